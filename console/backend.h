@@ -1,0 +1,23 @@
+// Where the screen model is shown and keys come from: the terminal, or a script in tests.
+#pragma once
+
+#include <ctime>
+
+#include "console/input_event.h"
+#include "console/screen_model.h"
+
+class console_backend {
+public:
+    virtual ~console_backend() = default;
+    // The height of the display in rows.
+    virtual int rows() = 0;
+    // Shows the model's dirty rows and its cursor, and marks the rows clean.
+    virtual void present(screen_model& m) = 0;
+    // True when input is waiting; never blocks.
+    virtual bool input_waiting() = 0;
+    // Waits for the next input without using the processor.
+    virtual input_event next_input() = 0;
+    // Sleeps until the monotonic clock reaches the deadline.
+    virtual void sleep_until(const timespec& deadline) = 0;
+    virtual void bell() = 0;
+};

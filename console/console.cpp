@@ -1,0 +1,89 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "console/key_word.h"
+#include "console/ticks.h"
+
+namespace {
+screen_model screen;
+console_backend* backend = nullptr;
+bool input_ended = false;
+}  // namespace
+
+void console_open(console_backend& b) {
+    backend = &b;
+    input_ended = false;
+    model_reset(screen, b.rows());
+}
+
+void console_close() {
+    if (backend == nullptr) return;
+    backend->present(screen);
+    backend = nullptr;
+}
+
+const screen_model& console_screen() { return screen; }
+
+void set_cursor(int col, int row) {
+    screen.cursor_col = std::clamp(col, 0, SCREEN_COLS - 1);
+    screen.cursor_row = std::clamp(row, 0, screen.rows - 1);
+}
+
+void cursor_on() { screen.cursor_visible = true; }
+void cursor_off() { screen.cursor_visible = false; }
+
+void scroll_up_line(int bottom) { model_scroll_up(screen, 2, std::min(bottom, screen.rows - 1)); }
+void scroll_down_line(int bottom) { model_scroll_down(screen, 2, std::min(bottom, screen.rows - 1)); }
+void clear_window(int bottom) { model_clear(screen, std::min(bottom, screen.rows - 1)); }
+int screen_last_row() { return screen.rows - 1; }
+
+void put_text(std::string_view bytes) { model_write(screen, bytes); }
+
+void con_printf(const char* format, ...) {
+    char text[512];  // a table row with every value at its widest is far shorter
+    va_list args;
+    va_start(args, format);
+    const int size = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (size > 0) put_text({text, std::min<std::size_t>(size, sizeof text - 1)});
+}
+
+input_event console_next_input() {
+    if (input_ended) return input_event::end();
+    backend->present(screen);
+    const input_event e = backend->next_input();
+    if (e.kind == input_event::type::end_of_input) input_ended = true;
+    return e;
+}
+
+bool key_ready() {
+    backend->present(screen);
+    return input_ended || backend->input_waiting();
+}
+
+std::uint16_t key_read() {
+    for (;;) {
+        const input_event e = console_next_input();
+        if (e.kind != input_event::type::resize) return key_word(e);
+    }
+}
+
+int console_getch() {
+    for (;;) {
+        if (input_ended) return -1;
+        const std::uint16_t word = key_read();
+        if (input_ended) return -1;
+        if (key_char(word) != 0) return key_char(word);
+        if (key_scan(word) != 0) return key_scan(word);
+    }
+}
+
+void wait_ticks(int n) {
+    backend->present(screen);
+    backend->sleep_until(tick_deadline(n));
+}
+
+void console_bell() { backend->bell(); }

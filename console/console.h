@@ -1,0 +1,46 @@
+// The console services the editor draws and reads through: a PC text screen
+// with a cursor, scrolling, blanking, key words and clock ticks, kept as a
+// model and shown by a backend.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/screen_model.h"
+
+// Binds the console to a backend and sizes the screen to it.
+void console_open(console_backend& backend);
+// Shows what is left to show and unbinds the backend.
+void console_close();
+
+const screen_model& console_screen();
+
+void set_cursor(int col, int row);
+void cursor_on();
+void cursor_off();
+// The window from row 2 to bottom, all 80 columns, up or down one line.
+void scroll_up_line(int bottom);
+void scroll_down_line(int bottom);
+// Blanks rows 0 to bottom.
+void clear_window(int bottom);
+int screen_last_row();
+
+// Text at the cursor, by the screen's text rules.
+void put_text(std::string_view bytes);
+void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when a keystroke is waiting; does not take it.
+bool key_ready();
+// Waits for a keystroke and returns its key word.
+std::uint16_t key_read();
+// Waits for a character without echo: a key without a character code gives its
+// scan code. Returns -1 once input has ended.
+int console_getch();
+// Returns when the 18.2 Hz clock tick has changed n times.
+void wait_ticks(int n);
+void console_bell();
+
+// The next raw input, after the screen has been shown.
+input_event console_next_input();

@@ -1,0 +1,33 @@
+// Code page 932 (Shift_JIS as Japanese PCs use it): the encoding of every text
+// the program holds. The terminal and the source files speak other encodings;
+// these functions convert at the edges.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Converts fixed UTF-8 text (the program's own strings) to code page 932.
+// Aborts on text that has no code page 932 form: that is a fault in the program.
+std::string cp932(std::string_view utf8);
+
+// Converts code page 932 bytes to the charset of the current locale, one '?'
+// for each byte or character that cannot be shown.
+std::string cp932_to_locale(std::string_view bytes);
+
+// Bytes that begin a two-byte character.
+constexpr bool is_lead_byte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool is_trail_byte(unsigned char b) {
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// The Unicode form of a one- or two-byte character, or 0 where the bytes form none.
+wchar_t cp932_to_wide(unsigned char lead, unsigned char trail);
+wchar_t cp932_to_wide(unsigned char single);
+
+// The code page 932 form of one typed character: 1 or 2 bytes written to out,
+// or 0 where code page 932 has no such character. The usual look-alikes that
+// input methods send (U+301C for the wave dash, U+2212 for the minus sign)
+// map to the character they stand for.
+int wide_to_cp932(wchar_t wc, char out[2]);

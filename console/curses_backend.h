@@ -1,0 +1,26 @@
+// The terminal backend: shows the screen model through ncursesw on the
+// alternate screen and reads keys from it.
+#pragma once
+
+#include <string>
+
+#include "console/backend.h"
+
+class curses_backend final : public console_backend {
+public:
+    // Takes over the terminal. On failure returns nullptr and says why in error.
+    static curses_backend* start(std::string& error);
+    // Gives the terminal back as the user had it; safe to call more than once.
+    static void stop();
+
+    int rows() override;
+    void present(screen_model& m) override;
+    bool input_waiting() override;
+    input_event next_input() override;
+    void sleep_until(const timespec& deadline) override;
+    void bell() override;
+
+private:
+    curses_backend() = default;
+    bool cursor_shown_ = true;
+};

@@ -1,0 +1,67 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+static void blank_row(screen_model& m, int r) {
+    std::fill_n(m.row(r), SCREEN_COLS, cell{' ', BLANK_ATTR});
+    m.dirty_rows[r] = true;
+}
+
+void model_reset(screen_model& m, int rows) {
+    m.rows = rows;
+    m.cells.assign(static_cast<std::size_t>(rows) * SCREEN_COLS, cell{' ', INITIAL_ATTR});
+    m.dirty_rows.assign(rows, true);
+    m.cursor_col = m.cursor_row = 0;
+    m.cursor_visible = true;
+}
+
+static void next_row(screen_model& m) {
+    if (m.cursor_row + 1 < m.rows) {
+        ++m.cursor_row;
+    } else {
+        model_scroll_up(m, 0, m.rows - 1);
+    }
+}
+
+void model_write(screen_model& m, std::string_view bytes) {
+    for (const char c : bytes) {
+        if (c == '\n') {
+            m.cursor_col = 0;
+            next_row(m);
+        } else if (c == '\r') {
+            m.cursor_col = 0;
+        } else {
+            m.row(m.cursor_row)[m.cursor_col].ch = static_cast<unsigned char>(c);
+            m.dirty_rows[m.cursor_row] = true;
+            if (++m.cursor_col == SCREEN_COLS) {
+                m.cursor_col = 0;
+                next_row(m);
+            }
+        }
+    }
+}
+
+void model_scroll_up(screen_model& m, int top, int bottom) {
+    if (top > bottom) return;
+    std::copy(m.row(top + 1), m.row(bottom) + SCREEN_COLS, m.row(top));
+    std::fill(m.dirty_rows.begin() + top, m.dirty_rows.begin() + bottom + 1, true);
+    blank_row(m, bottom);
+}
+
+void model_scroll_down(screen_model& m, int top, int bottom) {
+    if (top > bottom) return;
+    std::copy_backward(m.row(top), m.row(bottom), m.row(bottom) + SCREEN_COLS);
+    std::fill(m.dirty_rows.begin() + top, m.dirty_rows.begin() + bottom + 1, true);
+    blank_row(m, top);
+}
+
+void model_clear(screen_model& m, int bottom) {
+    for (int r = 0; r <= bottom; ++r) blank_row(m, r);
+}
+
+std::string model_row_text(const screen_model& m, int r) {
+    std::string text(SCREEN_COLS, ' ');
+    std::transform(m.row(r), m.row(r) + SCREEN_COLS, text.begin(),
+                   [](const cell& c) { return static_cast<char>(c.ch); });
+    return text;
+}

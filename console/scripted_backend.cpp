@@ -1,0 +1,47 @@
+#include "console/scripted_backend.h"
+
+#include <cuchar>
+#include <cwchar>
+
+scripted_backend& scripted_backend::type(std::string_view utf8) {
+    std::mbstate_t state{};
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        char32_t c = 0;
+        const std::size_t n = std::mbrtoc32(&c, p, end - p, &state);
+        if (n == 0 || n > static_cast<std::size_t>(end - p)) break;  // needs a UTF-8 locale
+        queue_.push_back(input_event::character(static_cast<wchar_t>(c)));
+        p += n;
+    }
+    return *this;
+}
+
+scripted_backend& scripted_backend::line(std::string_view utf8) {
+    type(utf8);
+    return push(input_event::character(L'\r'));
+}
+
+scripted_backend& scripted_backend::press(special_key k) { return push(input_event::of_key(k)); }
+
+scripted_backend& scripted_backend::push(const input_event& e) {
+    queue_.push_back(e);
+    return *this;
+}
+
+void scripted_backend::present(screen_model& m) {
+    ++presents;
+    m.dirty_rows.assign(m.rows, false);
+}
+
+input_event scripted_backend::next_input() {
+    if (queue_.empty()) return input_event::end();
+    const input_event e = queue_.front();
+    queue_.pop_front();
+    return e;
+}
+
+void scripted_backend::sleep_until(const timespec& deadline) {
+    ++sleeps;
+    last_deadline = deadline;
+}

@@ -1,0 +1,39 @@
+// A backend for tests: input queued in advance, the model read back from the console.
+#pragma once
+
+#include <deque>
+#include <string_view>
+
+#include "console/backend.h"
+
+class scripted_backend final : public console_backend {
+public:
+    explicit scripted_backend(int rows = 25) : rows_(rows) {}
+
+    // Queues the characters of UTF-8 text, one event each.
+    scripted_backend& type(std::string_view utf8);
+    // Queues a typed line: its characters, then Enter.
+    scripted_backend& line(std::string_view utf8);
+    scripted_backend& press(special_key k);
+    scripted_backend& push(const input_event& e);
+
+    int rows() override { return rows_; }
+    void set_rows(int rows) { rows_ = rows; }
+    void present(screen_model& m) override;
+    bool input_waiting() override { return !queue_.empty(); }
+    // Past the end of the script, input has ended.
+    input_event next_input() override;
+    // Records the wait instead of sleeping.
+    void sleep_until(const timespec& deadline) override;
+    void bell() override { ++bells; }
+
+    int bells = 0;
+    int presents = 0;
+    int sleeps = 0;
+    timespec last_deadline{};
+    std::size_t pending() const { return queue_.size(); }
+
+private:
+    int rows_;
+    std::deque<input_event> queue_;
+};

@@ -1,0 +1,19 @@
+#include "console/terminal_locale.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+#include <initializer_list>
+
+void use_terminal_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (std::strcmp(codeset, "ANSI_X3.4-1968") != 0 && std::strcmp(codeset, "US-ASCII") != 0 &&
+        std::strcmp(codeset, "646") != 0) {
+        return;
+    }
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "UTF-8"}) {
+        if (std::setlocale(LC_CTYPE, name) != nullptr) return;
+    }
+}

@@ -1,0 +1,28 @@
+// The twelve editable fields, numbered left to right as the table screen shows them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "data/tables.h"
+
+constexpr int FIELD_COUNT = 12;
+
+enum class field_record { province, daimyo };
+enum class field_kind { name, number };
+
+struct field_def {
+    field_record record;
+    std::size_t offset;  // within the record
+    field_kind kind;
+    int limit;  // longest name in bytes, or largest number
+};
+
+extern const field_def field_table[FIELD_COUNT];
+
+// Stores into field f of entry r. A name is copied with its terminator only:
+// the bytes behind it in the 20-byte field keep what they held, and are saved.
+// The caller has checked the name's length against the field's limit.
+void store_name(int f, int r, std::string_view name);
+void store_number(int f, int r, std::int16_t value);

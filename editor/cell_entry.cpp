@@ -1,0 +1,75 @@
+#include "editor/cell_entry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "console/line_input.h"
+#include "data/fields.h"
+#include "editor/table_screen.h"
+#include "editor/view_state.h"
+
+namespace {
+
+constexpr long SATURATED = 1000000;  // beyond every field's limit
+constexpr int MIN_NUMBER = 1;
+
+const std::string& prompt_for(field_kind kind) {
+    static const std::string name = cp932("名称 (cancel='/') ->");
+    static const std::string number = cp932("数値 (cancel='/') ->");
+    return kind == field_kind::name ? name : number;
+}
+
+void blank_prompt(int columns) {
+    set_cursor(0, prompt_row);
+    put_text(std::string(columns, ' '));
+}
+
+bool fits(const field_def& field, std::string_view line) {
+    if (field.kind == field_kind::name) return !line.empty() && line.size() <= static_cast<std::size_t>(field.limit);
+    const long n = entry_number(line);
+    return n >= MIN_NUMBER && n <= field.limit;
+}
+
+}  // namespace
+
+long entry_number(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        value = std::min(value * 10 + (line[i] - '0'), SATURATED);
+    }
+    return negative ? -value : value;
+}
+
+void edit_cell() {
+    const int f = cursor_col, r = cursor_row;
+    const field_def& field = field_table[f];
+    char line[LINE_BUFFER_SIZE];
+    do {
+        set_cursor(0, prompt_row);
+        put_text(std::string(30, ' ') + "\r");
+        put_text(prompt_for(field.kind));
+        cursor_on();
+        const bool typed = read_line(line);
+        cursor_off();
+        // The end of input cancels, like "/".
+        if (!typed || std::strcmp(line, "/") == 0) {
+            blank_prompt(30);
+            return;
+        }
+    } while (!fits(field, line));
+
+    if (field.kind == field_kind::name) {
+        store_name(f, r, line);
+    } else {
+        store_number(f, r, static_cast<std::int16_t>(entry_number(line)));
+    }
+    blank_prompt(36);
+    draw_row(r);
+}

@@ -1,0 +1,13 @@
+// Typing a new value into the selected field.
+#pragma once
+
+#include <string_view>
+
+// Asks on the prompt row for a new name or number for the selected field of
+// the selected entry, until one fits or "/" cancels; stores it and redraws the row.
+void edit_cell();
+
+// A typed number: leading white space, an optional sign, then the digits up to
+// the first non-digit; 0 where there are none. Values beyond the range of any
+// field saturate, so they stay out of range instead of wrapping into it.
+long entry_number(std::string_view line);

@@ -1,0 +1,128 @@
+#include "editor/table_screen.h"
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "console/key_word.h"
+#include "data/data_file.h"
+#include "data/tables.h"
+#include "editor/cell_entry.h"
+#include "editor/view_state.h"
+
+std::int16_t view_top = 0;
+std::int16_t view_span = 0;
+std::int16_t cursor_col = 0;
+std::int16_t cursor_row = 0;
+std::int16_t prompt_row = 0;
+
+namespace {
+
+constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
+constexpr int LAST_FIELD = 11;
+constexpr int FIRST_TABLE_ROW = 2;
+
+// One table row. A name is read no further than its 20-byte field, terminated or not.
+constexpr const char* ROW_FORMAT =
+    " %6d|%9.20s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12.20s|%4d|%4d|%4d";
+
+void erase_after_save() {
+    static const std::string blank = cp932("　　　　　　　　　　　　　　　　　　　");
+    set_cursor(0, prompt_row);
+    put_text(blank);
+}
+
+void set_up_screen() {
+    view_span = static_cast<std::int16_t>(screen_last_row() - 4);
+    prompt_row = static_cast<std::int16_t>(view_span + 3);
+    view_top = 0;
+    cursor_col = 0;
+    cursor_off();
+    clear_window(screen_last_row());
+    set_cursor(1, 1);
+    put_text(header_text());
+    put_text("\n");
+    draw_table();
+}
+
+void tear_down_screen() {
+    cursor_on();
+    clear_window(screen_last_row());
+}
+
+void move_down() {
+    ++cursor_row;
+    if (cursor_row - view_top > view_span) {
+        ++view_top;
+        scroll_up_line(prompt_row);
+        draw_row(cursor_row);
+    }
+}
+
+void move_up() {
+    --cursor_row;
+    if (cursor_row + 1 == view_top) {
+        --view_top;
+        scroll_down_line(prompt_row);
+        draw_row(cursor_row);
+        set_cursor(0, prompt_row);
+        put_text(std::string(SCREEN_COLS, ' '));
+    }
+}
+
+}  // namespace
+
+const std::string& title_text() {
+    static const std::string text = cp932("<<< vudaz　データユーティリティ Ver.1.00 >>>");
+    return text;
+}
+
+const std::string& header_text() {
+    static const std::string text =
+        cp932("国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力|");
+    return text;
+}
+
+int marker_column(int f) {
+    if (f == 0) return 8;
+    if (f <= 8) return 18 + 5 * (f - 1);
+    return 66 + 5 * (f - 9);
+}
+
+void draw_row(int i) {
+    const province& p = province_table[i];
+    const daimyo& d = daimyo_table[i];
+    set_cursor(0, i - view_top + FIRST_TABLE_ROW);
+    con_printf(ROW_FORMAT, i + 1, p.name, int{p.gold}, int{p.rice}, int{p.town}, int{p.kokudaka},
+               int{p.loyalty}, int{p.troops}, int{p.training}, d.name, int{d.politics}, int{d.combat},
+               int{d.charisma});
+}
+
+void draw_table() {
+    set_cursor(10, 0);
+    put_text(title_text());
+    for (int i = view_top; i <= view_top + view_span && i <= LAST_ENTRY; ++i) draw_row(i);
+}
+
+void run_table_screen() {
+    set_up_screen();
+    for (;;) {
+        const int col = marker_column(cursor_col), row = cursor_row - view_top + FIRST_TABLE_ROW;
+        set_cursor(col, row);
+        put_text(">");
+        const std::uint16_t key = key_read();
+        set_cursor(col, row);
+        put_text(" ");
+
+        const std::uint8_t scan = key_scan(key), ch = key_char(key);
+        if (scan == SCAN_DOWN && cursor_row < LAST_ENTRY) move_down();
+        if (scan == SCAN_UP && cursor_row > 0) move_up();
+        if (scan == SCAN_LEFT && cursor_col > 0) --cursor_col;
+        if (scan == SCAN_RIGHT && cursor_col < LAST_FIELD) ++cursor_col;
+        if (ch == ' ') edit_cell();
+        if (ch == 's' || ch == 'S') {
+            save_data();
+            erase_after_save();
+        }
+        if (ch == 0x1B) break;
+    }
+    tear_down_screen();
+}

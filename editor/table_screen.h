@@ -1,0 +1,16 @@
+// The table screen: title, header, one row per province and its daimyo, the
+// '>' marker on the selected field, and the key loop.
+#pragma once
+
+#include <string>
+
+// Screen column of the marker for field index f.
+int marker_column(int f);
+void draw_row(int i);
+void draw_table();
+// Sets up the screen, runs the key loop until Esc, and blanks the screen again.
+void run_table_screen();
+
+// The fixed texts, in code page 932.
+const std::string& title_text();
+const std::string& header_text();
