@@ -1,0 +1,70 @@
+"""The table screen in a real terminal: what a user sees and what the shell gets back."""
+
+import unittest
+
+from tmux_session import TmuxSession, cell_text, cp932_columns
+
+TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
+SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
+
+
+def marker_at(screen, col, row):
+    return cell_text(screen[row], col, col) == ">"
+
+
+class TableScreen(unittest.TestCase):
+    def test_screen_as_a_user_sees_it(self):
+        with TmuxSession.editor() as s:
+            screen = s.wait_text("摂津")
+            self.assertEqual(screen[0].rstrip(), " " * 10 + TITLE)
+            self.assertTrue(screen[1].startswith(" 国番号| 　国名　| 金 | 米 |"))
+            for i in range(16):
+                line = screen[2 + i]
+                self.assertEqual(cp932_columns(line), 80, line)
+                self.assertEqual([c for c in SEPARATORS if cell_text(line, c, c) == "|"], SEPARATORS, line)
+            self.assertEqual(cell_text(screen[9], 0, 16), "      8| 甲斐信濃")
+            self.assertEqual(cell_text(screen[11], 53, 64), " 佐々木 義賢")
+            self.assertTrue(marker_at(screen, 8, 2))
+            self.assertEqual(s.info("#{cursor_flag} #{alternate_on}"), "0 1")
+
+    def test_arrows_move_the_marker(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.keys("Right", "Right", "Down")
+            s.wait_for(lambda sc: marker_at(sc, 23, 3), "the marker on rice of entry 2")
+            s.keys("Left", "Left", "Left", "Up", "Up")
+            screen = s.wait_for(lambda sc: marker_at(sc, 8, 2), "the marker back on entry 1")
+            self.assertFalse(marker_at(screen, 23, 3))
+            s.keys(*["Right"] * 12)
+            s.wait_for(lambda sc: marker_at(sc, 76, 2), "the marker on the last field")
+
+    def test_short_terminal_scrolls(self):
+        with TmuxSession.editor(height=15) as s:
+            screen = s.wait_text("能登")
+            self.assertEqual(cell_text(screen[12], 0, 6), "     11")
+            self.assertFalse(any("尾張" in line for line in screen))
+            s.keys(*["Down"] * 11)
+            screen = s.wait_text("尾張")
+            self.assertEqual(cell_text(screen[12], 0, 16), "     12|>    尾張")
+            self.assertEqual(cell_text(screen[2], 0, 6), "      2")
+            self.assertTrue(marker_at(screen, 8, 12))
+            s.keys(*["Up"] * 11)
+            screen = s.wait_for(lambda sc: cell_text(sc[2], 0, 6) == "      1", "entry 1 back on top")
+            self.assertTrue(marker_at(screen, 8, 2))
+            self.assertEqual(screen[13].strip(), "")
+
+    def test_esc_gives_the_shell_a_sane_terminal(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.keys("Escape")
+            screen = s.wait_text("[exit 0]")
+            modes = s.stty_after()
+            self.assertFalse(any("摂津" in line for line in screen))
+            self.assertEqual(s.info("#{cursor_flag} #{alternate_on}"), "1 0")
+            for mode in ("icanon", "echo", "icrnl", "isig", "opost"):
+                self.assertIn(" " + mode, " " + modes.replace("\n", " "))
+                self.assertNotIn("-" + mode + " ", modes.replace("\n", " ") + " ")
+
+
+if __name__ == "__main__":
+    unittest.main()
