@@ -32,9 +32,11 @@ scripted_backend& scripted_backend::push(const input_event& e) {
 void scripted_backend::present(screen_model& m) {
     ++presents;
     m.dirty_rows.assign(m.rows, false);
+    shown_ = m;
 }
 
 input_event scripted_backend::next_input() {
+    waits.push_back(shown_);
     if (queue_.empty()) return input_event::end();
     const input_event e = queue_.front();
     queue_.pop_front();

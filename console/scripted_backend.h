@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "console/backend.h"
 
@@ -27,6 +28,8 @@ public:
     void sleep_until(const timespec& deadline) override;
     void bell() override { ++bells; }
 
+    // The screen as shown each time the program waited for input, in order.
+    std::vector<screen_model> waits;
     int bells = 0;
     int presents = 0;
     int sleeps = 0;
@@ -35,5 +38,6 @@ public:
 
 private:
     int rows_;
+    screen_model shown_;
     std::deque<input_event> queue_;
 };
