@@ -1,0 +1,38 @@
+#include "fuzz/glyph_check.h"
+
+#include "console/cp932.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+bool shows_its_bytes(const cell* cells, const glyph& g) {
+    if (g.wc == L'?' || g.wc == L' ') return true;
+    if (g.wc == cp932_to_wide(cells[g.col].ch)) return true;
+    return g.col + 1 < SCREEN_COLS && g.wc == cp932_to_wide(cells[g.col].ch, cells[g.col + 1].ch);
+}
+
+// Whether the bytes at col and col + 1 form a two-byte character.
+bool starts_pair(const cell* cells, int col) {
+    return col + 1 < SCREEN_COLS && cp932_to_wide(cells[col].ch, cells[col + 1].ch) != 0;
+}
+
+}  // namespace
+
+void check_glyphs(const cell* cells, const std::vector<glyph>& glyphs, int (*width_of)(wchar_t)) {
+    int col = 0;
+    bool second_half = false;  // the blank or '?' that follows a two-byte character shown in one column
+    for (const glyph& g : glyphs) {
+        FUZZ_CHECK(g.col == col, "a glyph at column %d where column %d was due", g.col, col);
+        FUZZ_CHECK(g.width == 1 || g.width == 2, "a glyph %d columns wide at column %d", g.width, col);
+        FUZZ_CHECK(col + g.width <= SCREEN_COLS, "a glyph past column 79");
+        FUZZ_CHECK(width_of(g.wc) == g.width, "U+%04X at column %d is %d wide on the terminal, %d in the row",
+                   static_cast<unsigned>(g.wc), col, width_of(g.wc), g.width);
+        // A character takes the attribute of its first byte.
+        FUZZ_CHECK(g.attr == cells[second_half ? col - 1 : col].attr, "column %d has another attribute", col);
+        FUZZ_CHECK(shows_its_bytes(cells, g), "U+%04X at column %d is not what its bytes hold",
+                   static_cast<unsigned>(g.wc), col);
+        second_half = !second_half && g.width == 1 && starts_pair(cells, col);
+        col += g.width;
+    }
+    FUZZ_CHECK(col == SCREEN_COLS, "the glyphs cover %d columns", col);
+}

@@ -1,0 +1,46 @@
+// Turns any row of cells into terminal glyphs. The first byte picks how the
+// terminal counts columns; the next 80 are the cells' bytes and the 80 after
+// them their attributes (a blank in attribute 0x03 where the input ends).
+#include <clocale>
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
+
+#include "console/render_row.h"
+#include "fuzz/glyph_check.h"
+
+namespace {
+
+int real_width(wchar_t wc) { return wcwidth(wc); }
+
+// A terminal without wide characters: all it can show takes one column.
+int narrow_width(wchar_t wc) { return wcwidth(wc) < 1 ? -1 : 1; }
+
+// A terminal that counts columns its own way: ASCII as usual, everything else
+// unshowable, one column or two by a hash of the character.
+int odd_width(wchar_t wc) {
+    if (wc < 0x80) return wcwidth(wc);
+    static constexpr int widths[] = {-1, 0, 1, 2};
+    return widths[(static_cast<unsigned>(wc) * 2654435761U) >> 30];
+}
+
+int (*const terminals[])(wchar_t) = {real_width, narrow_width, odd_width};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    int (*const width_of)(wchar_t) = terminals[data[0] % std::size(terminals)];
+    cell cells[SCREEN_COLS];
+    for (std::size_t i = 0; i < SCREEN_COLS; ++i) {
+        cells[i].ch = 1 + i < size ? data[1 + i] : ' ';
+        cells[i].attr = 1 + SCREEN_COLS + i < size ? data[1 + SCREEN_COLS + i] : BLANK_ATTR;
+    }
+    check_glyphs(cells, render_row(cells, width_of), width_of);
+    return 0;
+}

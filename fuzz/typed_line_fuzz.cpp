@@ -1,0 +1,150 @@
+// Types any input as the new value of a field. The first three bytes pick the
+// field, the entry (and whether its names have no terminator, as a loaded file
+// may have them) and the screen height; the rest is what the terminal sends
+// (see queue_input), after which input ends. Whatever is typed, at most the
+// chosen field changes, only to a value its limits allow, and the table on
+// screen shows the tables.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "console/scripted_backend.h"
+#include "data/fields.h"
+#include "data/tables.h"
+#include "editor/cell_entry.h"
+#include "editor/table_screen.h"
+#include "editor/view_state.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+struct tables {
+    unsigned char bytes[PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE];
+};
+
+tables current_tables() {
+    tables t;
+    std::memcpy(t.bytes, province_table, PROVINCE_TABLE_SIZE);
+    std::memcpy(t.bytes + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+    return t;
+}
+
+// Where field f of entry r lies in the bytes of both tables.
+std::size_t field_offset(int f, int r) {
+    const field_def& field = field_table[f];
+    return field.record == field_record::province ? sizeof(province) * r + field.offset
+                                                   : PROVINCE_TABLE_SIZE + sizeof(daimyo) * r + field.offset;
+}
+
+std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ? NAME_SIZE : sizeof(le16); }
+
+// Bytes as terminal input: 0x00-0x7F that character, control characters
+// included; 0x80-0xFD and two more bytes a character of the Basic
+// Multilingual Plane; 0xFE and four more any wchar_t value; 0xFF and one more
+// a key without a character, or a change of the terminal's size.
+void queue_input(scripted_backend& backend, const std::uint8_t* data, std::size_t size) {
+    constexpr int key_count = static_cast<int>(special_key::other) + 1;
+    for (std::size_t i = 0; i < size;) {
+        const std::uint8_t b = data[i++];
+        if (b < 0x80) {
+            backend.push(input_event::character(b));
+        } else if (b < 0xFE && i + 2 <= size) {
+            backend.push(input_event::character(static_cast<wchar_t>(data[i] << 8 | data[i + 1])));
+            i += 2;
+        } else if (b == 0xFE && i + 4 <= size) {
+            std::uint32_t bits;
+            std::memcpy(&bits, data + i, 4);
+            backend.push(input_event::character(static_cast<wchar_t>(bits)));
+            i += 4;
+        } else if (b == 0xFF && i < size) {
+            const int k = data[i++] % (key_count + 1);
+            backend.push(k < key_count ? input_event::of_key(static_cast<special_key>(k)) : input_event::resized());
+        }
+    }
+}
+
+// A stored name: 1 to limit bytes of whole code page 932 characters, none of
+// them a control character, then its terminator; the rest of the field as it was.
+void check_name(const unsigned char* name, const unsigned char* old_name, int limit) {
+    const std::size_t size = strnlen(reinterpret_cast<const char*>(name), NAME_SIZE);
+    FUZZ_CHECK(size >= 1 && size <= static_cast<std::size_t>(limit), "a name of %zu bytes was stored", size);
+    FUZZ_CHECK(std::memcmp(name + size + 1, old_name + size + 1, NAME_SIZE - size - 1) == 0,
+               "the bytes behind the name's terminator changed");
+    for (std::size_t i = 0; i < size;) {
+        if (is_lead_byte(name[i]) && i + 1 < size && cp932_to_wide(name[i], name[i + 1]) != 0) {
+            i += 2;
+        } else {
+            FUZZ_CHECK(cp932_to_wide(name[i]) != 0, "byte %zu of the name, 0x%02X, is no character", i, name[i]);
+            ++i;
+        }
+    }
+}
+
+void check_tables(const tables& before, const tables& after, int f, int r) {
+    const std::size_t at = field_offset(f, r), size = field_size(f);
+    FUZZ_CHECK(std::memcmp(before.bytes, after.bytes, at) == 0, "a byte before the field changed");
+    FUZZ_CHECK(std::memcmp(before.bytes + at + size, after.bytes + at + size, sizeof after.bytes - at - size) == 0,
+               "a byte after the field changed");
+    if (std::memcmp(before.bytes + at, after.bytes + at, size) == 0) return;
+    if (field_table[f].kind == field_kind::name) {
+        check_name(after.bytes + at, before.bytes + at, field_table[f].limit);
+    } else {
+        le16 word;
+        std::memcpy(&word, after.bytes + at, sizeof word);
+        const std::int16_t value = word;
+        FUZZ_CHECK(value >= 1 && value <= 999, "the number %d was stored", value);
+    }
+}
+
+// Above the prompt row the screen is the table as the tables now hold it, and
+// the prompt's own columns are blank.
+void check_screen(const screen_model& after) {
+    FUZZ_CHECK(!after.cursor_visible, "the cursor stays shown");
+    for (int col = 0; col < 30; ++col) FUZZ_CHECK(after.row(prompt_row)[col].ch == ' ', "the prompt row is not blank");
+    scripted_backend backend(after.rows);
+    console_open(backend);
+    clear_window(screen_last_row());
+    draw_table();
+    const screen_model& redrawn = console_screen();
+    FUZZ_CHECK(std::equal(after.row(0), after.row(prompt_row), redrawn.row(0)), "the table on screen is not the tables");
+    console_close();
+}
+
+// Both names of entry r fill their fields to the last byte.
+void unterminate_names(int r) {
+    static const std::string full = cp932("甲斐信濃越後加賀能登");
+    std::memcpy(province_table[r].name, full.data(), NAME_SIZE);
+    std::memcpy(daimyo_table[r].name, full.data(), NAME_SIZE);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const int f = data[0] % FIELD_COUNT, r = data[1] % ENTRY_COUNT, rows = 5 + data[2] % 21;
+    const bool unterminated = data[1] & 0x80;
+    scripted_backend backend(rows);
+    queue_input(backend, data + 3, size - 3);
+
+    set_default_tables();
+    if (unterminated) unterminate_names(r);
+    console_open(backend);
+    view_span = static_cast<std::int16_t>(rows - 5);
+    prompt_row = static_cast<std::int16_t>(view_span + 3);
+    view_top = static_cast<std::int16_t>(std::max(0, r - view_span));
+    cursor_col = static_cast<std::int16_t>(f);
+    cursor_row = static_cast<std::int16_t>(r);
+    clear_window(screen_last_row());
+    draw_table();
+
+    const tables before = current_tables();
+    edit_cell();
+    const screen_model after = console_screen();
+    console_close();
+    check_tables(before, current_tables(), f, r);
+    check_screen(after);
+    return 0;
+}
