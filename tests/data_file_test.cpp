@@ -310,14 +310,14 @@ TEST_F(data_file, a_file_with_another_name_is_rewritten_where_it_is) {
 TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
     write_bytes("rida.ini", patterned_image());
     if (chown("rida.ini", NOBODY, NOGROUP) != 0) GTEST_SKIP() << "giving the file another owner needs root";
-    ASSERT_EQ(chmod("rida.ini", 02604), 0);
+    ASSERT_EQ(chmod("rida.ini", 06754), 0);
     const ino_t inode = inode_of("rida.ini");
 
     save_typing("1");
     struct stat st {};
     ASSERT_EQ(stat("rida.ini", &st), 0);
     EXPECT_NE(st.st_ino, inode);  // replaced, not rewritten
-    EXPECT_EQ(st.st_mode & 07777, 02604u);
+    EXPECT_EQ(st.st_mode & 07777, 06754u);
     EXPECT_EQ(st.st_uid, NOBODY);
     EXPECT_EQ(st.st_gid, NOGROUP);
     EXPECT_EQ(read_bytes("rida.ini"), table_bytes());
