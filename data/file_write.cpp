@@ -81,11 +81,16 @@ attempt replace_file(const fs::path& target, const struct stat* old, std::string
         return attempt::refused;
     }
 
+    if (!write_all(fd, bytes)) {
+        close(fd);
+        return abandon(temp, dir_fd, attempt::failed);
+    }
+    // After the data: a write by an unprivileged user clears the set-ID bits.
     if (!take_attributes(fd, old)) {
         close(fd);
         return abandon(temp, dir_fd, attempt::refused);
     }
-    const bool synced = write_all(fd, bytes) && file_ops.fsync(fd) == 0;
+    const bool synced = file_ops.fsync(fd) == 0;
     const bool closed = file_ops.close(fd) == 0;
     if (!synced || !closed) return abandon(temp, dir_fd, attempt::failed);
     if (file_ops.rename(temp.c_str(), target.c_str()) != 0) {

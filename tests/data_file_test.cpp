@@ -454,11 +454,13 @@ const user_case user_cases[] = {
     {"a file the user may write but not read: asked first", NOBODY, 0755, NOBODY, 0200, "2", QUESTION,
      afterwards::kept},
     {"a file the user may write but not read", NOBODY, 0755, NOBODY, 0200, "1", SAVED, afterwards::replaced},
+    {"the user's own file with set-ID bits", NOBODY, 0755, NOBODY, 06754, "1", SAVED, afterwards::replaced},
     {"a read-only directory", NOBODY, 0555, NOBODY, 0644, "1", SAVED, afterwards::rewritten},
     {"another user's file in a shared sticky directory", 0, 01777, 0, 0666, "1", SAVED, afterwards::rewritten},
 };
 
 TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
+    if (geteuid() != 0) GTEST_SKIP() << "setting up another user's files needs root";
     const std::string old = patterned_image();
     for (const user_case& c : user_cases) {
         SCOPED_TRACE(c.what);
