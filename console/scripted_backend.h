@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "console/backend.h"
 
@@ -16,7 +17,10 @@ public:
     scripted_backend& line(std::string_view utf8);
     scripted_backend& press(special_key k);
     scripted_backend& push(const input_event& e);
+    // Queues a change of the display's size, seen when its event is read.
+    scripted_backend& resize(int cols, int rows);
 
+    int cols() override { return cols_; }
     int rows() override { return rows_; }
     void set_rows(int rows) { rows_ = rows; }
     void present(screen_model& m) override;
@@ -27,6 +31,8 @@ public:
     void sleep_until(const timespec& deadline) override;
     void bell() override { ++bells; }
 
+    // The screen as shown each time the program waited for input, in order.
+    std::vector<screen_model> waits;
     int bells = 0;
     int presents = 0;
     int sleeps = 0;
@@ -34,6 +40,12 @@ public:
     std::size_t pending() const { return queue_.size(); }
 
 private:
+    struct step {
+        input_event event;
+        int cols = 0, rows = 0;  // for a resize, the display's new size
+    };
+    int cols_ = 80;
     int rows_;
-    std::deque<input_event> queue_;
+    screen_model shown_;
+    std::deque<step> queue_;
 };

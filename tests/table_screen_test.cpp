@@ -1,1 +1,170 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "console/scripted_backend.h"
+#include "data/tables.h"
+#include "editor/table_screen.h"
+#include "editor/view_state.h"
+#include "screen_text.h"
+
+namespace {
+
+const char* const default_rows[ENTRY_COUNT] = {
+    "      1|     奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60",
+    "      2|     岩城|  32|  24|  24|  28|  30|  30|  43|   岩城 親隆|  43|  54|  35",
+    "      3|     羽前|  38|  49|  40|  52|  45|  53|  52|   最上 義光|  43|  54|  41",
+    "      4|     武蔵|  72|  76|  70|  64|  75|  76|  71|   北条 氏康|  83|  74|  72",
+    "      5|     安房|  54|  34|  30|  31|  22|  22|  40|   里見 義堯|  53|  42|  58",
+    "      6|     駿河|  64|  72|  65|  77|  72|  92|  70|   今川 義元|  86|  87|  80",
+    "      7|     三河|  64|  65|  60|  68|  67|  88|  60|   徳川 家康|  86|  82|  78",
+    "      8| 甲斐信濃|  76| 102|  80|  86|  72| 110|  82|   武田 信玄|  92|  94|  91",
+    "      9|     越後|  79| 103|  68|  79|  80| 100|  81|   上杉 謙信|  72|  96|  89",
+    "     10|     加賀|  64|  68|  70|  82|  82|  56|  74| 佐々木 義賢|  70|  78|  80",
+    "     11|     能登|  33|  24|  26|  32|  38|  20|  32|   畠山 義続|  34|  24|  50",
+    "     12|     尾張|  82| 104|  80|  80|  62| 101|  75|   織田 信長|  96|  95|  86",
+    "     13|     伊賀|  35|  42|  38|  40|  38|  20|  50|   服部 保長|  53|  42|  45",
+    "     14|     山城|  62|  68|  64|  42|  38|  45|  43|   足利 義輝|  47|  63|  60",
+    "     15|     越前|  45|  62|  53|  50|  52|  53|  52|   朝倉 義景|  63|  44|  35",
+    "     16|     摂津|  64|  91|  72|  70|  77|  81|  65|   三好 長慶|  73|  72|  69",
+};
+
+const std::string blank_row(SCREEN_COLS, ' ');
+
+// Runs the table screen over the scripted keys; input ends after them, which leaves the screen.
+class TableScreen : public testing::Test {
+protected:
+    scripted_backend backend{25};
+
+    void SetUp() override {
+        set_default_tables();
+        cursor_row = 0;
+    }
+
+    void run(int rows = 25) {
+        backend.set_rows(rows);
+        console_open(backend);
+        run_table_screen();
+        console_close();
+    }
+
+    // The screen while the editor waited for its k-th key.
+    const screen_model& at_key(std::size_t k) { return backend.waits.at(k); }
+    // The screen while the editor waited after the last scripted key.
+    const screen_model& last() { return backend.waits.back(); }
+
+    static std::string row_with_marker(int entry, int col) {
+        std::string row = cp932(default_rows[entry]);
+        row[col] = '>';
+        return row;
+    }
+};
+
+TEST_F(TableScreen, DefaultScreenByteForByte) {
+    run();
+    const screen_model& s = at_key(0);
+    EXPECT_EQ(row_bytes(s, 0), std::string(10, ' ') + title_text() + std::string(26, ' '));
+    EXPECT_EQ(title_text().size(), 44u);
+    EXPECT_EQ(header_text().size(), 80u);
+    EXPECT_EQ(row_bytes(s, 1), " " + header_text().substr(0, 79));
+    EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 8));
+    for (int i = 1; i < ENTRY_COUNT; ++i) EXPECT_EQ(row_bytes(s, 2 + i), cp932(default_rows[i])) << "entry " << i;
+    for (int r = 18; r < 25; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
+    for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
+    EXPECT_FALSE(s.cursor_visible);
+    EXPECT_EQ(view_span, 20);
+    EXPECT_EQ(prompt_row, 23);
+}
+
+TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
+    const int columns[12] = {8, 18, 23, 28, 33, 38, 43, 48, 53, 66, 71, 76};
+    for (int f = 0; f < 12; ++f) {
+        EXPECT_EQ(marker_column(f), columns[f]) << "field " << f;
+        backend.press(special_key::right);
+    }
+    backend.press(special_key::down);
+    run();
+    for (int f = 0; f < 12; ++f) {
+        EXPECT_EQ(row_bytes(at_key(f), 2), row_with_marker(0, columns[f])) << "field " << f;
+    }
+    EXPECT_EQ(row_bytes(at_key(12), 2), row_with_marker(0, 76));  // Right on the last field
+    EXPECT_EQ(row_bytes(at_key(13), 2), cp932(default_rows[0]));
+    EXPECT_EQ(row_bytes(at_key(13), 3), row_with_marker(1, 76));
+}
+
+TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
+    backend.press(special_key::up).press(special_key::left);
+    for (int i = 0; i < 15; ++i) backend.press(special_key::down);
+    backend.press(special_key::down).push(input_event::of_key(special_key::other)).type("x");
+    run();
+    EXPECT_EQ(row_bytes(at_key(1), 2), row_with_marker(0, 8));
+    EXPECT_EQ(row_bytes(at_key(2), 2), row_with_marker(0, 8));
+    for (std::size_t k = 17; k <= 19; ++k) {
+        EXPECT_EQ(row_bytes(at_key(k), 17), row_with_marker(15, 8)) << "key " << k;
+        EXPECT_EQ(row_bytes(at_key(k), 16), cp932(default_rows[14])) << "key " << k;
+    }
+    EXPECT_EQ(cursor_row, 15);
+    EXPECT_EQ(view_top, 0);  // a 25-row screen never scrolls
+}
+
+TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
+    backend.press(special_key::keypad_2).press(special_key::keypad_6).type("8");
+    run();
+    EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 18));
+}
+
+TEST_F(TableScreen, ShortScreenScrollsTheView) {
+    for (int i = 0; i < 11; ++i) backend.press(special_key::down);  // entry 11 comes into view
+    for (int i = 0; i < 10; ++i) backend.press(special_key::up);    // back to entry 1, view unchanged
+    backend.press(special_key::up);                                  // entry 0 comes back
+    run(15);
+
+    const screen_model& first = at_key(0);
+    EXPECT_EQ(view_span, 10);
+    EXPECT_EQ(prompt_row, 13);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(row_bytes(first, 2 + i), cp932(default_rows[i]));
+    EXPECT_EQ(row_bytes(first, 13), blank_row);
+
+    const screen_model& down = at_key(11);
+    EXPECT_EQ(row_bytes(down, 2), cp932(default_rows[1]));
+    EXPECT_EQ(row_bytes(down, 11), cp932(default_rows[10]));
+    EXPECT_EQ(row_bytes(down, 12), row_with_marker(11, 8));
+    EXPECT_EQ(row_bytes(down, 13), blank_row);
+
+    const screen_model& up = at_key(21);
+    EXPECT_EQ(row_bytes(up, 2), row_with_marker(1, 8));
+    EXPECT_EQ(row_bytes(up, 12), cp932(default_rows[11]));
+
+    const screen_model& back = at_key(22);
+    EXPECT_EQ(row_bytes(back, 2), row_with_marker(0, 8));
+    EXPECT_EQ(row_bytes(back, 3), cp932(default_rows[1]));
+    EXPECT_EQ(row_bytes(back, 12), cp932(default_rows[10]));
+    EXPECT_EQ(row_bytes(back, 13), blank_row);
+    EXPECT_EQ(view_top, 0);
+}
+
+TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
+    backend.press(special_key::right).type("\x1b").type("x");
+    run();
+    EXPECT_EQ(backend.pending(), 1u);  // nothing is read after Esc
+    const screen_model& s = console_screen();
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
+    for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.cursor_col, 19);  // one right of the last marker
+    EXPECT_EQ(s.cursor_row, 2);
+}
+
+TEST_F(TableScreen, LongNamesFromAFileShiftTheirRowAndStayInTheirField) {
+    std::memset(province_table[0].name, 'N', NAME_SIZE);  // no terminator within the field
+    province_table[0].gold = 1234;
+    run();
+    const std::string row = row_bytes(at_key(0), 2);
+    EXPECT_EQ(row.substr(0, 34), "      1|>" + std::string(19, 'N') + "|1234|");
+    EXPECT_EQ(row_bytes(at_key(0), 3, 0, 6), "      2");
+}
+
+}  // namespace

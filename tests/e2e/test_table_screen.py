@@ -65,6 +65,14 @@ class TableScreen(unittest.TestCase):
                 self.assertIn(" " + mode, " " + modes.replace("\n", " "))
                 self.assertNotIn("-" + mode + " ", modes.replace("\n", " ") + " ")
 
+    def test_too_small_a_terminal_is_refused_before_drawing(self):
+        for width, height in ((79, 25), (80, 4)):
+            with TmuxSession.editor(width=width, height=height) as s:
+                screen = s.wait_text("[exit 1]")
+                self.assertIn(f"zerariri: the terminal is {width}x{height}; the table screen needs at least 80x5",
+                              "".join(line.strip() for line in screen))
+                self.assertFalse(any("vudaz" in line for line in screen))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,13 @@
+// Helpers for reading the screen model in tests, in UTF-8.
+#pragma once
+
+#include <string>
+
+#include "console/screen_model.h"
+
+// The bytes of a row of the model, columns first..last.
+std::string row_bytes(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
+// The same, converted from code page 932 to UTF-8 for readable comparisons.
+std::string row_utf8(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
+// Code page 932 text converted to UTF-8.
+std::string utf8(const std::string& cp932_bytes);
