@@ -1,6 +1,7 @@
 #include "editor/table_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/cp932.h"
@@ -22,9 +23,25 @@ constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = 11;
 constexpr int FIRST_TABLE_ROW = 2;
 
-// One table row. A name is read no further than its 20-byte field, terminated or not.
-constexpr const char* ROW_FORMAT =
-    " %6d|%9.20s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12.20s|%4d|%4d|%4d";
+constexpr const char* ROW_FORMAT = " %6d|%9s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12s|%4d|%4d|%4d";
+
+// A name as the row shows it: no further than its 20-byte field, terminated or
+// not, and a first byte of a two-byte character left without its second at the
+// end shown as '?', or it would pair with the separator after it.
+struct shown_name {
+    char text[NAME_SIZE + 1];
+    explicit shown_name(const char (&field)[NAME_SIZE]) {
+        std::size_t size = 0;
+        while (size < NAME_SIZE && field[size] != '\0') ++size;
+        std::memcpy(text, field, size);
+        text[size] = '\0';
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!is_lead_byte(static_cast<unsigned char>(text[i]))) continue;
+            if (i + 1 == size) text[i] = '?';
+            else if (is_trail_byte(static_cast<unsigned char>(text[i + 1]))) ++i;
+        }
+    }
+};
 
 void erase_after_save() {
     static const std::string blank = cp932("　　　　　　　　　　　　　　　　　　　");
@@ -117,9 +134,9 @@ void draw_row(int i) {
     const province& p = province_table[i];
     const daimyo& d = daimyo_table[i];
     set_cursor(0, i - view_top + FIRST_TABLE_ROW);
-    con_printf(ROW_FORMAT, i + 1, p.name, int{p.gold}, int{p.rice}, int{p.town}, int{p.kokudaka},
-               int{p.loyalty}, int{p.troops}, int{p.training}, d.name, int{d.politics}, int{d.combat},
-               int{d.charisma});
+    con_printf(ROW_FORMAT, i + 1, shown_name(p.name).text, int{p.gold}, int{p.rice}, int{p.town},
+               int{p.kokudaka}, int{p.loyalty}, int{p.troops}, int{p.training}, shown_name(d.name).text,
+               int{d.politics}, int{d.combat}, int{d.charisma});
 }
 
 void draw_table() {

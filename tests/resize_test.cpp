@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "console/console.h"
@@ -68,6 +70,22 @@ TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
     EXPECT_EQ(s.cursor_row, 10);
     EXPECT_TRUE(s.cursor_visible);
     EXPECT_EQ(std::string(province_table[0].name), "abc");
+}
+
+TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
+    const std::string dir = testing::TempDir() + "zerariri-resize-save";
+    std::filesystem::create_directories(dir);
+    const auto old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    { std::ofstream("rida.ini") << "old"; }
+    backend.type("s").resize(80, 12).type("x2");
+    run();
+    std::filesystem::current_path(old_cwd);
+    const screen_model& asked = backend.waits.at(2);
+    EXPECT_EQ(row_bytes(asked, 10, 0, 37), cp932("rida.iniを上書きしますか？(Yes=1/No=2)"));
+    std::ifstream file(dir + "/rida.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
