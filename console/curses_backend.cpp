@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "console/console.h"
 #include "console/render_row.h"
 #include "console/terminal_restore.h"
 #include "console/terminal_size.h"
 
 namespace {
 
-constexpr int MIN_COLS = 80;
-constexpr int MIN_ROWS = 5;
 // A lone Esc is acted on after this many milliseconds, unless the user set ESCDELAY.
 constexpr int ESC_DELAY_MS = 25;
 
@@ -144,6 +143,7 @@ curses_backend* curses_backend::start(std::string& error) {
 
 void curses_backend::stop() { restore_terminal(); }
 
+int curses_backend::cols() { return COLS; }
 int curses_backend::rows() { return LINES; }
 
 void curses_backend::present(screen_model& m) {
@@ -151,6 +151,7 @@ void curses_backend::present(screen_model& m) {
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
         for (const glyph& g : render_row(m.row(r), terminal_width)) {
+            if (g.col + g.width > COLS) break;
             short pair = 0;
             const attr_t attrs = curses_attr(g.attr, pair);
             const wchar_t text[] = {g.wc, L'\0'};
@@ -187,7 +188,10 @@ input_event curses_backend::next_input() {
         const int got = wget_wch(stdscr, &wc);
         if (got == OK) return input_event::character(static_cast<wchar_t>(wc));
         if (got == KEY_CODE_YES) {
-            if (wc == KEY_RESIZE) return input_event::resized();
+            if (wc == KEY_RESIZE) {
+                clearok(curscr, TRUE);  // what the terminal shows now is anyone's guess
+                return input_event::resized();
+            }
             return input_event::of_key(special_for(static_cast<int>(wc)));
         }
         if (errno != EINTR) return input_event::end();

@@ -1,5 +1,7 @@
 #include "editor/table_screen.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/key_word.h"
@@ -30,17 +32,41 @@ void erase_after_save() {
     put_text(blank);
 }
 
-void set_up_screen() {
+void lay_out_view() {
     view_span = static_cast<std::int16_t>(screen_last_row() - 4);
     prompt_row = static_cast<std::int16_t>(view_span + 3);
-    view_top = 0;
-    cursor_col = 0;
-    cursor_off();
+}
+
+void draw_screen() {
     clear_window(screen_last_row());
     set_cursor(1, 1);
     put_text(header_text());
     put_text("\n");
     draw_table();
+}
+
+// After a resize: the same selection on a screen of the new height, with no
+// entries hidden above while rows stand empty below the last one. Whatever
+// stood on the prompt row (a prompt, typed text, a question) moves to the new one.
+void redraw_after_resize(const screen_model& before) {
+    const int old_prompt_row = prompt_row;
+    lay_out_view();
+    int top = std::min<int>(view_top, std::max(0, LAST_ENTRY - view_span));
+    top = std::clamp(top, cursor_row - view_span, static_cast<int>(cursor_row));
+    view_top = static_cast<std::int16_t>(top);
+    draw_screen();
+    for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, prompt_row + r);
+    const int offset = before.cursor_row - old_prompt_row;
+    if (offset == 0 || offset == 1) set_cursor(before.cursor_col, prompt_row + offset);
+}
+
+void set_up_screen() {
+    lay_out_view();
+    view_top = 0;
+    cursor_col = 0;
+    cursor_off();
+    draw_screen();
+    console_on_resize(redraw_after_resize);
 }
 
 void tear_down_screen() {
@@ -105,11 +131,11 @@ void draw_table() {
 void run_table_screen() {
     set_up_screen();
     for (;;) {
-        const int col = marker_column(cursor_col), row = cursor_row - view_top + FIRST_TABLE_ROW;
-        set_cursor(col, row);
+        set_cursor(marker_column(cursor_col), cursor_row - view_top + FIRST_TABLE_ROW);
         put_text(">");
         const std::uint16_t key = key_read();
-        set_cursor(col, row);
+        // A resize while waiting may have moved the view; the marker goes with it.
+        set_cursor(marker_column(cursor_col), cursor_row - view_top + FIRST_TABLE_ROW);
         put_text(" ");
 
         const std::uint8_t scan = key_scan(key), ch = key_char(key);

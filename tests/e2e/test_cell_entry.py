@@ -1,0 +1,65 @@
+"""Typing new values into the table in a real terminal."""
+
+import unittest
+
+from tmux_session import TmuxSession, cell_text, cp932_columns
+
+SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
+PROMPT_ROW = 23
+
+
+class CellEntry(unittest.TestCase):
+    def test_kanji_name_and_number_redraw_the_row_aligned(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.keys("Down", "Down", "Space")
+            s.wait_text("名称 (cancel='/') ->")
+            self.assertEqual(s.cursor(), (20, PROMPT_ROW, True))
+            s.text("出羽国")
+            s.keys("Enter")
+            s.wait_for(lambda sc: "出羽国" in sc[4], "the new name in row 3")
+            s.keys(*["Right"] * 8, "Space")
+            s.wait_text("名称 (cancel='/') ->")
+            s.text("最上 義守")
+            s.keys("Enter")
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("999")
+            s.keys("Enter")
+            screen = s.wait_for(lambda sc: "最上 義守|>999" in sc[4], "the new number in row 3")
+            line = screen[4]
+            self.assertEqual(cp932_columns(line), 80)
+            self.assertEqual([c for c in SEPARATORS if cell_text(line, c, c) == "|"], SEPARATORS)
+            self.assertEqual(cell_text(line, 0, 16), "      3|   出羽国")
+            self.assertEqual(screen[PROMPT_ROW].strip(), "")
+            self.assertFalse(s.cursor()[2])
+            self.assertEqual(screen[5], s.screen()[5])
+
+    def test_refused_character_rings_the_bell_and_is_not_stored(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.keys("Space")
+            s.wait_text("名称 (cancel='/') ->")
+            self.assertEqual(s.info("#{window_bell_flag}"), "0")
+            s.text("aé")
+            s.wait_for(lambda sc: "->a" in sc[PROMPT_ROW], "the accepted character echoed")
+            s.wait_for(lambda sc: s.info("#{window_bell_flag}") == "1", "the bell")
+            s.text("b")
+            s.keys("Enter")
+            screen = s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the new name")
+            self.assertNotIn("é", "".join(screen))
+
+    def test_slash_cancels_and_blanks_the_prompt(self):
+        with TmuxSession.editor() as s:
+            before = s.wait_text("摂津")
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("/")
+            s.keys("Enter")
+            screen = s.wait_for(lambda sc: sc[PROMPT_ROW].strip() == "", "the prompt blanked")
+            self.assertEqual(screen[3:18], before[3:18])
+            self.assertEqual(cell_text(screen[2], 17, 21), "|> 42")
+
+
+if __name__ == "__main__":
+    unittest.main()
