@@ -27,6 +27,7 @@ RIGHT, DOWN, ESC = b"\x1bOC", b"\x1bOB", b"\x1b"  # arrows as sent in applicatio
 DEADLINE = 10.0  # seconds for anything expected to show up
 QUIET = 0.03  # no output for this long: the program has sent all it had
 IDLE_SECONDS = 5.0
+IDLE_COUNT = 3  # of each program, idle at the same time
 PROMPT_ROW = 23  # of an 80x25 screen
 FILE_SIZE = 1856
 GOLD_OF_ENTRY_1 = 20  # byte offset of the first province's gold in the file
@@ -161,7 +162,7 @@ def editor_session(editor, cwd, env, reference, fig):
 
     p.press(b" ", lambda s: "数値" in s.text(PROMPT_ROW), "number prompt")
     p.press(b"77", lambda s: "->77" in s.text(PROMPT_ROW), "typed 77")
-    size, _ = p.press(b"\r", lambda s: "".join(s.cells[2][18:22]) == ">" + " 77" and
+    size, _ = p.press(b"\r", lambda s: "".join(s.cells[2][18:22]) == "> 77" and
                       "数値" not in s.text(PROMPT_ROW), "entry 1 redrawn with gold 77")
     fig["edit_bytes"].append(size)
 
@@ -228,29 +229,28 @@ def idle(argvs, cwd, env, count):
 
 
 FIGURES = [
-    # key, label, format, target test, target text
-    ("frame_ms", "start to first full frame (ms)", "{:.1f}", None, "< 10, ≤ 1.5× floor"),
+    # key, label, format, target as a test of (zerariri, floor), target as text
+    ("frame_ms", "start to first full frame (ms)", "{:.1f}", lambda v, f: v < 10 and v <= 1.5 * f,
+     "< 10, ≤ 1.5× floor"),
     ("frame_bytes", "first full frame (bytes)", "{:.0f}", None, ""),
-    ("move_bytes", "marker move, Right (bytes)", "{:.0f}", lambda v: v <= 16, "≤ 16"),
-    ("scroll_bytes", "scroll step on 80×15 (bytes)", "{:.0f}", lambda v: v <= 160, "≤ 160"),
+    ("move_bytes", "marker move, Right (bytes)", "{:.0f}", lambda v, f: v <= 16, "≤ 16"),
+    ("scroll_bytes", "scroll step on 80×15 (bytes)", "{:.0f}", lambda v, f: v <= 160, "≤ 160"),
     ("edit_bytes", "row redraw after an edit (bytes)", "{:.0f}", None, ""),
-    ("esc_ms", "lone Esc to exit (ms)", "{:.1f}", lambda v: v < 50, "< 50"),
-    ("idle_cpu_ms", "CPU idle on the table for 5 s (ms)", "{:.2f}", lambda v: v < 10, "< 10"),
+    ("esc_ms", "lone Esc to exit (ms)", "{:.1f}", lambda v, f: v < 50, "< 50"),
+    ("idle_cpu_ms", "CPU idle on the table for 5 s (ms)", "{:.2f}", lambda v, f: v < 10, "< 10"),
     ("save_cpu_ms", "CPU while the save message shows (ms)", "{:.2f}", None, ""),
     ("save_ms", "save (s, 1) to message, with sync (ms)", "{:.1f}", None, ""),
-    ("rss_mb", "peak memory, RSS (MB)", "{:.1f}", lambda v: v < 8, "< 8"),
+    ("rss_mb", "peak memory, RSS (MB)", "{:.1f}", lambda v, f: v < 8, "< 8"),
 ]
 
 
 def table(editor_fig, floor_fig, runs):
-    lines = [f"Medians of {runs} runs (idle: of 3), zerariri beside the floor.", "",
-             "| figure | zerariri | floor | ratio | target | |", "|---|--:|--:|--:|---|---|"]
+    lines = [f"Medians of {runs} runs (idle: of {IDLE_COUNT}), zerariri beside the floor.", "",
+             "| figure | zerariri | floor | ratio | target | verdict |", "|---|--:|--:|--:|---|---|"]
     for key, label, fmt, meets, target in FIGURES:
         value = statistics.median(editor_fig[key])
         base = statistics.median(floor_fig[key]) if floor_fig.get(key) else None
-        if key == "frame_ms":
-            meets = lambda v, base=base: v < 10 and v <= 1.5 * base  # noqa: E731
-        verdict = "" if meets is None else ("met" if meets(value) else "MISSED")
+        verdict = "" if meets is None else ("met" if meets(value, base) else "MISSED")
         floor_text = fmt.format(base) if base is not None else "—"
         ratio = f"{value / base:.2f}" if base else "—"
         lines.append(f"| {label} | {fmt.format(value)} | {floor_text} | {ratio} | {target} | {verdict} |")
@@ -279,7 +279,7 @@ def main():
             editor_session(editor, cwd, env, editor_ref, editor_fig)
             floor_session(floor, cwd, env, floor_ref, floor_fig)
             scroll_session(editor, cwd, env, editor_fig)
-        cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, 3)
+        cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, IDLE_COUNT)
         editor_fig["idle_cpu_ms"], floor_fig["idle_cpu_ms"] = cpu["editor"], cpu["floor"]
     finally:
         for pid in running:
