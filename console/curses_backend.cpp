@@ -85,6 +85,7 @@ attr_t curses_attr(std::uint8_t pc, short& pair) {
     pair = 0;
     attr_t attrs = (pc & 0x08) ? A_BOLD : A_NORMAL;
     if (!has_colors()) return attrs;
+    if ((pc & 0x77) == BLANK_ATTR) return attrs;  // pair 0, as start() made it
     const short fg = pc_colours[pc & 0x07], bg = pc_colours[(pc >> 4) & 0x07];
     pair = static_cast<short>(1 + (pc & 0x77) / 16 * 8 + (pc & 0x07));
     static bool made[1 + 64];
@@ -128,7 +129,13 @@ curses_backend* curses_backend::start(std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    if (has_colors()) start_color();
+    if (has_colors()) {
+        start_color();
+        // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
+        // nothing: curses goes back to pair 0 after every update, and would otherwise
+        // switch the colours away and back on each one, some 35 bytes.
+        assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
+    }
     define_keypad_digits();
     static curses_backend backend;
     return &backend;
