@@ -7,6 +7,7 @@
 #include "console/cp932.h"
 #include "console/key_word.h"
 #include "data/data_file.h"
+#include "data/fields.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/view_state.h"
@@ -20,7 +21,7 @@ std::int16_t prompt_row = 0;
 namespace {
 
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
-constexpr int LAST_FIELD = 11;
+constexpr int LAST_FIELD = FIELD_COUNT - 1;
 constexpr int FIRST_TABLE_ROW = 2;
 
 constexpr const char* ROW_FORMAT = " %6d|%9s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12s|%4d|%4d|%4d";
