@@ -9,7 +9,8 @@
 class console_backend {
 public:
     virtual ~console_backend() = default;
-    // The height of the display in rows.
+    // The size of the display.
+    virtual int cols() = 0;
     virtual int rows() = 0;
     // Shows the model's dirty rows and its cursor, and marks the rows clean.
     virtual void present(screen_model& m) = 0;

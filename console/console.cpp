@@ -11,12 +11,45 @@ namespace {
 screen_model screen;
 console_backend* backend = nullptr;
 bool input_ended = false;
+void (*resize_hook)(const screen_model&) = nullptr;
+
+bool display_fits() { return backend->cols() >= MIN_COLS && backend->rows() >= MIN_ROWS; }
+
+// Shows a one-line notice on a display too small for the layout until it is
+// large enough again, then has the screen drawn anew at its new size.
+void follow_resize() {
+    const screen_model before = screen;
+    while (!display_fits()) {
+        model_reset(screen, std::max(backend->rows(), 1));
+        model_clear(screen, screen.rows - 1);
+        screen.cursor_visible = false;
+        model_write(screen, "Terminal too small: 80x5 needed");
+        backend->present(screen);
+        if (backend->next_input().kind == input_event::type::end_of_input) {
+            input_ended = true;
+            return;
+        }
+    }
+    model_reset(screen, backend->rows());
+    screen.cursor_visible = before.cursor_visible;
+    if (resize_hook != nullptr) resize_hook(before);
+}
+
 }  // namespace
 
 void console_open(console_backend& b) {
     backend = &b;
     input_ended = false;
+    resize_hook = nullptr;
     model_reset(screen, b.rows());
+}
+
+void console_on_resize(void (*hook)(const screen_model&)) { resize_hook = hook; }
+
+void copy_row_from(const screen_model& saved, int saved_row, int row) {
+    if (saved_row < 0 || saved_row >= saved.rows || row < 0 || row >= screen.rows) return;
+    std::copy(saved.row(saved_row), saved.row(saved_row) + SCREEN_COLS, screen.row(row));
+    screen.dirty_rows[row] = true;
 }
 
 void console_close() {
@@ -56,6 +89,7 @@ input_event console_next_input() {
     backend->present(screen);
     const input_event e = backend->next_input();
     if (e.kind == input_event::type::end_of_input) input_ended = true;
+    if (e.kind == input_event::type::resize) follow_resize();
     return e;
 }
 
@@ -64,12 +98,7 @@ bool key_ready() {
     return input_ended || backend->input_waiting();
 }
 
-std::uint16_t key_read() {
-    for (;;) {
-        const input_event e = console_next_input();
-        if (e.kind != input_event::type::resize) return key_word(e);
-    }
-}
+std::uint16_t key_read() { return key_word(console_next_input()); }
 
 int console_getch() {
     for (;;) {

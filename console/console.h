@@ -10,8 +10,19 @@
 #include "console/backend.h"
 #include "console/screen_model.h"
 
+// The smallest display the screen layout works on.
+constexpr int MIN_COLS = SCREEN_COLS;
+constexpr int MIN_ROWS = 5;
+
 // Binds the console to a backend and sizes the screen to it.
 void console_open(console_backend& backend);
+// Called after the display changed size, with the screen as it was before:
+// the model is blank at the new size, and the hook draws it again. While the
+// display is smaller than MIN_COLS x MIN_ROWS the console shows only a notice
+// and holds all input back.
+void console_on_resize(void (*hook)(const screen_model& before));
+// Puts a row of a saved screen back, cells and attributes, at row.
+void copy_row_from(const screen_model& saved, int saved_row, int row);
 // Shows what is left to show and unbinds the backend.
 void console_close();
 
@@ -33,7 +44,7 @@ void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True when a keystroke is waiting; does not take it.
 bool key_ready();
-// Waits for a keystroke and returns its key word.
+// Waits for a keystroke and returns its key word; 0 after the display was resized.
 std::uint16_t key_read();
 // Waits for a character without echo: a key without a character code gives its
 // scan code. Returns -1 once input has ended.

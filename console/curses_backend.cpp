@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "console/console.h"
 #include "console/render_row.h"
 #include "console/terminal_restore.h"
 #include "console/terminal_size.h"
 
 namespace {
 
-constexpr int MIN_COLS = 80;
-constexpr int MIN_ROWS = 5;
 // A lone Esc is acted on after this many milliseconds, unless the user set ESCDELAY.
 constexpr int ESC_DELAY_MS = 25;
 
@@ -86,6 +85,7 @@ attr_t curses_attr(std::uint8_t pc, short& pair) {
     pair = 0;
     attr_t attrs = (pc & 0x08) ? A_BOLD : A_NORMAL;
     if (!has_colors()) return attrs;
+    if ((pc & 0x77) == BLANK_ATTR) return attrs;  // pair 0, as start() made it
     const short fg = pc_colours[pc & 0x07], bg = pc_colours[(pc >> 4) & 0x07];
     pair = static_cast<short>(1 + (pc & 0x77) / 16 * 8 + (pc & 0x07));
     static bool made[1 + 64];
@@ -129,7 +129,13 @@ curses_backend* curses_backend::start(std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    if (has_colors()) start_color();
+    if (has_colors()) {
+        start_color();
+        // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
+        // nothing: curses goes back to pair 0 after every update, and would otherwise
+        // switch the colours away and back on each one, some 35 bytes.
+        assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
+    }
     define_keypad_digits();
     static curses_backend backend;
     return &backend;
@@ -137,6 +143,7 @@ curses_backend* curses_backend::start(std::string& error) {
 
 void curses_backend::stop() { restore_terminal(); }
 
+int curses_backend::cols() { return COLS; }
 int curses_backend::rows() { return LINES; }
 
 void curses_backend::present(screen_model& m) {
@@ -144,6 +151,7 @@ void curses_backend::present(screen_model& m) {
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
         for (const glyph& g : render_row(m.row(r), terminal_width)) {
+            if (g.col + g.width > COLS) break;
             short pair = 0;
             const attr_t attrs = curses_attr(g.attr, pair);
             const wchar_t text[] = {g.wc, L'\0'};
@@ -180,7 +188,10 @@ input_event curses_backend::next_input() {
         const int got = wget_wch(stdscr, &wc);
         if (got == OK) return input_event::character(static_cast<wchar_t>(wc));
         if (got == KEY_CODE_YES) {
-            if (wc == KEY_RESIZE) return input_event::resized();
+            if (wc == KEY_RESIZE) {
+                clearok(curscr, TRUE);  // what the terminal shows now is anyone's guess
+                return input_event::resized();
+            }
             return input_event::of_key(special_for(static_cast<int>(wc)));
         }
         if (errno != EINTR) return input_event::end();

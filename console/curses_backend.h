@@ -13,6 +13,7 @@ public:
     // Gives the terminal back as the user had it; safe to call more than once.
     static void stop();
 
+    int cols() override;
     int rows() override;
     void present(screen_model& m) override;
     bool input_waiting() override;

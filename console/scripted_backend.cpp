@@ -11,7 +11,7 @@ scripted_backend& scripted_backend::type(std::string_view utf8) {
         char32_t c = 0;
         const std::size_t n = std::mbrtoc32(&c, p, end - p, &state);
         if (n == 0 || n > static_cast<std::size_t>(end - p)) break;  // needs a UTF-8 locale
-        queue_.push_back(input_event::character(static_cast<wchar_t>(c)));
+        push(input_event::character(static_cast<wchar_t>(c)));
         p += n;
     }
     return *this;
@@ -25,7 +25,12 @@ scripted_backend& scripted_backend::line(std::string_view utf8) {
 scripted_backend& scripted_backend::press(special_key k) { return push(input_event::of_key(k)); }
 
 scripted_backend& scripted_backend::push(const input_event& e) {
-    queue_.push_back(e);
+    queue_.push_back({e});
+    return *this;
+}
+
+scripted_backend& scripted_backend::resize(int cols, int rows) {
+    queue_.push_back({input_event::resized(), cols, rows});
     return *this;
 }
 
@@ -38,9 +43,13 @@ void scripted_backend::present(screen_model& m) {
 input_event scripted_backend::next_input() {
     waits.push_back(shown_);
     if (queue_.empty()) return input_event::end();
-    const input_event e = queue_.front();
+    const step s = queue_.front();
     queue_.pop_front();
-    return e;
+    if (s.event.kind == input_event::type::resize) {
+        cols_ = s.cols;
+        rows_ = s.rows;
+    }
+    return s.event;
 }
 
 void scripted_backend::sleep_until(const timespec& deadline) {

@@ -17,7 +17,10 @@ public:
     scripted_backend& line(std::string_view utf8);
     scripted_backend& press(special_key k);
     scripted_backend& push(const input_event& e);
+    // Queues a change of the display's size, seen when its event is read.
+    scripted_backend& resize(int cols, int rows);
 
+    int cols() override { return cols_; }
     int rows() override { return rows_; }
     void set_rows(int rows) { rows_ = rows; }
     void present(screen_model& m) override;
@@ -37,7 +40,12 @@ public:
     std::size_t pending() const { return queue_.size(); }
 
 private:
+    struct step {
+        input_event event;
+        int cols = 0, rows = 0;  // for a resize, the display's new size
+    };
+    int cols_ = 80;
     int rows_;
     screen_model shown_;
-    std::deque<input_event> queue_;
+    std::deque<step> queue_;
 };

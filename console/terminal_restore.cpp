@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,28 +18,44 @@ bool have_modes = false;
 
 // What endwin() would send, prepared ahead because a signal handler may not
 // call into curses: attributes off, cursor shown, keypad off, main screen back.
-char reset_bytes[256];
-std::size_t reset_size = 0;
+struct byte_string {
+    char bytes[256];
+    std::size_t size = 0;
+};
+byte_string reset;
+// curses redraws the screen after a suspend but leaves the keypad in cursor
+// mode, where arrows arrive in a form it does not decode: this turns it back.
+byte_string resume;
 
 constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-void append_capability(const char* name) {
+void append_capability(byte_string& to, const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
     const std::size_t size = std::strlen(value);
-    if (reset_size + size > sizeof reset_bytes) return;
-    std::memcpy(reset_bytes + reset_size, value, size);
-    reset_size += size;
+    if (to.size + size > sizeof to.bytes) return;
+    std::memcpy(to.bytes + to.size, value, size);
+    to.size += size;
+}
+
+void send(const byte_string& s) {
+    for (std::size_t done = 0; done < s.size;) {
+        const ssize_t n = write(STDOUT_FILENO, s.bytes + done, s.size - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void resend_keypad_mode(int) {
+    const int saved_errno = errno;
+    if (!restored) send(resume);
+    errno = saved_errno;
 }
 
 void restore_from_signal(int sig) {
     if (!restored) {
         restored = 1;
-        for (std::size_t done = 0; done < reset_size;) {
-            const ssize_t n = write(STDOUT_FILENO, reset_bytes + done, reset_size - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
+        send(reset);
         if (have_modes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
     }
     std::signal(sig, SIG_DFL);
@@ -54,14 +71,18 @@ void install_terminal_restore() {
     action.sa_handler = restore_from_signal;
     sigemptyset(&action.sa_mask);
     for (const int sig : fatal_signals) sigaction(sig, &action, nullptr);
+    action.sa_handler = resend_keypad_mode;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &action, nullptr);
 }
 
 void terminal_restore_ready() {
-    reset_size = 0;
-    append_capability("sgr0");
-    append_capability("cnorm");
-    append_capability("rmkx");
-    append_capability("rmcup");
+    reset.size = resume.size = 0;
+    append_capability(reset, "sgr0");
+    append_capability(reset, "cnorm");
+    append_capability(reset, "rmkx");
+    append_capability(reset, "rmcup");
+    append_capability(resume, "smkx");
     restored = 0;
 }
 

@@ -1,5 +1,81 @@
 #include "data/data_file.h"
 
-bool load_data() { return true; }
+#include <sys/stat.h>
 
-void save_data() {}
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "data/file_write.h"
+#include "data/tables.h"
+#include "editor/view_state.h"
+
+namespace {
+
+constexpr const char* FILE_NAME = "rida.ini";
+constexpr std::size_t IMAGE_SIZE = PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE;  // 1856
+
+void say(std::string_view utf8) { std::fputs((cp932_to_locale(cp932(utf8)) + "\n").c_str(), stdout); }
+
+// Only "no such file" makes it absent: one that exists but cannot be read is
+// still asked about before it is replaced.
+bool file_exists() {
+    struct stat st {};
+    return stat(FILE_NAME, &st) == 0 || errno != ENOENT;
+}
+
+bool overwrite_confirmed() {
+    static const std::string question = cp932("rida.iniを上書きしますか？(Yes=1/No=2)");
+    set_cursor(0, prompt_row);
+    put_text(question);
+    for (;;) {
+        const int c = console_getch();
+        if (c == '1') return true;
+        if (c == '2' || c < 0) return false;  // the end of input answers no
+    }
+}
+
+// What each outcome shows, padded with ideographic spaces to cover the question.
+const std::string& outcome_message(write_result result) {
+    static const std::string messages[] = {  // in the order of write_result
+        cp932("セーブできません。　　　　　　　　　　"),
+        cp932("ファイルを作れません。　　　　　　　　　"),
+        cp932("セーブしました。　　　　　　　　　　　　　"),
+    };
+    return messages[static_cast<int>(result)];
+}
+
+}  // namespace
+
+bool load_data() {
+    std::FILE* file = std::fopen(FILE_NAME, "rb");
+    if (file == nullptr) {
+        say("rida.iniを読めません");
+        return false;
+    }
+    // Read whole before either table changes; bytes past the image are not looked at.
+    char image[IMAGE_SIZE];
+    const bool whole = std::fread(image, IMAGE_SIZE, 1, file) == 1;
+    std::fclose(file);
+    if (!whole) {
+        say("ファイルを読めません。");
+        return false;
+    }
+    std::memcpy(province_table, image, PROVINCE_TABLE_SIZE);
+    std::memcpy(daimyo_table, image + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
+    return true;
+}
+
+void save_data() {
+    if (file_exists() && !overwrite_confirmed()) return;
+    char image[IMAGE_SIZE];
+    std::memcpy(image, province_table, PROVINCE_TABLE_SIZE);
+    std::memcpy(image + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+    const write_result result = write_file(FILE_NAME, {image, IMAGE_SIZE});
+    set_cursor(0, prompt_row);
+    put_text(outcome_message(result));
+    wait_ticks(10);
+}

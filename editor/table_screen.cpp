@@ -1,9 +1,13 @@
 #include "editor/table_screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/key_word.h"
 #include "data/data_file.h"
+#include "data/fields.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/view_state.h"
@@ -17,12 +21,28 @@ std::int16_t prompt_row = 0;
 namespace {
 
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
-constexpr int LAST_FIELD = 11;
+constexpr int LAST_FIELD = FIELD_COUNT - 1;
 constexpr int FIRST_TABLE_ROW = 2;
 
-// One table row. A name is read no further than its 20-byte field, terminated or not.
-constexpr const char* ROW_FORMAT =
-    " %6d|%9.20s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12.20s|%4d|%4d|%4d";
+constexpr const char* ROW_FORMAT = " %6d|%9s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12s|%4d|%4d|%4d";
+
+// A name as the row shows it: no further than its 20-byte field, terminated or
+// not, and a first byte of a two-byte character left without its second at the
+// end shown as '?', or it would pair with the separator after it.
+struct shown_name {
+    char text[NAME_SIZE + 1];
+    explicit shown_name(const char (&field)[NAME_SIZE]) {
+        std::size_t size = 0;
+        while (size < NAME_SIZE && field[size] != '\0') ++size;
+        std::memcpy(text, field, size);
+        text[size] = '\0';
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!is_lead_byte(static_cast<unsigned char>(text[i]))) continue;
+            if (i + 1 == size) text[i] = '?';
+            else if (is_trail_byte(static_cast<unsigned char>(text[i + 1]))) ++i;
+        }
+    }
+};
 
 void erase_after_save() {
     static const std::string blank = cp932("　　　　　　　　　　　　　　　　　　　");
@@ -30,17 +50,41 @@ void erase_after_save() {
     put_text(blank);
 }
 
-void set_up_screen() {
+void lay_out_view() {
     view_span = static_cast<std::int16_t>(screen_last_row() - 4);
     prompt_row = static_cast<std::int16_t>(view_span + 3);
-    view_top = 0;
-    cursor_col = 0;
-    cursor_off();
+}
+
+void draw_screen() {
     clear_window(screen_last_row());
     set_cursor(1, 1);
     put_text(header_text());
     put_text("\n");
     draw_table();
+}
+
+// After a resize: the same selection on a screen of the new height, with no
+// entries hidden above while rows stand empty below the last one. Whatever
+// stood on the prompt row (a prompt, typed text, a question) moves to the new one.
+void redraw_after_resize(const screen_model& before) {
+    const int old_prompt_row = prompt_row;
+    lay_out_view();
+    int top = std::min<int>(view_top, std::max(0, LAST_ENTRY - view_span));
+    top = std::clamp(top, cursor_row - view_span, static_cast<int>(cursor_row));
+    view_top = static_cast<std::int16_t>(top);
+    draw_screen();
+    for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, prompt_row + r);
+    const int offset = before.cursor_row - old_prompt_row;
+    if (offset == 0 || offset == 1) set_cursor(before.cursor_col, prompt_row + offset);
+}
+
+void set_up_screen() {
+    lay_out_view();
+    view_top = 0;
+    cursor_col = 0;
+    cursor_off();
+    draw_screen();
+    console_on_resize(redraw_after_resize);
 }
 
 void tear_down_screen() {
@@ -91,9 +135,9 @@ void draw_row(int i) {
     const province& p = province_table[i];
     const daimyo& d = daimyo_table[i];
     set_cursor(0, i - view_top + FIRST_TABLE_ROW);
-    con_printf(ROW_FORMAT, i + 1, p.name, int{p.gold}, int{p.rice}, int{p.town}, int{p.kokudaka},
-               int{p.loyalty}, int{p.troops}, int{p.training}, d.name, int{d.politics}, int{d.combat},
-               int{d.charisma});
+    con_printf(ROW_FORMAT, i + 1, shown_name(p.name).text, int{p.gold}, int{p.rice}, int{p.town},
+               int{p.kokudaka}, int{p.loyalty}, int{p.troops}, int{p.training}, shown_name(d.name).text,
+               int{d.politics}, int{d.combat}, int{d.charisma});
 }
 
 void draw_table() {
@@ -105,11 +149,11 @@ void draw_table() {
 void run_table_screen() {
     set_up_screen();
     for (;;) {
-        const int col = marker_column(cursor_col), row = cursor_row - view_top + FIRST_TABLE_ROW;
-        set_cursor(col, row);
+        set_cursor(marker_column(cursor_col), cursor_row - view_top + FIRST_TABLE_ROW);
         put_text(">");
         const std::uint16_t key = key_read();
-        set_cursor(col, row);
+        // A resize while waiting may have moved the view; the marker goes with it.
+        set_cursor(marker_column(cursor_col), cursor_row - view_top + FIRST_TABLE_ROW);
         put_text(" ");
 
         const std::uint8_t scan = key_scan(key), ch = key_char(key);

@@ -167,4 +167,13 @@ TEST_F(TableScreen, LongNamesFromAFileShiftTheirRowAndStayInTheirField) {
     EXPECT_EQ(row_bytes(at_key(0), 3, 0, 6), "      2");
 }
 
+TEST_F(TableScreen, FirstByteWithoutItsSecondAtTheEndOfANameShowsAsQuestionMark) {
+    std::memcpy(province_table[1].name, "AB\x88", 4);  // 0x88 would pair with the '|' after it
+    std::memcpy(daimyo_table[1].name, "\x88\x9f\x88", 4);
+    run();
+    EXPECT_EQ(row_bytes(at_key(0), 3, 7, 17), "|      AB?|");
+    EXPECT_EQ(row_bytes(at_key(0), 3, 52, 65), "|         \x88\x9f?|");
+    EXPECT_EQ(std::string(province_table[1].name), "AB\x88");  // the data stays as it was
+}
+
 }  // namespace

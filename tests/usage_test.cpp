@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -32,7 +33,8 @@ struct run_result {
 
 // Runs the editor with no terminal: standard input from /dev/null, output captured.
 run_result run_editor(const std::string& args, const char* lang = "C.UTF-8") {
-    const std::string err_path = testing::TempDir() + "zerariri-stderr.txt";
+    // Each test runs in a process of its own, and tests may run side by side.
+    const std::string err_path = testing::TempDir() + "zerariri-stderr-" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string("cd ") + testing::TempDir() + " && LANG=" + lang + " LC_ALL=" + lang +
                                 " " ZERARIRI_BINARY " " + args + " </dev/null 2>" + err_path;
     FILE* p = popen(command.c_str(), "r");

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Runs zerariri on pseudo-terminals as a user would and prints medians of how fast it starts,
+answers keys, saves and leaves, what it sends to the terminal and what it costs the machine,
+beside the same figures for a floor: a trivial curses program that draws one frame and ends.
+
+    bench.py EDITOR FLOOR [--runs N]
+"""
+
+import argparse
+import copy
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import statistics
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+from vt import Screen
+
+RIGHT, DOWN, ESC = b"\x1bOC", b"\x1bOB", b"\x1b"  # arrows as sent in application cursor mode
+DEADLINE = 10.0  # seconds for anything expected to show up
+QUIET = 0.03  # no output for this long: the program has sent all it had
+IDLE_SECONDS = 5.0
+IDLE_COUNT = 3  # of each program, idle at the same time
+PROMPT_ROW = 23  # of an 80x25 screen
+FILE_SIZE = 1856
+GOLD_OF_ENTRY_1 = 20  # byte offset of the first province's gold in the file
+
+running = []  # pids of the programs this run started and has not reaped yet
+
+
+class Program:
+    """One program on a pseudo-terminal of its own, with a model of what the terminal shows."""
+
+    def __init__(self, argv, cols, rows, cwd, env):
+        self.screen = Screen(cols, rows)
+        self.received = 0
+        self.started = time.monotonic()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+                os.chdir(cwd)
+                os.execve(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        running.append(self.pid)
+
+    def _read(self, timeout):
+        """Reads whatever is waiting, without looking at it, and returns the time of the last read;
+        None when nothing came within timeout. Parsing only once the terminal is drained keeps the
+        time stamps close to when the bytes were sent."""
+        chunks, last = [], None
+        while select.select([self.fd], [], [], timeout)[0]:
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:  # EIO: every holder of the terminal has closed it
+                data = b""
+            if not data:
+                raise EOFError
+            last = time.monotonic()
+            chunks.append(data)
+            timeout = 0
+        data = b"".join(chunks)
+        self.received += len(data)
+        self.screen.feed(data)
+        return last
+
+    def wait_for(self, shown, what):
+        """Reads until shown(screen) holds; returns the time of the read that made it so."""
+        deadline = time.monotonic() + DEADLINE
+        last = time.monotonic()
+        while not shown(self.screen):
+            remaining = deadline - time.monotonic()
+            last = self._read(remaining) if remaining > 0 else None
+            if last is None:
+                raise AssertionError(f"no {what} within {DEADLINE} s; the screen was:\n" +
+                                     "\n".join(self.screen.lines()))
+        return last
+
+    def settle(self, quiet=QUIET):
+        while self._read(quiet) is not None:
+            pass
+
+    def press(self, keys, shown, what):
+        """Sends keys and waits until shown(screen); returns the bytes the answer took and its time."""
+        self.settle()
+        if shown(self.screen):
+            raise AssertionError(f"{what} before the key was sent")
+        before = self.received
+        sent = time.monotonic()
+        os.write(self.fd, keys)
+        done = self.wait_for(shown, what)
+        self.settle()
+        return self.received - before, done - sent
+
+    def cpu_ms(self):
+        with open(f"/proc/{self.pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e6
+
+    def peak_rss_mb(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+        raise AssertionError("no VmHWM in /proc")
+
+    def leave(self):
+        """Sends a lone Esc; returns the time until the program has ended."""
+        self.settle()
+        sent = time.monotonic()
+        os.write(self.fd, ESC)
+        deadline = sent + DEADLINE
+        try:
+            while self._read(max(deadline - time.monotonic(), 0)) is not None:
+                pass
+            raise AssertionError(f"still running {DEADLINE} s after Esc")
+        except EOFError:
+            pass
+        _, status = os.waitpid(self.pid, 0)
+        ended = time.monotonic()
+        running.remove(self.pid)
+        os.close(self.fd)
+        if status != 0:
+            raise AssertionError(f"{self.pid} ended with status {status:#x}")
+        return ended - sent
+
+
+def cell(screen, col, row):
+    return screen.cells[row][col]
+
+
+def with_marker(cells, col, row, mark):
+    changed = copy.deepcopy(cells)
+    changed[row][col] = mark
+    return changed
+
+
+def first_frame(program, reference):
+    """Waits for the whole first frame; returns its time from the start and its bytes."""
+    done = program.wait_for(lambda s: s.cells == reference, "first frame")
+    program.settle()
+    return done - program.started, program.received
+
+
+def editor_session(editor, cwd, env, reference, fig):
+    """Start, marker move, edit, save and Esc on 80x25."""
+    p = Program([editor], 80, 25, cwd, env)
+    ms, size = first_frame(p, reference)
+    fig["frame_ms"].append(ms * 1000)
+    fig["frame_bytes"].append(size)
+
+    moved = with_marker(with_marker(p.screen.cells, 8, 2, " "), 18, 2, ">")
+    size, _ = p.press(RIGHT, lambda s: s.cells == moved, "marker on the gold of entry 1")
+    fig["move_bytes"].append(size)
+
+    p.press(b" ", lambda s: "数値" in s.text(PROMPT_ROW), "number prompt")
+    p.press(b"77", lambda s: "->77" in s.text(PROMPT_ROW), "typed 77")
+    size, _ = p.press(b"\r", lambda s: "".join(s.cells[2][18:22]) == "> 77" and
+                      "数値" not in s.text(PROMPT_ROW), "entry 1 redrawn with gold 77")
+    fig["edit_bytes"].append(size)
+
+    p.press(b"s", lambda s: "上書き" in s.text(PROMPT_ROW), "overwrite question")
+    _, seconds = p.press(b"1", lambda s: "セーブしました" in s.text(PROMPT_ROW), "saved message")
+    fig["save_ms"].append(seconds * 1000)
+    shown_from = p.cpu_ms()
+    p.wait_for(lambda s: "セーブ" not in s.text(PROMPT_ROW), "saved message erased")
+    fig["save_cpu_ms"].append(p.cpu_ms() - shown_from)
+    with open(os.path.join(cwd, "rida.ini"), "rb") as f:
+        data = f.read()
+    if len(data) != FILE_SIZE or int.from_bytes(data[GOLD_OF_ENTRY_1:GOLD_OF_ENTRY_1 + 2], "little") != 77:
+        raise AssertionError("rida.ini does not hold the edit")
+
+    fig["rss_mb"].append(p.peak_rss_mb())
+    fig["esc_ms"].append(p.leave() * 1000)
+
+
+def scroll_session(editor, cwd, env, fig):
+    """On 80x15 only entries 1-11 fit: Down from the 11th scrolls the table by one row."""
+    p = Program([editor], 80, 15, cwd, env)
+    p.wait_for(lambda s: s.text(12).startswith("     11|") and cell(s, 8, 2) == ">", "first frame on 80x15")
+    for row in range(3, 13):
+        p.press(DOWN, lambda s, row=row: cell(s, 8, row) == ">", f"marker on row {row}")
+    before = with_marker(p.screen.cells, 8, 12, " ")
+    size, _ = p.press(DOWN, lambda s: s.cells[2:12] == before[3:13] and s.text(12).startswith("     12|") and
+                      cell(s, 8, 12) == ">" and s.text(13).strip() == "", "entry 12 scrolled in")
+    fig["scroll_bytes"].append(size)
+    p.leave()
+
+
+def floor_session(floor, cwd, env, reference, fig):
+    p = Program([floor], 80, 25, cwd, env)
+    ms, size = first_frame(p, reference)
+    fig["frame_ms"].append(ms * 1000)
+    fig["frame_bytes"].append(size)
+    fig["rss_mb"].append(p.peak_rss_mb())
+    fig["esc_ms"].append(p.leave() * 1000)
+
+
+def reference_frame(argv, cwd, env):
+    """What the first frame looks like, from a run that is given all the time it needs."""
+    p = Program(argv, 80, 25, cwd, env)
+    p.wait_for(lambda s: s.text(17).startswith("     16|") and cell(s, 8, 2) == ">", "first frame")
+    p.settle(0.3)
+    reference = copy.deepcopy(p.screen.cells)
+    p.leave()
+    return reference
+
+
+def idle(argvs, cwd, env, count):
+    """CPU time of programs left alone on their first screen; all of them wait at once."""
+    programs = [(name, Program(argv, 80, 25, cwd, env)) for name, argv in argvs for _ in range(count)]
+    for _, p in programs:
+        p.wait_for(lambda s: cell(s, 8, 2) == ">", "first frame")
+        p.settle()
+    start = [p.cpu_ms() for _, p in programs]
+    time.sleep(IDLE_SECONDS)
+    result = {name: [] for name, _ in argvs}
+    for (name, p), cpu in zip(programs, start):
+        result[name].append(p.cpu_ms() - cpu)
+        p.leave()
+    return result
+
+
+FIGURES = [
+    # key, label, format, target as a test of (zerariri, floor), target as text
+    ("frame_ms", "start to first full frame (ms)", "{:.1f}", lambda v, f: v < 10 and v <= 1.5 * f,
+     "< 10, ≤ 1.5× floor"),
+    ("frame_bytes", "first full frame (bytes)", "{:.0f}", None, ""),
+    ("move_bytes", "marker move, Right (bytes)", "{:.0f}", lambda v, f: v <= 16, "≤ 16"),
+    ("scroll_bytes", "scroll step on 80×15 (bytes)", "{:.0f}", lambda v, f: v <= 160, "≤ 160"),
+    ("edit_bytes", "row redraw after an edit (bytes)", "{:.0f}", None, ""),
+    ("esc_ms", "lone Esc to exit (ms)", "{:.1f}", lambda v, f: v < 50, "< 50"),
+    ("idle_cpu_ms", "CPU idle on the table for 5 s (ms)", "{:.2f}", lambda v, f: v < 10, "< 10"),
+    ("save_cpu_ms", "CPU while the save message shows (ms)", "{:.2f}", None, ""),
+    ("save_ms", "save (s, 1) to message, with sync (ms)", "{:.1f}", None, ""),
+    ("rss_mb", "peak memory, RSS (MB)", "{:.1f}", lambda v, f: v < 8, "< 8"),
+]
+
+
+def table(editor_fig, floor_fig, runs):
+    lines = [f"Medians of {runs} runs (idle: of {IDLE_COUNT}), zerariri beside the floor.", "",
+             "| figure | zerariri | floor | ratio | target | verdict |", "|---|--:|--:|--:|---|---|"]
+    for key, label, fmt, meets, target in FIGURES:
+        value = statistics.median(editor_fig[key])
+        base = statistics.median(floor_fig[key]) if floor_fig.get(key) else None
+        verdict = "" if meets is None else ("met" if meets(value, base) else "MISSED")
+        floor_text = fmt.format(base) if base is not None else "—"
+        ratio = f"{value / base:.2f}" if base else "—"
+        lines.append(f"| {label} | {fmt.format(value)} | {floor_text} | {ratio} | {target} | {verdict} |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("editor")
+    parser.add_argument("floor")
+    parser.add_argument("--runs", type=int, default=11)
+    args = parser.parse_args()
+    editor, floor = os.path.abspath(args.editor), os.path.abspath(args.floor)
+
+    cwd = tempfile.mkdtemp(prefix="zerariri-bench-")
+    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin", "HOME": cwd}
+    with open(os.path.join(cwd, "rida.ini"), "wb") as f:
+        f.write(bytes(FILE_SIZE))  # an existing file, so that s asks before overwriting
+
+    keys = [k for k, *_ in FIGURES]
+    editor_fig, floor_fig = {k: [] for k in keys}, {k: [] for k in keys}
+    try:
+        editor_ref = reference_frame([editor], cwd, env)
+        floor_ref = reference_frame([floor], cwd, env)
+        for _ in range(args.runs):  # interleaved, so that both meet the same machine
+            editor_session(editor, cwd, env, editor_ref, editor_fig)
+            floor_session(floor, cwd, env, floor_ref, floor_fig)
+            scroll_session(editor, cwd, env, editor_fig)
+        cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, IDLE_COUNT)
+        editor_fig["idle_cpu_ms"], floor_fig["idle_cpu_ms"] = cpu["editor"], cpu["floor"]
+    finally:
+        for pid in running:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        shutil.rmtree(cwd)
+    print(table(editor_fig, floor_fig, args.runs))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

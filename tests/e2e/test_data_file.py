@@ -1,0 +1,86 @@
+"""Loading and saving rida.ini with the real binary in a real terminal."""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from tmux_session import DEADLINE, TmuxSession, cell_text
+
+IMAGE_SIZE = 1856
+GOLD, RICE = 20, 22  # offsets of the first province's gold and rice in the file
+QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
+
+
+class DataFile(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zerariri-e2e-data-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.path = os.path.join(self.work, "rida.ini")
+
+    def wait_for_file(self, expected):
+        deadline = time.monotonic() + DEADLINE
+        while True:
+            if os.path.exists(self.path):
+                with open(self.path, "rb") as f:
+                    data = f.read()
+                if data == expected:
+                    return
+            if time.monotonic() > deadline:
+                self.fail("rida.ini never held the expected bytes")
+            time.sleep(0.02)
+
+    def save_defaults(self):
+        """Saves the built-in scenario with s, where no file exists yet, and returns its bytes."""
+        with TmuxSession.editor(cwd=self.work) as s:
+            s.wait_text("摂津")
+            s.keys("s")
+            deadline = time.monotonic() + DEADLINE
+            while not (os.path.exists(self.path) and os.path.getsize(self.path) == IMAGE_SIZE):
+                self.assertLess(time.monotonic(), deadline, "s wrote no file")
+                time.sleep(0.02)
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+        with open(self.path, "rb") as f:
+            return f.read()
+
+    def test_load_edit_and_save(self):
+        image = bytearray(self.save_defaults())
+        image[GOLD:GOLD + 2] = (99).to_bytes(2, "little")
+        with open(self.path, "wb") as f:
+            f.write(image)
+
+        with TmuxSession.editor("/l", cwd=self.work) as s:
+            screen = s.wait_text("摂津")
+            self.assertEqual(cell_text(screen[2], 18, 21), "  99")
+            s.keys("Right", "Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("120")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 24, 26) == "120", "rice of entry 1 at 120")
+            s.keys("s")
+            s.wait_text(QUESTION)
+            s.keys("1")
+            image[RICE:RICE + 2] = (120).to_bytes(2, "little")
+            self.wait_for_file(bytes(image))
+            s.wait_for(lambda sc: sc[23].strip() == "", "the message row blanked after the save")
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+
+    def test_a_failed_load_ends_before_the_screen(self):
+        cases = [("missing", None, "rida.iniを読めません"),
+                 ("short", b"\0" * (IMAGE_SIZE - 1), "ファイルを読めません。")]
+        for what, contents, message in cases:
+            with self.subTest(what):
+                if contents is not None:
+                    with open(self.path, "wb") as f:
+                        f.write(contents)
+                with TmuxSession.editor("-l", cwd=self.work) as s:
+                    screen = s.wait_text("[exit 1]")
+                    self.assertEqual(screen[0].rstrip(), message)
+                    self.assertEqual(s.info("#{alternate_on}"), "0")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,65 @@
+"""A data file whose names hold terminal control sequences changes nothing on the terminal."""
+
+import os
+import struct
+import tempfile
+import unittest
+
+from tmux_session import TmuxSession, cell_text, cp932_columns
+
+SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
+
+
+def image(province_names, daimyo_names):
+    """A data file: 16 province records of 90 bytes, then 16 daimyo records of 26 bytes."""
+    data = b""
+    for i, name in enumerate(province_names):
+        data += name.ljust(20, b"\0") + struct.pack("<9h", *([10 + i] * 7), 0, i) + b"A".ljust(50, b"\0") + struct.pack("<h", 1)
+    for name in daimyo_names:
+        data += name.ljust(20, b"\0") + struct.pack("<3h", 50, 60, 70)
+    assert len(data) == 1856
+    return data
+
+
+HOSTILE_PROVINCES = [
+    b"\x1b]2;PWN\x07",        # sets the window title
+    b"\x1b[2J\x1b[H",         # clears the screen and homes the cursor
+    b"\x07\x07\x07",          # rings the bell
+    b"\x1b[?1049l",           # leaves the alternate screen
+    b"\x1b[?25h\x9b",         # shows the cursor; a lead byte without its trail
+    b"\x80\xa0\xfd\xfe\xff",  # bytes that begin no character
+] + [("国%d" % i).encode("cp932") for i in range(6, 16)]
+HOSTILE_DAIMYO = [b"\x1bc", b"\x1b]0;X\x1b\\", b"\x0e\x0f\x7f"] + [("大名 %d" % i).encode("cp932") for i in range(3, 16)]
+
+
+class HostileFile(unittest.TestCase):
+    def test_control_bytes_show_as_question_marks(self):
+        cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
+        with open(os.path.join(cwd, "rida.ini"), "wb") as f:
+            f.write(image(HOSTILE_PROVINCES, HOSTILE_DAIMYO))
+        with TmuxSession.editor("/l", cwd=cwd) as s:
+            title = s.info("#{pane_title}")
+            screen = s.wait_text("国15")
+            self.assertEqual(cell_text(screen[2], 8, 16), ">?]2;PWN?")
+            self.assertEqual(cell_text(screen[3], 8, 16), "  ?[2J?[H")
+            self.assertEqual(cell_text(screen[4], 8, 16), "      ???")
+            self.assertEqual(cell_text(screen[5], 8, 16), " ?[?1049l")
+            self.assertEqual(cell_text(screen[6], 8, 16), "  ?[?25h?")
+            self.assertEqual(cell_text(screen[7], 8, 16), "    ?????")
+            self.assertEqual(cell_text(screen[2], 53, 64), "          ?c")
+            self.assertEqual(cell_text(screen[3], 53, 64), "     ?]0;X?\\")
+            self.assertEqual(cell_text(screen[4], 53, 64), "         ???")
+            for row in range(2, 18):
+                self.assertEqual(cp932_columns(screen[row]), 80, screen[row])
+                self.assertEqual([c for c in SEPARATORS if cell_text(screen[row], c, c) == "|"], SEPARATORS)
+            self.assertIn("<<< vudaz", screen[0])
+            self.assertTrue(all(line.strip() == "" for line in screen[18:]))
+            self.assertEqual(s.info("#{pane_title} #{alternate_on} #{cursor_flag} #{window_bell_flag}"),
+                             f"{title} 1 0 0")
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+            self.assertEqual(s.info("#{pane_title}"), title)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,105 @@
+"""Signals, suspending and resizing in a real terminal: the terminal always comes back sane."""
+
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from tmux_session import BINARY, TmuxSession, cell_text
+
+
+def editor_pid(session):
+    """The editor's process: the child of the pane's shell."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        out = subprocess.run(["pgrep", "-P", str(session.pane_pid()), "-x", "zerariri"],
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            return int(out[0])
+        time.sleep(0.02)
+    raise AssertionError("the editor is not running")
+
+
+class Signals(unittest.TestCase):
+    def assert_sane(self, session, modes):
+        flat = " " + modes.replace("\n", " ") + " "
+        for mode in ("icanon", "echo", "icrnl", "isig", "opost", "ixon"):
+            self.assertIn(" " + mode + " ", flat.replace(";", " "), mode)
+        self.assertEqual(session.info("#{cursor_flag} #{alternate_on}"), "1 0")
+
+    def test_fatal_signals_restore_the_terminal(self):
+        cases = [("C-c", 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129),
+                 (signal.SIGSEGV, 128 + signal.SIGSEGV), (signal.SIGABRT, 128 + signal.SIGABRT)]
+        for how, status in cases:
+            with self.subTest(signal=how), TmuxSession.editor() as s:
+                s.wait_text("摂津")
+                s.keys("Right")
+                if isinstance(how, str):
+                    s.keys(how)
+                else:
+                    os.kill(editor_pid(s), how)
+                screen = s.wait_text(f"[exit {status}]")
+                self.assert_sane(s, s.stty_after())
+                self.assertFalse(any("摂津" in line for line in screen))
+
+    def test_suspend_and_resume_redraw_the_screen(self):
+        with TmuxSession("bash --norc --noprofile -i") as s:
+            s.text(f"PS1='$ '; {os.path.abspath(BINARY)}")
+            s.keys("Enter")
+            before = s.wait_text("摂津")
+            s.keys("Right", "Down")
+            before = s.wait_for(lambda sc: cell_text(sc[3], 18, 18) == ">", "the marker on entry 2")
+            s.keys("C-z")
+            s.wait_text("Stopped")
+            self.assertEqual(s.info("#{cursor_flag} #{alternate_on}"), "1 0")
+            s.text("fg")
+            s.keys("Enter")
+            after = s.wait_text("摂津")
+            self.assertEqual(after, before)
+            s.keys("Down")
+            s.wait_for(lambda sc: cell_text(sc[4], 18, 18) == ">", "keys work again")
+
+
+class Resizing(unittest.TestCase):
+    def test_shrink_and_grow_keep_the_selection(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.keys(*["Down"] * 14)
+            s.wait_for(lambda sc: cell_text(sc[16], 8, 8) == ">", "the marker on entry 15")
+            s.resize(80, 12)
+            screen = s.wait_for(lambda sc: cell_text(sc[9], 0, 8) == "     15|>", "entry 15 on the last table row")
+            self.assertEqual([cell_text(screen[r], 0, 6).strip() for r in range(2, 10)],
+                             [str(n) for n in range(8, 16)])
+            self.assertIn("<<< vudaz", screen[0])
+            s.resize(80, 25)
+            screen = s.wait_for(lambda sc: cell_text(sc[17], 0, 6) == "     16", "all entries again")
+            self.assertEqual(cell_text(screen[2], 0, 6), "      1")
+            self.assertEqual(cell_text(screen[16], 0, 8), "     15|>")
+
+    def test_too_small_then_large_enough(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.resize(60, 25)
+            s.wait_text("Terminal too small: 80x5 needed")
+            s.resize(80, 25)
+            screen = s.wait_text("摂津")
+            self.assertEqual(cell_text(screen[2], 0, 8), "      1|>")
+
+    def test_resize_during_a_prompt_keeps_the_typed_text(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.keys("Space")
+            s.wait_text("名称 (cancel='/') ->")
+            s.text("北条")
+            s.wait_text("->北条")
+            s.resize(80, 12)
+            s.wait_for(lambda sc: "名称 (cancel='/') ->北条" in sc[10], "the prompt on the new prompt row")
+            self.assertEqual(s.cursor(), (24, 10, True))
+            s.text("国")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">  北条国", "the name stored")
+
+
+if __name__ == "__main__":
+    unittest.main()

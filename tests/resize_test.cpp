@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "console/scripted_backend.h"
+#include "data/tables.h"
+#include "editor/table_screen.h"
+#include "editor/view_state.h"
+#include "screen_text.h"
+
+namespace {
+
+class Resize : public testing::Test {
+protected:
+    scripted_backend backend{25};
+
+    void SetUp() override {
+        set_default_tables();
+        cursor_row = 0;
+    }
+
+    void run() {
+        console_open(backend);
+        run_table_screen();
+        console_close();
+    }
+
+    // The entry number shown on a screen row, or 0 for a row without one.
+    static int entry_on(const screen_model& s, int row) {
+        return std::atoi(row_bytes(s, row, 0, 6).c_str());
+    }
+};
+
+TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
+    for (int i = 0; i < 14; ++i) backend.press(special_key::down);
+    backend.resize(80, 12).resize(80, 25).resize(80, 15).press(special_key::up);
+    run();
+
+    const screen_model& small = backend.waits.at(15);
+    EXPECT_EQ(small.rows, 12);
+    EXPECT_EQ(view_span, 10);  // of the last screen, 15 rows
+    for (int row = 2; row <= 9; ++row) EXPECT_EQ(entry_on(small, row), row + 6) << "row " << row;
+    EXPECT_EQ(row_bytes(small, 9, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(small, 10), std::string(80, ' '));
+    EXPECT_EQ(row_bytes(small, 0, 10, 12), "<<<");
+
+    const screen_model& large = backend.waits.at(16);
+    for (int row = 2; row <= 17; ++row) EXPECT_EQ(entry_on(large, row), row - 1) << "row " << row;
+    EXPECT_EQ(row_bytes(large, 16, 0, 8), "     15|>");
+
+    const screen_model& medium = backend.waits.at(17);  // the view moves no further than it must
+    for (int row = 2; row <= 12; ++row) EXPECT_EQ(entry_on(medium, row), row + 3) << "row " << row;
+    EXPECT_EQ(row_bytes(medium, 12, 0, 8), "     15|>");
+
+    const screen_model& up = backend.waits.at(18);
+    EXPECT_EQ(row_bytes(up, 11, 0, 8), "     14|>");
+}
+
+TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
+    backend.type(" ab").resize(80, 12).type("c");
+    backend.line("");
+    run();
+    const screen_model& s = backend.waits.at(5);  // before Enter
+    EXPECT_EQ(row_bytes(s, 10, 0, 22), cp932("名称 (cancel='/') ->abc"));
+    EXPECT_EQ(s.cursor_col, 23);
+    EXPECT_EQ(s.cursor_row, 10);
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(std::string(province_table[0].name), "abc");
+}
+
+TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
+    const std::string dir = testing::TempDir() + "zerariri-resize-save";
+    std::filesystem::create_directories(dir);
+    const auto old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    { std::ofstream("rida.ini") << "old"; }
+    backend.type("s").resize(80, 12).type("x2");
+    run();
+    std::filesystem::current_path(old_cwd);
+    const screen_model& asked = backend.waits.at(2);
+    EXPECT_EQ(row_bytes(asked, 10, 0, 37), cp932("rida.iniを上書きしますか？(Yes=1/No=2)"));
+    std::ifstream file(dir + "/rida.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
+    backend.resize(79, 25).press(special_key::down).resize(80, 4).type("\x1b").resize(80, 25).press(special_key::right);
+    run();
+    const screen_model& narrow = backend.waits.at(2);
+    EXPECT_EQ(row_bytes(narrow, 0, 0, 30), "Terminal too small: 80x5 needed");
+    EXPECT_FALSE(narrow.cursor_visible);
+    EXPECT_EQ(backend.waits.at(3).rows, 4);
+    const screen_model& back = backend.waits.at(5);
+    EXPECT_EQ(row_bytes(back, 0, 10, 12), "<<<");
+    EXPECT_EQ(row_bytes(back, 2, 0, 8), "      1|>");  // the keys while too small did nothing
+    EXPECT_EQ(row_bytes(backend.waits.back(), 2, 0, 18), cp932("      1|     奥羽|>"));
+}
+
+}  // namespace
