@@ -1,16 +1,24 @@
 // Loads any bytes as the data file and draws the table from them: every row on
 // its own against the record's values, then the whole table at several screen
 // heights and every scroll position, each screen row turned into glyphs.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "console/cp932.h"
 #include "console/render_row.h"
 #include "console/scripted_backend.h"
+#include "data/data_file.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
@@ -19,17 +27,39 @@
 
 namespace {
 
-constexpr std::size_t IMAGE_SIZE = PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE;
 constexpr int FULL_HEIGHT = 25;
 constexpr int HEIGHTS[] = {5, 14, 19, FULL_HEIGHT};  // the smallest, scrolling, exactly all rows, the usual
 
-// The file is a raw image of both tables: a shorter one does not load, and
-// bytes past the image are not read.
-bool load_image(const std::uint8_t* data, std::size_t size) {
-    if (size < IMAGE_SIZE) return false;
-    std::memcpy(province_table, data, PROVINCE_TABLE_SIZE);
-    std::memcpy(daimyo_table, data + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
-    return true;
+char work_dir[] = "/tmp/load_and_draw_fuzz.XXXXXX";
+int start_dir = -1;  // where libFuzzer finds its corpus and artifacts by relative names
+
+void remove_work_dir() { rmdir(work_dir); }
+
+struct tables {
+    unsigned char bytes[PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE];
+    bool operator==(const tables&) const = default;
+};
+
+tables current_tables() {
+    tables t;
+    std::memcpy(t.bytes, province_table, PROVINCE_TABLE_SIZE);
+    std::memcpy(t.bytes + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+    return t;
+}
+
+// Writes the bytes as the data file in a folder of its own and loads it. A
+// failed load leaves both tables as they were.
+bool load(const std::uint8_t* data, std::size_t size) {
+    FUZZ_CHECK(chdir(work_dir) == 0, "no working folder");
+    std::FILE* file = std::fopen("rida.ini", "wb");
+    FUZZ_CHECK(file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
+               "the data file could not be written");
+    const tables before = current_tables();
+    const bool loaded = load_data();
+    std::remove("rida.ini");
+    FUZZ_CHECK(fchdir(start_dir) == 0, "the starting folder is gone");
+    FUZZ_CHECK(loaded || current_tables() == before, "a failed load changed the tables");
+    return loaded;
 }
 
 int terminal_width(wchar_t wc) { return wcwidth(wc); }
@@ -39,21 +69,47 @@ std::string right_aligned(std::string text, std::size_t width) {
     return text;
 }
 
-// A name as it may be shown: up to its terminator, never past its field.
-std::string shown_name(const char (&name)[NAME_SIZE], std::size_t width) {
-    return right_aligned(std::string(name, strnlen(name, NAME_SIZE)), width);
+// A name as the row must show it: up to its terminator and never past its
+// field, each byte in a cell of its own. A byte that would move the cursor, and
+// a first byte of a two-byte character left without its second at the end
+// (which would pair with the separator), show as '?'.
+std::string shown_name(const char (&field)[NAME_SIZE], std::size_t width) {
+    std::string name(field, strnlen(field, NAME_SIZE));
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b == '\n' || b == '\r' || (is_lead_byte(b) && i + 1 == name.size())) {
+            name[i] = '?';
+        } else if (is_lead_byte(b) && is_trail_byte(static_cast<unsigned char>(name[i + 1]))) {
+            ++i;
+        }
+    }
+    return right_aligned(name, width);
 }
 
-// Table row i, put together from the record's values independently of the drawing code.
-std::string expected_row(int i) {
+struct row_text {
+    std::string bytes;
+    std::vector<std::size_t> separators;  // where the '|' between the values stand
+
+    void add(const std::string& value) {
+        if (!bytes.empty()) {
+            separators.push_back(bytes.size());
+            bytes += '|';
+        }
+        bytes += value;
+    }
+    void add_number(std::int16_t value) { add(right_aligned(std::to_string(value), 4)); }
+};
+
+// Table row i, put together from the record's values apart from the drawing code.
+row_text expected_row(int i) {
     const province& p = province_table[i];
     const daimyo& d = daimyo_table[i];
-    std::string row = " " + right_aligned(std::to_string(i + 1), 6) + "|" + shown_name(p.name, 9);
-    for (const le16 v : {p.gold, p.rice, p.town, p.kokudaka, p.loyalty, p.troops, p.training}) {
-        row += "|" + right_aligned(std::to_string(std::int16_t{v}), 4);
-    }
-    row += "|" + shown_name(d.name, 12);
-    for (const le16 v : {d.politics, d.combat, d.charisma}) row += "|" + right_aligned(std::to_string(std::int16_t{v}), 4);
+    row_text row;
+    row.add(" " + right_aligned(std::to_string(i + 1), 6));
+    row.add(shown_name(p.name, 9));
+    for (const le16 v : {p.gold, p.rice, p.town, p.kokudaka, p.loyalty, p.troops, p.training}) row.add_number(v);
+    row.add(shown_name(d.name, 12));
+    for (const le16 v : {d.politics, d.combat, d.charisma}) row.add_number(v);
     return row;
 }
 
@@ -63,20 +119,32 @@ void set_view(int rows, int top) {
     view_top = static_cast<std::int16_t>(top);
 }
 
-// Each row drawn on a blank screen is the screen its expected text makes.
+// Each row drawn alone on a blank screen holds its expected bytes one to a
+// cell, running on into the next screen row when it is longer than 80; on the
+// terminal every separator is a '|' in its own column.
 void check_each_row() {
     scripted_backend backend(FULL_HEIGHT);
     console_open(backend);
     set_view(FULL_HEIGHT, 0);
-    screen_model expected;
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         clear_window(screen_last_row());
         draw_row(i);
-        model_reset(expected, FULL_HEIGHT);
-        model_clear(expected, FULL_HEIGHT - 1);
-        expected.cursor_row = i + 2;
-        model_write(expected, expected_row(i));
-        FUZZ_CHECK(console_screen().cells == expected.cells, "entry %d is drawn otherwise than its values", i);
+        const row_text row = expected_row(i);
+        const int first = i + 2;
+        std::vector<cell> expected(console_screen().cells.size(), cell{' ', BLANK_ATTR});
+        for (std::size_t k = 0; k < row.bytes.size(); ++k) {
+            expected[first * SCREEN_COLS + k].ch = static_cast<unsigned char>(row.bytes[k]);
+        }
+        FUZZ_CHECK(console_screen().cells == expected, "entry %d is not drawn as its values", i);
+
+        const screen_model& screen = console_screen();
+        std::vector<wchar_t> shown(2 * SCREEN_COLS, 0);  // by column, from the row's start
+        for (int r = 0; r < 2; ++r) {
+            for (const glyph& g : render_row(screen.row(first + r), terminal_width)) shown[r * SCREEN_COLS + g.col] = g.wc;
+        }
+        for (const std::size_t k : row.separators) {
+            FUZZ_CHECK(shown[k] == L'|', "entry %d shows U+%04X where its separator is", i, static_cast<unsigned>(shown[k]));
+        }
     }
     console_close();
 }
@@ -99,11 +167,16 @@ void draw_at_every_scroll_position(int rows) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    start_dir = open(".", O_RDONLY | O_DIRECTORY);
+    FUZZ_CHECK(start_dir >= 0 && mkdtemp(work_dir) != nullptr, "no working folder");
+    std::atexit(remove_work_dir);
+    // The messages of failed loads are of no interest here.
+    FUZZ_CHECK(std::freopen("/dev/null", "w", stdout) != nullptr, "no /dev/null");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!load_image(data, size)) return 0;
+    if (!load(data, size)) return 0;
     check_each_row();
     for (const int rows : HEIGHTS) draw_at_every_scroll_position(rows);
     return 0;
