@@ -27,8 +27,9 @@ constexpr int FIRST_TABLE_ROW = 2;
 constexpr const char* ROW_FORMAT = " %6d|%9s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12s|%4d|%4d|%4d";
 
 // A name as the row shows it: no further than its 20-byte field, terminated or
-// not, and a first byte of a two-byte character left without its second at the
-// end shown as '?', or it would pair with the separator after it.
+// not; a newline or carriage return shown as '?', or the rest of the row would
+// be written elsewhere; and a first byte of a two-byte character left without
+// its second at the end shown as '?', or it would pair with the separator after it.
 struct shown_name {
     char text[NAME_SIZE + 1];
     explicit shown_name(const char (&field)[NAME_SIZE]) {
@@ -37,6 +38,7 @@ struct shown_name {
         std::memcpy(text, field, size);
         text[size] = '\0';
         for (std::size_t i = 0; i < size; ++i) {
+            if (text[i] == '\n' || text[i] == '\r') text[i] = '?';
             if (!is_lead_byte(static_cast<unsigned char>(text[i]))) continue;
             if (i + 1 == size) text[i] = '?';
             else if (is_trail_byte(static_cast<unsigned char>(text[i + 1]))) ++i;

@@ -176,4 +176,14 @@ TEST_F(TableScreen, FirstByteWithoutItsSecondAtTheEndOfANameShowsAsQuestionMark)
     EXPECT_EQ(std::string(province_table[1].name), "AB\x88");  // the data stays as it was
 }
 
+TEST_F(TableScreen, NewlineAndCarriageReturnInANameShowAsQuestionMarks) {
+    std::memcpy(province_table[0].name, "a\nb\rc", 6);
+    std::memset(daimyo_table[15].name, '\n', NAME_SIZE);  // from the last entry's row it would scroll the screen
+    run();
+    EXPECT_EQ(row_bytes(at_key(0), 2, 0, 17), "      1|>   a?b?c|");
+    EXPECT_EQ(row_bytes(at_key(0), 17, 52, 73), "|" + std::string(20, '?') + "|");
+    EXPECT_EQ(row_bytes(at_key(0), 0, 10, 9 + title_text().size()), title_text());
+    EXPECT_EQ(std::string(province_table[0].name), "a\nb\rc");  // the data stays as it was
+}
+
 }  // namespace
