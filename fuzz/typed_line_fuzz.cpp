@@ -3,7 +3,7 @@
 // may have them) and the screen height; the rest is what the terminal sends
 // (see queue_input), after which input ends. Whatever is typed, at most the
 // chosen field changes, only to a value its limits allow, and the table on
-// screen shows the tables.
+// screen changes only by that entry's row, drawn again.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +23,7 @@ namespace {
 
 struct tables {
     unsigned char bytes[PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE];
+    bool operator==(const tables&) const = default;
 };
 
 tables current_tables() {
@@ -30,6 +31,17 @@ tables current_tables() {
     std::memcpy(t.bytes, province_table, PROVINCE_TABLE_SIZE);
     std::memcpy(t.bytes + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
     return t;
+}
+
+void set_tables(const tables& t) {
+    std::memcpy(province_table, t.bytes, PROVINCE_TABLE_SIZE);
+    std::memcpy(daimyo_table, t.bytes + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
+}
+
+// The screen the entry starts from.
+void draw_start() {
+    clear_window(screen_last_row());
+    draw_table();
 }
 
 // Where field f of entry r lies in the bytes of both tables.
@@ -44,7 +56,8 @@ std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ?
 // Bytes as terminal input: 0x00-0x7F that character, control characters
 // included; 0x80-0xFD and two more bytes a character of the Basic
 // Multilingual Plane; 0xFE and four more any wchar_t value; 0xFF and one more
-// a key without a character, or a change of the terminal's size.
+// a key without a character. (A change of the terminal's size is the table
+// screen's to follow, which this target does not run.)
 void queue_input(scripted_backend& backend, const std::uint8_t* data, std::size_t size) {
     constexpr int key_count = static_cast<int>(special_key::other) + 1;
     for (std::size_t i = 0; i < size;) {
@@ -60,8 +73,7 @@ void queue_input(scripted_backend& backend, const std::uint8_t* data, std::size_
             backend.push(input_event::character(static_cast<wchar_t>(bits)));
             i += 4;
         } else if (b == 0xFF && i < size) {
-            const int k = data[i++] % (key_count + 1);
-            backend.push(k < key_count ? input_event::of_key(static_cast<special_key>(k)) : input_event::resized());
+            backend.push(input_event::of_key(static_cast<special_key>(data[i++] % key_count)));
         }
     }
 }
@@ -99,18 +111,34 @@ void check_tables(const tables& before, const tables& after, int f, int r) {
     }
 }
 
-// Above the prompt row the screen is the table as the tables now hold it, and
-// the prompt's own columns are blank.
-void check_screen(const screen_model& after) {
-    FUZZ_CHECK(!after.cursor_visible, "the cursor stays shown");
-    for (int col = 0; col < 30; ++col) FUZZ_CHECK(after.row(prompt_row)[col].ch == ' ', "the prompt row is not blank");
-    scripted_backend backend(after.rows);
+// The screen an entry that started from the tables before should leave: the
+// prompt's columns blanked, and the entry's row drawn again from the tables
+// after when a value was stored.
+screen_model screen_after_entry(const tables& before, const tables& after, int rows, bool stored) {
+    scripted_backend backend(rows);
     console_open(backend);
-    clear_window(screen_last_row());
-    draw_table();
-    const screen_model& redrawn = console_screen();
-    FUZZ_CHECK(std::equal(after.row(0), after.row(prompt_row), redrawn.row(0)), "the table on screen is not the tables");
+    set_tables(before);
+    draw_start();
+    set_tables(after);
+    set_cursor(0, prompt_row);
+    put_text(std::string(stored ? 36 : 30, ' '));
+    if (stored) draw_row(cursor_row);
+    const screen_model screen = console_screen();
     console_close();
+    return screen;
+}
+
+// Everything above the prompt row, and the first 30 columns of that row, are
+// as the entry should leave them: typing never reaches the table. When the
+// tables are as they were, a value may still have been stored: the same one.
+void check_screen(const screen_model& shown, const tables& before, const tables& after) {
+    FUZZ_CHECK(!shown.cursor_visible, "the cursor stays shown");
+    const auto same = [&](const screen_model& expected) {
+        return std::equal(shown.row(0), shown.row(prompt_row) + 30, expected.row(0));
+    };
+    const bool as_cancelled = before == after && same(screen_after_entry(before, after, shown.rows, false));
+    FUZZ_CHECK(as_cancelled || same(screen_after_entry(before, after, shown.rows, true)),
+               "the screen is not what the entry should leave");
 }
 
 // Both names of entry r fill their fields to the last byte.
@@ -137,14 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view_top = static_cast<std::int16_t>(std::max(0, r - view_span));
     cursor_col = static_cast<std::int16_t>(f);
     cursor_row = static_cast<std::int16_t>(r);
-    clear_window(screen_last_row());
-    draw_table();
+    draw_start();
 
     const tables before = current_tables();
     edit_cell();
-    const screen_model after = console_screen();
+    const screen_model shown = console_screen();
     console_close();
-    check_tables(before, current_tables(), f, r);
-    check_screen(after);
+    const tables after = current_tables();
+    check_tables(before, after, f, r);
+    check_screen(shown, before, after);
     return 0;
 }
