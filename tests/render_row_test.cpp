@@ -47,6 +47,7 @@ TEST(RenderRow, EveryByteKeepsItsColumn) {
         {"\x88\x7f", L"??"},                  // nor with an invalid one
         {std::string(79, 'x') + "\x88", std::wstring(79, L'x') + L"?"},  // a lead byte in the last column
         {"\x82\xA0\x82", L"あ|?"},
+        {"\xEA\xEA\xEA\xEA|", L"????|"},   // pairs without a character stay pairs: 0xEA 0x7C would be one
     };
     for (const render_case& c : cases) EXPECT_EQ(shown(c.bytes), c.expected);
 }
