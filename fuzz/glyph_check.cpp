@@ -11,16 +11,16 @@ bool shows_its_bytes(const cell* cells, const glyph& g) {
     return g.col + 1 < SCREEN_COLS && g.wc == cp932_to_wide(cells[g.col].ch, cells[g.col + 1].ch);
 }
 
-// Whether the bytes at col and col + 1 form a two-byte character.
+// Whether the bytes at col and col + 1 are a first and a second byte, which go together.
 bool starts_pair(const cell* cells, int col) {
-    return col + 1 < SCREEN_COLS && cp932_to_wide(cells[col].ch, cells[col + 1].ch) != 0;
+    return col + 1 < SCREEN_COLS && is_lead_byte(cells[col].ch) && is_trail_byte(cells[col + 1].ch);
 }
 
 }  // namespace
 
 void check_glyphs(const cell* cells, const std::vector<glyph>& glyphs, int (*width_of)(wchar_t)) {
     int col = 0;
-    bool second_half = false;  // the blank or '?' that follows a two-byte character shown in one column
+    bool second_half = false;  // the glyph for the second byte of a two-byte character shown in one column
     for (const glyph& g : glyphs) {
         FUZZ_CHECK(g.col == col, "a glyph at column %d where column %d was due", g.col, col);
         FUZZ_CHECK(g.width == 1 || g.width == 2, "a glyph %d columns wide at column %d", g.width, col);
