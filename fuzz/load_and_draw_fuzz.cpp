@@ -23,6 +23,7 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/table_snapshot.h"
 #include "fuzz/glyph_check.h"
 
 namespace {
@@ -35,18 +36,6 @@ int start_dir = -1;  // where libFuzzer finds its corpus and artifacts by relati
 
 void remove_work_dir() { rmdir(work_dir); }
 
-struct tables {
-    unsigned char bytes[PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE];
-    bool operator==(const tables&) const = default;
-};
-
-tables current_tables() {
-    tables t;
-    std::memcpy(t.bytes, province_table, PROVINCE_TABLE_SIZE);
-    std::memcpy(t.bytes + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
-    return t;
-}
-
 // Writes the bytes as the data file in a folder of its own and loads it. A
 // failed load leaves both tables as they were.
 bool load(const std::uint8_t* data, std::size_t size) {
@@ -54,11 +43,11 @@ bool load(const std::uint8_t* data, std::size_t size) {
     std::FILE* file = std::fopen("rida.ini", "wb");
     FUZZ_CHECK(file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
                "the data file could not be written");
-    const tables before = current_tables();
+    const table_snapshot before = snapshot_tables();
     const bool loaded = load_data();
     std::remove("rida.ini");
     FUZZ_CHECK(fchdir(start_dir) == 0, "the starting folder is gone");
-    FUZZ_CHECK(loaded || current_tables() == before, "a failed load changed the tables");
+    FUZZ_CHECK(loaded || snapshot_tables() == before, "a failed load changed the tables");
     return loaded;
 }
 
@@ -158,7 +147,9 @@ void draw_at_every_scroll_position(int rows) {
         clear_window(screen_last_row());
         draw_table();
         const screen_model& screen = console_screen();
-        for (int r = 0; r < screen.rows; ++r) check_glyphs(screen.row(r), render_row(screen.row(r), terminal_width), terminal_width);
+        for (int r = 0; r < screen.rows; ++r) {
+            check_glyphs(screen.row(r), render_row(screen.row(r), terminal_width), terminal_width);
+        }
     }
     console_close();
 }

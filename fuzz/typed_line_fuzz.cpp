@@ -18,25 +18,9 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/table_snapshot.h"
 
 namespace {
-
-struct tables {
-    unsigned char bytes[PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE];
-    bool operator==(const tables&) const = default;
-};
-
-tables current_tables() {
-    tables t;
-    std::memcpy(t.bytes, province_table, PROVINCE_TABLE_SIZE);
-    std::memcpy(t.bytes + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
-    return t;
-}
-
-void set_tables(const tables& t) {
-    std::memcpy(province_table, t.bytes, PROVINCE_TABLE_SIZE);
-    std::memcpy(daimyo_table, t.bytes + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
-}
 
 // The screen the entry starts from.
 void draw_start() {
@@ -95,7 +79,7 @@ void check_name(const unsigned char* name, const unsigned char* old_name, int li
     }
 }
 
-void check_tables(const tables& before, const tables& after, int f, int r) {
+void check_tables(const table_snapshot& before, const table_snapshot& after, int f, int r) {
     const std::size_t at = field_offset(f, r), size = field_size(f);
     FUZZ_CHECK(std::memcmp(before.bytes, after.bytes, at) == 0, "a byte before the field changed");
     FUZZ_CHECK(std::memcmp(before.bytes + at + size, after.bytes + at + size, sizeof after.bytes - at - size) == 0,
@@ -114,12 +98,13 @@ void check_tables(const tables& before, const tables& after, int f, int r) {
 // The screen an entry that started from the tables before should leave: the
 // prompt's columns blanked, and the entry's row drawn again from the tables
 // after when a value was stored.
-screen_model screen_after_entry(const tables& before, const tables& after, int rows, bool stored) {
+screen_model screen_after_entry(const table_snapshot& before, const table_snapshot& after, int rows,
+                                bool stored) {
     scripted_backend backend(rows);
     console_open(backend);
-    set_tables(before);
+    restore_tables(before);
     draw_start();
-    set_tables(after);
+    restore_tables(after);
     set_cursor(0, prompt_row);
     put_text(std::string(stored ? 36 : 30, ' '));
     if (stored) draw_row(cursor_row);
@@ -131,7 +116,7 @@ screen_model screen_after_entry(const tables& before, const tables& after, int r
 // Everything above the prompt row, and the first 30 columns of that row, are
 // as the entry should leave them: typing never reaches the table. When the
 // tables are as they were, a value may still have been stored: the same one.
-void check_screen(const screen_model& shown, const tables& before, const tables& after) {
+void check_screen(const screen_model& shown, const table_snapshot& before, const table_snapshot& after) {
     FUZZ_CHECK(!shown.cursor_visible, "the cursor stays shown");
     const auto same = [&](const screen_model& expected) {
         return std::equal(shown.row(0), shown.row(prompt_row) + 30, expected.row(0));
@@ -167,11 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cursor_row = static_cast<std::int16_t>(r);
     draw_start();
 
-    const tables before = current_tables();
+    const table_snapshot before = snapshot_tables();
     edit_cell();
     const screen_model shown = console_screen();
     console_close();
-    const tables after = current_tables();
+    const table_snapshot after = snapshot_tables();
     check_tables(before, after, f, r);
     check_screen(shown, before, after);
     return 0;
