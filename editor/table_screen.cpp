@@ -46,6 +46,11 @@ struct shown_name {
     }
 };
 
+// The screen row that shows entry i.
+int screen_row(int i) { return i - view_top + FIRST_TABLE_ROW; }
+
+void set_cursor_to_marker() { set_cursor(marker_column(cursor_col), screen_row(cursor_row)); }
+
 void erase_after_save() {
     static const std::string blank = cp932("　　　　　　　　　　　　　　　　　　　");
     set_cursor(0, prompt_row);
@@ -136,7 +141,7 @@ int marker_column(int f) {
 void draw_row(int i) {
     const province& p = province_table[i];
     const daimyo& d = daimyo_table[i];
-    set_cursor(0, i - view_top + FIRST_TABLE_ROW);
+    set_cursor(0, screen_row(i));
     con_printf(ROW_FORMAT, i + 1, shown_name(p.name).text, int{p.gold}, int{p.rice}, int{p.town},
                int{p.kokudaka}, int{p.loyalty}, int{p.troops}, int{p.training}, shown_name(d.name).text,
                int{d.politics}, int{d.combat}, int{d.charisma});
@@ -151,11 +156,11 @@ void draw_table() {
 void run_table_screen() {
     set_up_screen();
     for (;;) {
-        set_cursor(marker_column(cursor_col), cursor_row - view_top + FIRST_TABLE_ROW);
+        set_cursor_to_marker();
         put_text(">");
         const std::uint16_t key = key_read();
         // A resize while waiting may have moved the view; the marker goes with it.
-        set_cursor(marker_column(cursor_col), cursor_row - view_top + FIRST_TABLE_ROW);
+        set_cursor_to_marker();
         put_text(" ");
 
         const std::uint8_t scan = key_scan(key), ch = key_char(key);
