@@ -102,7 +102,6 @@ std::uint16_t key_read() { return key_word(console_next_input()); }
 
 int console_getch() {
     for (;;) {
-        if (input_ended) return -1;
         const std::uint16_t word = key_read();
         if (input_ended) return -1;
         if (key_char(word) != 0) return key_char(word);
