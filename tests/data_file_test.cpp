@@ -25,6 +25,7 @@
 #include "data/file_calls.h"
 #include "data/tables.h"
 #include "editor/view_state.h"
+#include "work_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -130,18 +131,11 @@ void become_nobody() {
 class data_file : public testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/zerariri-data-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-        home = fs::current_path();
-        fs::current_path(dir);
         saved_calls = file_ops;
         set_default_tables();
     }
     void TearDown() override {
         file_ops = saved_calls;
-        fs::current_path(home);
-        fs::remove_all(dir);
     }
 
     // Calls save_data() with these characters typed; returns how many it left unread.
@@ -162,7 +156,7 @@ protected:
         return cp932_to_locale(model_row_text(console_screen(), PROMPT_ROW).substr(0, cp932(expected).size()));
     }
 
-    fs::path dir, home;
+    work_dir dir{"zerariri-data"};
     file_calls saved_calls{};
     int sleeps = 0;
     timespec deadline{};

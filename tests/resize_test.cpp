@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -73,19 +73,14 @@ TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
 }
 
 TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
-    const std::string dir = testing::TempDir() + "zerariri-resize-save";
-    std::filesystem::create_directories(dir);
-    const auto old_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const work_dir dir;
     { std::ofstream("rida.ini") << "old"; }
     backend.type("s").resize(80, 12).type("x2");
     run();
-    std::filesystem::current_path(old_cwd);
     const screen_model& asked = backend.waits.at(2);
     EXPECT_EQ(row_bytes(asked, 10, 0, 37), cp932("rida.iniを上書きしますか？(Yes=1/No=2)"));
-    std::ifstream file(dir + "/rida.ini");
+    std::ifstream file("rida.ini");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
