@@ -9,14 +9,15 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "data/file_read.h"
 #include "data/file_write.h"
+#include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/view_state.h"
 
 namespace {
 
 constexpr const char* FILE_NAME = "rida.ini";
-constexpr std::size_t IMAGE_SIZE = PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE;  // 1856
 
 void say(std::string_view utf8) { std::fputs((cp932_to_locale(cp932(utf8)) + "\n").c_str(), stdout); }
 
@@ -51,29 +52,24 @@ const std::string& outcome_message(write_result result) {
 }  // namespace
 
 bool load_data() {
-    std::FILE* file = std::fopen(FILE_NAME, "rb");
-    if (file == nullptr) {
+    // Read whole before either table changes; bytes past the image are not looked at.
+    std::string image;
+    if (!read_file(FILE_NAME, image, IMAGE_SIZE)) {
         say("rida.iniを読めません");
         return false;
     }
-    // Read whole before either table changes; bytes past the image are not looked at.
-    char image[IMAGE_SIZE];
-    const bool whole = std::fread(image, IMAGE_SIZE, 1, file) == 1;
-    std::fclose(file);
-    if (!whole) {
+    if (image.size() < IMAGE_SIZE) {
         say("ファイルを読めません。");
         return false;
     }
-    std::memcpy(province_table, image, PROVINCE_TABLE_SIZE);
-    std::memcpy(daimyo_table, image + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
+    image_to_tables(image.data());
     return true;
 }
 
 void save_data() {
     if (file_exists() && !overwrite_confirmed()) return;
     char image[IMAGE_SIZE];
-    std::memcpy(image, province_table, PROVINCE_TABLE_SIZE);
-    std::memcpy(image + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+    tables_to_image(image);
     const write_result result = write_file(FILE_NAME, {image, IMAGE_SIZE});
     set_cursor(0, prompt_row);
     put_text(outcome_message(result));

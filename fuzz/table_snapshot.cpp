@@ -1,15 +1,13 @@
 #include "fuzz/table_snapshot.h"
 
-#include <cstring>
+#include "data/scenario_image.h"
 
 table_snapshot snapshot_tables() {
     table_snapshot s;
-    std::memcpy(s.bytes, province_table, PROVINCE_TABLE_SIZE);
-    std::memcpy(s.bytes + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+    tables_to_image(reinterpret_cast<char*>(s.bytes));
     return s;
 }
 
 void restore_tables(const table_snapshot& snapshot) {
-    std::memcpy(province_table, snapshot.bytes, PROVINCE_TABLE_SIZE);
-    std::memcpy(daimyo_table, snapshot.bytes + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
+    image_to_tables(reinterpret_cast<const char*>(snapshot.bytes));
 }

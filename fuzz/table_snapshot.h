@@ -1,10 +1,10 @@
 // Both tables as one block of bytes, the data file's image, to compare and put back.
 #pragma once
 
-#include "data/tables.h"
+#include "data/scenario_image.h"
 
 struct table_snapshot {
-    unsigned char bytes[PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE];
+    unsigned char bytes[IMAGE_SIZE];
     bool operator==(const table_snapshot&) const = default;
 };
 

@@ -23,6 +23,7 @@
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
 #include "data/file_calls.h"
+#include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/view_state.h"
 #include "work_dir.h"
@@ -31,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t IMAGE_SIZE = 1856;
 constexpr int PROMPT_ROW = 23;
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
@@ -54,8 +54,9 @@ std::string patterned_image(std::size_t size = IMAGE_SIZE) {
 }
 
 std::string table_bytes() {
-    return std::string(reinterpret_cast<const char*>(province_table), PROVINCE_TABLE_SIZE) +
-           std::string(reinterpret_cast<const char*>(daimyo_table), DAIMYO_TABLE_SIZE);
+    std::string image(IMAGE_SIZE, '\0');
+    tables_to_image(image.data());
+    return image;
 }
 
 std::string padded(std::string_view text, int ideographic_spaces) {
