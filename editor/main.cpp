@@ -10,6 +10,7 @@
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
+#include "editor/text_commands.h"
 #include "editor/usage.h"
 
 namespace {
@@ -21,6 +22,26 @@ bool is_one_of(const char* arg, std::initializer_list<const char*> options) {
     return false;
 }
 
+int print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return 0;
+}
+
+int print_usage(int, char**) { return print(cp932_to_locale(usage_text())); }
+int print_help(int, char**) { return print(cp932_to_locale(usage_text() + long_options_text())); }
+int print_version(int, char**) { return print(version_text()); }
+
+// First arguments that run something other than the table screen; each gets
+// the arguments after it.
+const struct {
+    const char* option;
+    int (*run)(int count, char** args);
+} commands[] = {
+    {"/?", print_usage},      {"?", print_usage},       {"-?", print_usage},
+    {"--help", print_help},   {"--version", print_version},
+    {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,9 +49,8 @@ int main(int argc, char** argv) {
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";
 
-    if (is_one_of(first, {"/?", "?", "-?"})) {
-        std::fputs(cp932_to_locale(usage_text()).c_str(), stdout);
-        return 0;
+    for (const auto& command : commands) {
+        if (std::strcmp(first, command.option) == 0) return command.run(argc - 2, argv + 2);
     }
     if (is_one_of(first, {"/l", "-l"}) && !load_data()) return 1;
 
