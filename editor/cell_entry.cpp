@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/line_input.h"
+#include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr long SATURATED = 1000000;  // beyond every field's limit
-constexpr int MIN_NUMBER = 1;
 
 const std::string& prompt_for(field_kind kind) {
     static const std::string name = cp932("名称 (cancel='/') ->");
@@ -28,9 +28,8 @@ void blank_prompt(int columns) {
 }
 
 bool fits(const field_def& field, std::string_view line) {
-    if (field.kind == field_kind::name) return !line.empty() && line.size() <= static_cast<std::size_t>(field.limit);
-    const long n = entry_number(line);
-    return n >= MIN_NUMBER && n <= field.limit;
+    if (field.kind == field_kind::name) return !check_name(field, line).any();
+    return number_fits(field, entry_number(line));
 }
 
 }  // namespace
