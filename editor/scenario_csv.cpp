@@ -53,6 +53,8 @@ std::string number_problem(const field_def& field, std::string_view text, long& 
     return "";
 }
 
+std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
+
 // Stores one cell's text into field f of entry r, or says what keeps it out.
 std::string apply_cell(int f, int r, const std::string& text) {
     if (text == cell_text(f + 1, r)) return "";
@@ -95,8 +97,7 @@ struct csv_import {
 
     void read_row(const csv_record& row) {
         if (row.fields.size() != columns.size()) {
-            problem(row.line, "", std::to_string(row.fields.size()) + " fields where the header has " +
-                                      std::to_string(columns.size()));
+            problem(row.line, "", fields(row.fields.size()) + " where the header has " + fields(columns.size()));
             return;
         }
         const auto number_at = std::find(columns.begin(), columns.end(), NUMBER_COLUMN) - columns.begin();
