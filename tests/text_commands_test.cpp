@@ -206,7 +206,7 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
          "bad.csv:2: 金: not from 1 to 999\nbad.csv:2: 米: not from 1 to 999\nbad.csv:2: 町: not a number\n"
          "bad.csv:2: 石高: not a number\n"},
         {"国番号,金\n1,500\n2\n3,\"5\"x\n4,\"5\n",
-         "bad.csv:3: 1 field where the header has 2\nbad.csv:4: text after the closing quote of a field\n"
+         "bad.csv:3: 1 field where the header has 2 fields\nbad.csv:4: text after the closing quote of a field\n"
          "bad.csv:5: a quoted field that never ends\n"},
         {"国番号,国名\n1,\"越\n後\"\n2,\uFFFD\n",  // a line end in a name; U+FFFD as export writes for no character
          "bad.csv:2: 国名: holds a control character\nbad.csv:4: 国名: holds a character that Shift_JIS cannot hold\n"},
