@@ -28,15 +28,6 @@ void draw_start() {
     draw_table();
 }
 
-// Where field f of entry r lies in the bytes of both tables.
-std::size_t field_offset(int f, int r) {
-    const field_def& field = field_table[f];
-    return field.record == field_record::province ? sizeof(province) * r + field.offset
-                                                   : PROVINCE_TABLE_SIZE + sizeof(daimyo) * r + field.offset;
-}
-
-std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ? NAME_SIZE : sizeof(le16); }
-
 // Bytes as terminal input: 0x00-0x7F that character, control characters
 // included; 0x80-0xFD and two more bytes a character of the Basic
 // Multilingual Plane; 0xFE and four more any wchar_t value; 0xFF and one more
