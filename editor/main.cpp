@@ -1,4 +1,5 @@
 // zerariri: the data utility of vudaz, an editor for the scenario file "rida.ini".
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +46,9 @@ const struct {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails instead of killing the program, so
+    // that a save can still clean up and say so.
+    std::signal(SIGXFSZ, SIG_IGN);
     set_default_tables();
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";

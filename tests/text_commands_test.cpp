@@ -1,6 +1,7 @@
 // --export, --import and --check, run as the real program in a folder of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -343,6 +344,29 @@ TEST_F(TextCommands, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("zerariri [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
     EXPECT_EQ(help.err + version.err, "");
+}
+
+// Under a file size limit too small for the image, the save fails as any
+// failed write does: the old file stays, nothing is left beside it.
+TEST_F(TextCommands, ImportPastAFileSizeLimitLeavesTheFileAsItWas) {
+    const std::string image = crafted_image();
+    write_bytes("rida.ini", image);
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit limit{1024, 1024};
+        const int null = open("/dev/null", O_WRONLY);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || null < 0) _exit(77);
+        dup2(null, 2);
+        execl(ZERARIRI_BINARY, ZERARIRI_BINARY, "--import", "one.csv", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_bytes("rida.ini"), image);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
 
 // The import saves as s does: a step of the save that fails leaves the old
