@@ -1,5 +1,6 @@
 // --export, --import and --check, run as the real program in a folder of its own.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -233,6 +234,7 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
     write_bytes("short.ini", std::string(100, 'x'));
     write_bytes("ok.csv", "国番号\n");
     fs::create_directory("folder");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);  // refused at once, not waited on
     const struct {
         std::vector<std::string> args;
         int status;
@@ -240,6 +242,9 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
     } cases[] = {
         {{"--export", "missing.ini"}, 1, "missing.iniを読めません\n"},
         {{"--export", "folder"}, 1, "folderを読めません\n"},
+        {{"--export", "fifo"}, 1, "fifoを読めません\n"},
+        {{"--import", "fifo"}, 1, "zerariri: fifo: cannot be read\n"},
+        {{"--check", "fifo"}, 2, "fifoを読めません\n"},
         {{"--export", "short.ini"}, 1, "ファイルを読めません。\n"},
         {{"--export"}, 1, "rida.iniを読めません\n"},
         {{"--import", "ok.csv", "short.ini"}, 1, "ファイルを読めません。\n"},
@@ -367,6 +372,43 @@ TEST_F(TextCommands, ImportPastAFileSizeLimitLeavesTheFileAsItWas) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(read_bytes("rida.ini"), image);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+// Another user's file that this one may read but not write: nothing changes.
+TEST_F(TextCommands, ImportLeavesAFileItMayNotWriteAlone) {
+    const std::string image = crafted_image();
+    write_bytes("rida.ini", image);
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    fs::permissions(dir.path(), fs::perms::all);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+        dup2(err[1], 2);
+        execl(ZERARIRI_BINARY, ZERARIRI_BINARY, "--import", "one.csv", nullptr);
+        _exit(127);
+    }
+    close(err[1]);
+    const std::string message = drain(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(message, "zerariri: rida.ini: cannot be opened for writing; it was left as it was\n");
+    EXPECT_EQ(read_bytes("rida.ini"), image);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
+    write_bytes("target.ini", table_bytes());
+    fs::create_symlink("target.ini", "rida.ini");
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    EXPECT_EQ(run({"--import", "one.csv"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink("rida.ini"));
+    std::string expected = table_bytes();
+    put_word(expected, province_at(0) + GOLD, 500);
+    EXPECT_EQ(read_bytes("target.ini"), expected);
 }
 
 // The import saves as s does: a step of the save that fails leaves the old
