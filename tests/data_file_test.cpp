@@ -344,13 +344,37 @@ int fails_with(int error) {
     return -1;
 }
 
+bool makes_new_file(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+// The new file cannot be made, whether with a name or without one.
+template <int error>
+void new_file_fails() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        return makes_new_file(f) ? fails_with(error) : ::openat(d, n, f, m);
+    };
+}
+
+// The file system keeps no files without a name, so every new file has one from the start.
+void no_unnamed_files() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        return (f & O_TMPFILE) == O_TMPFILE ? fails_with(EOPNOTSUPP) : ::openat(d, n, f, m);
+    };
+}
+
+void disk_full() {
+    file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); };
+}
+
 const fault_case fault_cases[] = {
     {"the file cannot be opened for writing",
-     [] { file_ops.open = [](const char* p, int f) { return f & O_DIRECTORY ? ::open(p, f) : fails_with(EROFS); }; },
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EROFS)
+                                                                                   : ::openat(d, n, f, m);
+         };
+     },
      false, CANNOT_OPEN, afterwards::kept},
-    {"the disk is full",
-     [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); }; },
-     false, CANNOT_WRITE, afterwards::kept},
+    {"the disk is full", disk_full, false, CANNOT_WRITE, afterwards::kept},
     {"writes come short, then the disk is full",
      [] {
          file_ops.write = [](int fd, const void* d, std::size_t n) {
@@ -367,21 +391,32 @@ const fault_case fault_cases[] = {
     {"the new file cannot be closed",
      [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; },
      false, CANNOT_WRITE, afterwards::kept},
-    {"the rename fails", [] { file_ops.rename = [](const char*, const char*) { return fails_with(EIO); }; },
+    {"the new file cannot be given a name",
+     [] { file_ops.linkat = [](int, const char*, int, const char*, int) { return fails_with(EIO); }; },
+     false, CANNOT_WRITE, afterwards::kept},
+    {"the rename fails",
+     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EIO); }; },
      false, CANNOT_WRITE, afterwards::kept},
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
      false, CANNOT_WRITE, afterwards::replaced},
-    {"no new file can be made",
-     [] { file_ops.make_temp = [](char*) { return fails_with(EACCES); }; },
-     false, SAVED, afterwards::rewritten},
+    // Only a folder that refuses a new file makes the file be rewritten in place.
+    {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
+    {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
+    {"an I/O error making the new file", new_file_fails<EIO>, false, CANNOT_WRITE, afterwards::kept},
+    {"too many open files", new_file_fails<EMFILE>, false, CANNOT_WRITE, afterwards::kept},
+    {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced},
+    {"no files without a name, and the disk is full",
+     [] {
+         no_unnamed_files();
+         disk_full();
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     {"the name is busy, as a file mounted over another is",
-     [] { file_ops.rename = [](const char*, const char*) { return fails_with(EBUSY); }; },
+     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EBUSY); }; },
      false, SAVED, afterwards::rewritten},
-    {"in place: the disk is full",
-     [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); }; },
-     true, CANNOT_WRITE, afterwards::any},
+    {"in place: the disk is full", disk_full, true, CANNOT_WRITE, afterwards::any},
     {"in place: the file cannot be cut to size",
      [] { file_ops.ftruncate = [](int, off_t) { return fails_with(EIO); }; },
      true, CANNOT_WRITE, afterwards::any},
