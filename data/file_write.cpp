@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include "data/file_calls.h"
@@ -69,22 +70,30 @@ void note_unfinished(int dir, const char* name) {
 // The name of an open file that a link can be made from.
 void proc_path(int fd, char (&path)[32]) { std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd); }
 
-// Creates a temporary name for the open file; an unnamed file needs one before
-// it can replace another.
-bool name_unnamed(int dir, new_file& file) {
-    char path[32];
-    proc_path(file.fd, path);
+// Tries temporary names until one is free, making the file under it with
+// make(name) and noting the name for a signal handler in the same breath.
+template <typename make_under>
+bool under_temp_name(int dir, new_file& file, make_under make) {
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
         make_temp_name(file.name);
         const sigset_t before = hold_signals();
-        const bool linked = file_ops.linkat(AT_FDCWD, path, dir, file.name, AT_SYMLINK_FOLLOW) == 0;
-        if (linked) note_unfinished(dir, file.name);
+        const bool made = make(file.name);
+        if (made) note_unfinished(dir, file.name);
         release_signals(before);
-        if (linked) return true;
+        if (made) return true;
         if (errno != EEXIST) break;
     }
     file.name[0] = '\0';
     return false;
+}
+
+// An unnamed file needs a name before it can replace another: a link cannot.
+bool name_unnamed(int dir, new_file& file) {
+    char path[32];
+    proc_path(file.fd, path);
+    return under_temp_name(dir, file, [&](const char* name) {
+        return file_ops.linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 // A new file in the folder dir. Where the system allows, it has no name until
@@ -100,17 +109,10 @@ bool make_new_file(int dir, mode_t mode, new_file& file) {
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return false;  // the folder refuses it, or is full: a named one would fare no better
     }
-    for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(file.name);
-        const sigset_t before = hold_signals();
-        file.fd = file_ops.openat(dir, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (file.fd >= 0) note_unfinished(dir, file.name);
-        release_signals(before);
-        if (file.fd >= 0) return true;
-        if (errno != EEXIST) break;
-    }
-    file.name[0] = '\0';
-    return false;
+    return under_temp_name(dir, file, [&](const char* name) {
+        file.fd = file_ops.openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return file.fd >= 0;
+    });
 }
 
 attempt discard(int dir, new_file& file, attempt a) {
@@ -135,7 +137,9 @@ bool write_all(int fd, std::string_view bytes) {
 // that stands in for an old one gets its owner, group and bits, or is not used.
 attempt put_new_file(int dir, const std::string& name, const struct stat* old, std::string_view bytes) {
     new_file file;
-    if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) return refuses(errno) ? attempt::refused : attempt::failed;
+    if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
+        return refuses(errno) ? attempt::refused : attempt::failed;
+    }
     // Owner and group first, as changing them clears the set-ID bits; the bits
     // after the data, as a write by an unprivileged user clears them too.
     if (old != nullptr && fchown(file.fd, old->st_uid, old->st_gid) != 0) {
