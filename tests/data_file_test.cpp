@@ -267,25 +267,29 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         const char* second_link;    // what real/hop points to, relative to real/
         const char* target;         // the file that must get the data
         bool target_exists;
+        bool absolute;              // the link holds the working folder's absolute path before link
     };
     const link_case cases[] = {
-        {"into a directory", "real/data.ini", nullptr, "real/data.ini", true},
-        {"through a second link", "real/hop", "data.ini", "real/data.ini", true},
-        {"to no file yet", "real/new.ini", nullptr, "real/new.ini", false},
+        {"into a directory", "real/data.ini", nullptr, "real/data.ini", true, false},
+        {"through a second link", "real/hop", "data.ini", "real/data.ini", true, false},
+        {"to no file yet", "real/new.ini", nullptr, "real/new.ini", false, false},
+        {"by an absolute path", "real/data.ini", nullptr, "real/data.ini", true, true},
+        {"through a second link out and back in", "real/hop", "../real/./data.ini", "real/data.ini", true, false},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all("real");
         fs::remove("rida.ini");
         fs::create_directory("real");
-        fs::create_symlink(c.link, "rida.ini");
+        const fs::path link = c.absolute ? dir.path() / c.link : fs::path(c.link);
+        fs::create_symlink(link, "rida.ini");
         if (c.second_link != nullptr) fs::create_symlink(c.second_link, "real/hop");
         if (c.target_exists) write_bytes(c.target, patterned_image());
 
         EXPECT_EQ(save_typing("1"), c.target_exists ? 0u : 1u);  // no question for a file not there
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini")));
-        EXPECT_EQ(fs::read_symlink("rida.ini"), c.link);
+        EXPECT_EQ(fs::read_symlink("rida.ini"), link);
         EXPECT_EQ(read_bytes(c.target), table_bytes());
         std::set<std::string> expected = {fs::path(c.target).filename().string()};
         if (c.second_link != nullptr) expected.insert("hop");
