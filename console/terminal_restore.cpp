@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/file_write.h"
+
 namespace {
 
 volatile std::sig_atomic_t restored = 1;  // nothing to restore until curses starts
@@ -27,7 +29,12 @@ byte_string reset;
 // mode, where arrows arrive in a form it does not decode: this turns it back.
 byte_string resume;
 
-constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, but SIGXFSZ, which is
+// ignored so that a file-size limit makes a write fail instead; and the
+// real-time signals, from SIGRTMIN to SIGRTMAX.
+constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 void append_capability(byte_string& to, const char* name) {
     const char* value = tigetstr(name);
@@ -52,7 +59,8 @@ void resend_keypad_mode(int) {
     errno = saved_errno;
 }
 
-void restore_from_signal(int sig) {
+void end_from_signal(int sig) {
+    remove_unfinished_file();
     if (!restored) {
         restored = 1;
         send(reset);
@@ -68,10 +76,13 @@ void install_terminal_restore() {
     have_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
     std::atexit(restore_terminal);
     struct sigaction action {};
-    action.sa_handler = restore_from_signal;
-    sigemptyset(&action.sa_mask);
+    action.sa_handler = end_from_signal;
+    sigfillset(&action.sa_mask);  // one handler at a time; the signal itself waits for the default action
     for (const int sig : fatal_signals) sigaction(sig, &action, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
     action.sa_handler = resend_keypad_mode;
+    sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGCONT, &action, nullptr);
 }

@@ -1,6 +1,7 @@
 """A data file whose names hold terminal control sequences changes nothing on the terminal."""
 
 import os
+import shutil
 import struct
 import tempfile
 import unittest
@@ -35,6 +36,7 @@ HOSTILE_DAIMYO = [b"\x1bc", b"\x1b]0;X\x1b\\", b"\x0e\x0f\x7f"] + [("大名 %d" 
 class HostileFile(unittest.TestCase):
     def test_control_bytes_show_as_question_marks(self):
         cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
         with open(os.path.join(cwd, "rida.ini"), "wb") as f:
             f.write(image(HOSTILE_PROVINCES, HOSTILE_DAIMYO))
         with TmuxSession.editor("/l", cwd=cwd) as s:
