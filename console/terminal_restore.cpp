@@ -29,8 +29,8 @@ byte_string reset;
 // mode, where arrows arrive in a form it does not decode: this turns it back.
 byte_string resume;
 
-// Every signal whose default action ends the process, but SIGXFSZ, which is
-// ignored so that a file-size limit makes a write fail instead; and the
+// Every signal whose default action ends the process, but SIGXFSZ, which the
+// program ignores so that a file-size limit makes a write fail instead; and the
 // real-time signals, from SIGRTMIN to SIGRTMAX.
 constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
                                  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
@@ -80,7 +80,6 @@ void install_terminal_restore() {
     sigfillset(&action.sa_mask);  // one handler at a time; the signal itself waits for the default action
     for (const int sig : fatal_signals) sigaction(sig, &action, nullptr);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
-    std::signal(SIGXFSZ, SIG_IGN);
     action.sa_handler = resend_keypad_mode;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

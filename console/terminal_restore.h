@@ -4,8 +4,7 @@
 
 // Saves the terminal's modes and arranges for restore_terminal() to run at
 // exit and on every signal that ends the program, which also removes the
-// temporary file of a save under way; SIGXFSZ is ignored from then on. Call
-// before curses starts.
+// temporary file of a save under way. Call before curses starts.
 void install_terminal_restore();
 // Call once curses has started: prepares what a signal handler sends.
 void terminal_restore_ready();

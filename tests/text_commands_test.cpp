@@ -418,7 +418,7 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
     write_bytes("rida.ini", image);
     write_bytes("one.csv", "国番号,金\n1,500\n");
     const file_calls saved = file_ops;
-    file_ops.rename = [](const char*, const char*) {
+    file_ops.renameat = [](int, const char*, int, const char*) {
         errno = EIO;
         return -1;
     };
