@@ -172,7 +172,8 @@ TEST_P(KeyDecoderLocale, TheLocalesCharactersWholeAndItsBadBytesDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Japanese, KeyDecoderLocale,
-                         testing::Values(std::pair{"EUC-JP", "ja_JP.eucJP"}, std::pair{"SHIFT_JIS", "ja_JP.sjis"}));
+                         testing::Values(std::pair{"EUC-JP", "ja_JP.eucJP"}, std::pair{"SHIFT_JIS", "ja_JP.sjis"}),
+                         [](const auto& info) { return std::string(info.param.first) == "EUC-JP" ? "EucJp" : "ShiftJis"; });
 
 TEST(KeyDecoder, PastesAreTextOnlyUpToTheirFirstLineBreak) {
     expect_all({
