@@ -28,17 +28,19 @@ class TmuxSession:
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
 
     @classmethod
-    def editor(cls, *args, width=80, height=25, cwd=None):
+    def editor(cls, *args, width=80, height=25, cwd=None, term=None, then="exec sleep 600"):
         """The editor inside a shell that survives Ctrl-C and, when the editor ends, prints its
-        exit status and saves the terminal's modes (read them with stty_after())."""
+        exit status and saves the terminal's modes (read them with stty_after()), then runs then.
+        term, if given, is the editor's TERM."""
         scratch = tempfile.mkdtemp(prefix="zerariri-e2e-shell-")
         script = os.path.join(scratch, "run.sh")
         with open(script, "w") as f:
             f.write("trap : INT\n"
+                    + (f"TERM={shlex.quote(term)} " if term else "") +
                     f"{shlex.quote(os.path.abspath(BINARY))} \"$@\"\n"
                     'echo "[exit $?]"\n'
                     f"stty -a > {shlex.quote(os.path.join(scratch, 'stty.txt'))}\n"
-                    "exec sleep 600\n")
+                    f"{then}\n")
         session = cls("sh " + " ".join(shlex.quote(a) for a in (script, *args)), width, height, cwd)
         session.scratch = scratch
         return session
@@ -62,6 +64,15 @@ class TmuxSession:
     def keys(self, *names):
         for name in names:
             self._tmux("send-keys", "-t", "t", name)
+
+    def hex(self, data):
+        """Raw bytes, as no key name gives them."""
+        self._tmux("send-keys", "-t", "t", "-H", *(f"{b:02x}" for b in data))
+
+    def paste(self, text):
+        """A paste, marked as one when the program has asked for that."""
+        self._tmux("set-buffer", "--", text)
+        self._tmux("paste-buffer", "-p", "-t", "t")
 
     def text(self, literal):
         self._tmux("send-keys", "-t", "t", "-l", "--", literal)

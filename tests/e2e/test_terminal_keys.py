@@ -1,0 +1,91 @@
+"""Keys no binding uses, odd bytes and pastes, as terminals of several kinds send them."""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from tmux_session import TmuxSession, cell_text
+
+TERMS = ["screen-256color", "xterm-256color", "linux"]
+PROMPT_ROW = 23
+QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
+# tmux sends these in the pane's TERM's own forms.
+KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
+             "F1", "F5", "F12", "BTab", "Home", "End", "PageUp", "IC", "DC"]
+# Forms of other terminals, mouse reports left on by another program, and bytes
+# no UTF-8 terminal should send.
+RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[B", b"\x1b[1;5D", b"\x1b[M !!", b"\x1b[<0;3;4M",
+       b"\x1b]11;?\x07", b"\xe9", b"\xff"]
+
+
+def send_unbound(s):
+    s.keys(*KEY_NAMES)
+    for data in RAW:
+        s.hex(data)
+
+
+class TerminalKeys(unittest.TestCase):
+    def test_unbound_keys_and_a_paste_leave_the_table_as_it_was(self):
+        for term in TERMS:
+            with self.subTest(term=term), TmuxSession.editor(term=term) as s:
+                before = s.wait_text("摂津")
+                send_unbound(s)
+                s.paste("s1\n2 x")
+                s.keys("Right")  # once the marker moves, everything before it has been read
+                screen = s.wait_for(lambda sc: cell_text(sc[2], 17, 18) == "|>", "the marker on field 1")
+                self.assertEqual(screen[3:], before[3:])
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+    def test_only_1_or_2_answer_the_question(self):
+        for term in TERMS:
+            work = tempfile.mkdtemp(prefix="zerariri-e2e-keys-")
+            self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+            path = os.path.join(work, "rida.ini")
+            with open(path, "wb") as f:
+                f.write(b"the old file")
+            with self.subTest(term=term), TmuxSession.editor(term=term, cwd=work) as s:
+                s.wait_text("摂津")
+                s.keys("s")
+                s.wait_text(QUESTION)
+                send_unbound(s)
+                s.paste("1")
+                s.keys("2")
+                s.wait_for(lambda sc: QUESTION not in sc[PROMPT_ROW], "the question answered")
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"the old file")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+    def test_a_prompt_takes_typed_text_and_only_the_first_line_of_a_paste(self):
+        for term in TERMS:
+            with self.subTest(term=term), TmuxSession.editor(term=term) as s:
+                s.wait_text("摂津")
+                s.keys("Space")
+                s.wait_text("名称 (cancel='/') ->")
+                send_unbound(s)
+                s.text("ab")
+                s.paste("cd\ns1")
+                s.wait_for(lambda sc: "->abcd" in sc[PROMPT_ROW], "the paste's first line typed")
+                time.sleep(0.1)
+                self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
+                s.keys("Enter")
+                s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+    def test_the_shell_gets_no_paste_marks_and_no_unread_keys(self):
+        with TmuxSession.editor(then="exec cat -v") as s:
+            s.wait_text("摂津")
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+            s.paste("pasted")
+            s.keys("Enter")
+            screen = s.wait_text("pasted")
+            self.assertFalse(any("[200~" in line for line in screen), "\n".join(screen))
+
+
+if __name__ == "__main__":
+    unittest.main()
