@@ -54,6 +54,7 @@ input_event scripted_backend::next_input() {
     if (queue_.empty()) return input_event::end();
     const step s = queue_.front();
     queue_.pop_front();
+    taken.push_back(s.event);
     if (s.event.kind == input_event::type::resize) {
         cols_ = s.cols;
         rows_ = s.rows;

@@ -36,6 +36,8 @@ public:
 
     // The screen as shown each time the program waited for input, in order.
     std::vector<screen_model> waits;
+    // The events the program took, in order.
+    std::vector<input_event> taken;
     int bells = 0;
     int presents = 0;
     int sleeps = 0;
