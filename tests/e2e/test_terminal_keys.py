@@ -1,14 +1,15 @@
 """Keys no binding uses, odd bytes and pastes, as terminals of several kinds send them."""
 
 import os
+import shlex
 import shutil
 import tempfile
 import time
 import unittest
 
-from tmux_session import TmuxSession, cell_text
+from tmux_session import BINARY, TmuxSession, cell_text
 
-TERMS = ["screen-256color", "xterm-256color", "linux"]
+TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-256color", "vt100", "rxvt-unicode"]
 PROMPT_ROW = 23
 QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
 # tmux sends these in the pane's TERM's own forms.
@@ -85,6 +86,29 @@ class TerminalKeys(unittest.TestCase):
             s.keys("Enter")
             screen = s.wait_text("pasted")
             self.assertFalse(any("[200~" in line for line in screen), "\n".join(screen))
+
+    def test_while_suspended_a_paste_reaches_the_shell_unmarked(self):
+        with TmuxSession("bash --norc --noprofile -i") as s:
+            s.text(f"PS1='$ '; bind 'set enable-bracketed-paste off'; {shlex.quote(os.path.abspath(BINARY))}")
+            s.keys("Enter")
+            s.wait_text("摂津")
+            s.keys("C-z")
+            s.wait_text("Stopped")
+            s.text("cat -v")
+            s.keys("Enter")
+            s.paste("pasted")
+            s.keys("Enter", "C-d")
+            screen = s.wait_text("pasted")
+            self.assertFalse(any("[200~" in line for line in screen), "\n".join(screen))
+            s.text("fg")
+            s.keys("Enter")
+            s.wait_text("摂津")
+            s.keys("Space")
+            s.wait_text("名称 (cancel='/') ->")
+            s.paste("ab\ncd")
+            s.wait_for(lambda sc: "->ab" in sc[PROMPT_ROW], "a paste after fg marked as one")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the name stored")
 
 
 if __name__ == "__main__":
