@@ -169,7 +169,7 @@ curses_backend* curses_backend::start(std::string& error) {
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
     intrflush(stdscr, FALSE);
     if (has_colors()) {
         start_color();

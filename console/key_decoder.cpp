@@ -132,8 +132,6 @@ unit control_sequence(std::string_view b) {
     while (i < b.size() && is_intermediate(b[i])) ++i;
     if (i == b.size()) return unfinished;
     if (!is_final(b[i])) return nothing(i);  // broken off: the byte begins the next unit
-    const std::string_view whole = b.substr(0, i + 1);
-    if (whole == PASTE_START || whole == PASTE_END) return nothing(whole.size());
     return key(i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end),
                                   b[i]));
 }
