@@ -3,6 +3,7 @@
 import os
 import shlex
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -30,7 +31,7 @@ def send_unbound(s):
 class TerminalKeys(unittest.TestCase):
     def test_unbound_keys_and_a_paste_leave_the_table_as_it_was(self):
         for term in TERMS:
-            with self.subTest(term=term), TmuxSession.editor(term=term) as s:
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
                 before = s.wait_text("摂津")
                 send_unbound(s)
                 s.paste("s1\n2 x")
@@ -47,7 +48,7 @@ class TerminalKeys(unittest.TestCase):
             path = os.path.join(work, "rida.ini")
             with open(path, "wb") as f:
                 f.write(b"the old file")
-            with self.subTest(term=term), TmuxSession.editor(term=term, cwd=work) as s:
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}, cwd=work) as s:
                 s.wait_text("摂津")
                 s.keys("s")
                 s.wait_text(QUESTION)
@@ -62,7 +63,7 @@ class TerminalKeys(unittest.TestCase):
 
     def test_a_prompt_takes_typed_text_and_only_the_first_line_of_a_paste(self):
         for term in TERMS:
-            with self.subTest(term=term), TmuxSession.editor(term=term) as s:
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
                 s.wait_text("摂津")
                 s.keys("Space")
                 s.wait_text("名称 (cancel='/') ->")
@@ -109,6 +110,36 @@ class TerminalKeys(unittest.TestCase):
             s.wait_for(lambda sc: "->ab" in sc[PROMPT_ROW], "a paste after fg marked as one")
             s.keys("Enter")
             s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the name stored")
+
+    def test_keys_and_names_in_japanese_locales(self):
+        # 北 in each encoding, after bytes the encoding has no character for.
+        cases = [("EUC-JP", "ja_JP.eucJP", b"\xff\x8e\x1b[A" + "北".encode("euc_jp")),
+                 ("SHIFT_JIS", "ja_JP.sjis", b"\xa0\xfd" + "北".encode("shift_jis"))]
+        locales = tempfile.mkdtemp(prefix="zerariri-e2e-locales-")
+        self.addCleanup(shutil.rmtree, locales, ignore_errors=True)
+        for charmap, name, typed in cases:
+            subprocess.run(["localedef", "-c", "-i", "ja_JP", "-f", charmap, os.path.join(locales, name)],
+                           capture_output=True)
+            work = tempfile.mkdtemp(prefix="zerariri-e2e-keys-")
+            self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+            env = {"LOCPATH": locales, "LC_ALL": name, "TERM": "xterm-256color"}
+            with self.subTest(charmap), TmuxSession.editor(env=env, cwd=work) as s:
+                s.wait_for(lambda sc: cell_text(sc[2], 7, 8) == "|>", "the table")
+                s.hex(b"\xff\x1b[1;5C")
+                s.keys("Right", "Left", "Space")
+                s.wait_text("(cancel='/') ->")
+                s.hex(typed)
+                s.text("a")
+                s.keys("Enter", "s")
+                path = os.path.join(work, "rida.ini")
+                deadline = time.monotonic() + 10
+                while not (os.path.exists(path) and os.path.getsize(path) == 1856):
+                    self.assertLess(time.monotonic(), deadline, "s wrote no file")
+                    time.sleep(0.02)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(4), "北a".encode("cp932") + b"\0")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -23,26 +24,31 @@ class TmuxSession:
     def __init__(self, command, width=80, height=25, cwd=None):
         self.socket = "zerariri-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
-        self.cwd = cwd or tempfile.mkdtemp(prefix="zerariri-e2e-")
+        self.made = []  # folders of this session's own, removed when it closes
+        if cwd is None:
+            cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
+            self.made.append(cwd)
+        self.cwd = cwd
         self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
 
     @classmethod
-    def editor(cls, *args, width=80, height=25, cwd=None, term=None, then="exec sleep 600"):
+    def editor(cls, *args, width=80, height=25, cwd=None, env=None, then="exec sleep 600"):
         """The editor inside a shell that survives Ctrl-C and, when the editor ends, prints its
         exit status and saves the terminal's modes (read them with stty_after()), then runs then.
-        term, if given, is the editor's TERM."""
+        env holds variables of the editor's own, such as TERM."""
         scratch = tempfile.mkdtemp(prefix="zerariri-e2e-shell-")
         script = os.path.join(scratch, "run.sh")
         with open(script, "w") as f:
             f.write("trap : INT\n"
-                    + (f"TERM={shlex.quote(term)} " if term else "") +
+                    + "".join(f"{k}={shlex.quote(v)} " for k, v in (env or {}).items()) +
                     f"{shlex.quote(os.path.abspath(BINARY))} \"$@\"\n"
                     'echo "[exit $?]"\n'
                     f"stty -a > {shlex.quote(os.path.join(scratch, 'stty.txt'))}\n"
                     f"{then}\n")
         session = cls("sh " + " ".join(shlex.quote(a) for a in (script, *args)), width, height, cwd)
         session.scratch = scratch
+        session.made.append(scratch)
         return session
 
     def stty_after(self):
@@ -112,6 +118,11 @@ class TmuxSession:
 
     def close(self):
         self._tmux("kill-server", check=False)
+        socket = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", self.socket)
+        if os.path.exists(socket):
+            os.remove(socket)
+        for folder in self.made:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def __enter__(self):
         return self
