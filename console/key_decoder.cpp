@@ -188,7 +188,9 @@ unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
             return alt.size == 0 ? unfinished : nothing(alt.size + 1);
         }
     }
-    if (u.size == 0) return u;
+    // The description fills gaps only: some name the keypad by its layout on
+    // terminals of old, not by what today's terminals send for its digits.
+    if (u.size == 0 || u.event.key != special_key::other) return u;
     for (const described_key& k : d.described) {
         if (b.substr(0, u.size) == k.bytes) return key(u.size, k.key);
     }

@@ -26,7 +26,7 @@ struct key_decoder {
     // How long an unfinished unit waits for its next byte before it is taken as
     // it stands: a lone Esc is then the Esc key.
     int esc_delay_ms = DEFAULT_ESC_DELAY_MS;
-    // Looked at before the common forms.
+    // Keys of the terminal's description, for units the common forms give no key.
     std::vector<described_key> described;
 
     std::string pending;    // read; taken up to start

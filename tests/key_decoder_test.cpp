@@ -117,10 +117,10 @@ TEST(KeyDecoder, EscWaitsForTheDelay) {
     EXPECT_EQ(decoder_deadline(d), -1);
 }
 
-TEST(KeyDecoder, TheDescriptionsKeysComeFirst) {
+TEST(KeyDecoder, TheDescriptionNamesWhatTheCommonFormsDoNot) {
     key_decoder d;
-    d.described = {{"\x1b[5$", special_key::f3}};
-    EXPECT_EQ(decode({{0, "\x1b[5$\x1b[6$"}}, d), "f3 ~ $");
+    d.described = {{"\x1b[5$", special_key::f3}, {"\x1bOr", special_key::keypad_5}};
+    EXPECT_EQ(decode({{0, "\x1b[5$\x1b[6$\x1bOr"}}, d), "f3 ~ kp2 $");
 }
 
 TEST(KeyDecoder, UndecodableBytesAreDropped) {

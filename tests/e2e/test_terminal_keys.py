@@ -35,9 +35,13 @@ class TerminalKeys(unittest.TestCase):
                 before = s.wait_text("摂津")
                 send_unbound(s)
                 s.paste("s1\n2 x")
-                s.keys("Right")  # once the marker moves, everything before it has been read
-                screen = s.wait_for(lambda sc: cell_text(sc[2], 17, 18) == "|>", "the marker on field 1")
-                self.assertEqual(screen[3:], before[3:])
+                # Once the marker moves, everything before it has been read. The keypad's 2
+                # in application mode moves it down, whatever the description says.
+                s.keys("Right")
+                s.hex(b"\x1bOr")
+                screen = s.wait_for(lambda sc: cell_text(sc[3], 17, 18) == "|>", "the marker on entry 2, field 1")
+                self.assertEqual(screen[4:], before[4:])
+                self.assertEqual(cell_text(screen[2], 17, 18), "| ")
                 s.keys("Escape")
                 s.wait_text("[exit 0]")
 
