@@ -36,27 +36,52 @@ constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
                                  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
-void append_capability(byte_string& to, const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+// Bracketed paste: a paste then arrives marked as one, never as keys. Terminals
+// without it ignore the mode.
+constexpr char PASTE_ON[] = "\033[?2004h";
+constexpr char PASTE_OFF[] = "\033[?2004l";
+struct sigaction curses_stop {};
+
+void append(byte_string& to, const char* value) {
     const std::size_t size = std::strlen(value);
     if (to.size + size > sizeof to.bytes) return;
     std::memcpy(to.bytes + to.size, value, size);
     to.size += size;
 }
 
-void send(const byte_string& s) {
-    for (std::size_t done = 0; done < s.size;) {
-        const ssize_t n = write(STDOUT_FILENO, s.bytes + done, s.size - done);
+void append_capability(byte_string& to, const char* name) {
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) append(to, value);
+}
+
+void send(const char* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
 }
 
+void send(const byte_string& s) { send(s.bytes, s.size); }
+template <std::size_t N>
+void send(const char (&literal)[N]) { send(literal, N - 1); }
+
 void resend_keypad_mode(int) {
     const int saved_errno = errno;
     if (!restored) send(resume);
     errno = saved_errno;
+}
+
+// Before curses' own suspend: while stopped, the shell gets the terminal
+// without paste marks and without what the editor had not read yet.
+void stop_with_paste_off(int sig) {
+    const int saved_errno = errno;
+    if (!restored) {
+        send(PASTE_OFF);
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    errno = saved_errno;
+    curses_stop.sa_handler(sig);
 }
 
 void end_from_signal(int sig) {
@@ -91,13 +116,27 @@ void terminal_restore_ready() {
     append_capability(reset, "sgr0");
     append_capability(reset, "cnorm");
     append_capability(reset, "rmkx");
+    append(reset, PASTE_OFF);
     append_capability(reset, "rmcup");
     append_capability(resume, "smkx");
+    append(resume, PASTE_ON);
     restored = 0;
+
+    // curses handles the suspend itself; paste marks go off first.
+    if (sigaction(SIGTSTP, nullptr, &curses_stop) == 0 && !(curses_stop.sa_flags & SA_SIGINFO) &&
+        curses_stop.sa_handler != SIG_DFL && curses_stop.sa_handler != SIG_IGN) {
+        struct sigaction action = curses_stop;
+        action.sa_handler = stop_with_paste_off;
+        sigaction(SIGTSTP, &action, nullptr);
+    }
+    send(PASTE_ON);
 }
 
 void restore_terminal() {
     if (restored) return;
     restored = 1;
+    send(PASTE_OFF);
     endwin();
+    // Whatever the editor left unread (the rest of a key's sequence) would reach the shell.
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }

@@ -6,6 +6,7 @@
 // exit and on every signal that ends the program, which also removes the
 // temporary file of a save under way. Call before curses starts.
 void install_terminal_restore();
-// Call once curses has started: prepares what a signal handler sends.
+// Call once curses has started: prepares what a signal handler sends, and
+// turns on bracketed paste, which every restore turns off again.
 void terminal_restore_ready();
 void restore_terminal();

@@ -1,10 +1,12 @@
 // Types any input as the new value of a field. The first three bytes pick the
 // field, the entry (and whether its names have no terminator, as a loaded file
-// may have them) and the screen height; the rest is what the terminal sends
-// (see queue_input), after which input ends. Whatever is typed, at most the
+// may have them), the screen height and whether the rest is raw terminal bytes
+// for the key decoder or the events of queue_input; after it, input ends. The
+// entry ends only on Enter pressed as a key, "/" or the end of input. Whatever is typed, at most the
 // chosen field changes, only to a value its limits allow, and the table on
 // screen changes only by that entry's row, drawn again.
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -128,10 +130,17 @@ void unterminate_names(int r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const int f = data[0] % FIELD_COUNT, r = data[1] % ENTRY_COUNT, rows = 5 + data[2] % 21;
-    const bool unterminated = data[1] & 0x80;
+    static const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;  // the terminal's encoding
+    FUZZ_CHECK(utf8, "no C.UTF-8 locale");
+    const int f = data[0] % FIELD_COUNT, r = data[1] % ENTRY_COUNT, rows = 5 + (data[2] & 0x7F) % 21;
+    const bool unterminated = data[1] & 0x80, raw = data[2] & 0x80;
     scripted_backend backend(rows);
-    queue_input(backend, data + 3, size - 3);
+    if (raw) {
+        backend.terminal({reinterpret_cast<const char*>(data + 3), size - 3});
+    } else {
+        queue_input(backend, data + 3, size - 3);
+    }
+    const std::size_t queued = backend.pending();
 
     set_default_tables();
     if (unterminated) unterminate_names(r);
@@ -147,6 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit_cell();
     const screen_model shown = console_screen();
     console_close();
+    if (raw && backend.pending() > 0) {
+        const input_event& last = backend.taken.back();
+        const bool enter = last.kind == input_event::type::character ? !last.pasted && (last.ch == L'\r' || last.ch == L'\n')
+                                                                     : last.key == special_key::enter;
+        FUZZ_CHECK(enter, "the entry ended on something other than Enter, after %zu of %zu units",
+                   backend.taken.size(), queued);
+    }
     const table_snapshot after = snapshot_tables();
     check_tables(before, after, f, r);
     check_screen(shown, before, after);

@@ -25,19 +25,25 @@ class TmuxSession:
     def __init__(self, command, width=80, height=25, cwd=None):
         self.socket = "zerariri-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
-        self.cwd = cwd or tempfile.mkdtemp(prefix="zerariri-e2e-")
-        self.made = [] if cwd else [self.cwd]  # folders to remove on close
+        self.made = []  # folders of this session's own, removed when it closes
+        if cwd is None:
+            cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
+            self.made.append(cwd)
+        self.cwd = cwd
         self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
 
     @classmethod
-    def editor(cls, *args, width=80, height=25, cwd=None, setup=None):
+    def editor(cls, *args, width=80, height=25, cwd=None, env=None, setup=None, then="exec sleep 600"):
         """The editor inside a shell that survives Ctrl-C and, when the editor ends, prints its
-        exit status and saves the terminal's modes (read them with stty_after()). A setup command
-        (such as a ulimit) runs in the editor's own subshell, just before it."""
+        exit status and saves the terminal's modes (read them with stty_after()), then runs then.
+        env holds variables of the editor's own, such as TERM. A setup command (such as a ulimit)
+        runs in the editor's own subshell, just before it."""
         scratch = tempfile.mkdtemp(prefix="zerariri-e2e-shell-")
         script = os.path.join(scratch, "run.sh")
         command = f"{shlex.quote(os.path.abspath(BINARY))} \"$@\""
+        if env:
+            command = "env " + "".join(f"{k}={shlex.quote(v)} " for k, v in env.items()) + command
         if setup:
             command = f"({setup}; exec {command})"
         with open(script, "w") as f:
@@ -45,7 +51,7 @@ class TmuxSession:
                     f"{command}\n"
                     'echo "[exit $?]"\n'
                     f"stty -a > {shlex.quote(os.path.join(scratch, 'stty.txt'))}\n"
-                    "exec sleep 600\n")
+                    f"{then}\n")
         session = cls("sh " + " ".join(shlex.quote(a) for a in (script, *args)), width, height, cwd)
         session.scratch = scratch
         session.made.append(scratch)
@@ -70,6 +76,15 @@ class TmuxSession:
     def keys(self, *names):
         for name in names:
             self._tmux("send-keys", "-t", "t", name)
+
+    def hex(self, data):
+        """Raw bytes, as no key name gives them."""
+        self._tmux("send-keys", "-t", "t", "-H", *(f"{b:02x}" for b in data))
+
+    def paste(self, text):
+        """A paste, marked as one when the program has asked for that."""
+        self._tmux("set-buffer", "--", text)
+        self._tmux("paste-buffer", "-p", "-t", "t")
 
     def text(self, literal):
         self._tmux("send-keys", "-t", "t", "-l", "--", literal)
