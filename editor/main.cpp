@@ -24,6 +24,7 @@ bool is_one_of(const char* arg, std::initializer_list<const char*> options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_default_tables();
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";
 
@@ -31,7 +32,6 @@ int main(int argc, char** argv) {
         std::fputs(cp932_to_locale(usage_text()).c_str(), stdout);
         return 0;
     }
-    set_default_tables();
     if (is_one_of(first, {"/l", "-l"}) && !load_data()) return 1;
 
     std::string error;
