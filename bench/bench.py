@@ -329,6 +329,12 @@ def table(editor_fig, floor_fig, runs):
     return "\n".join(lines)
 
 
+def why(error):
+    """The first line of what made a peer fail; an EOFError says nothing of itself."""
+    lines = str(error).splitlines()
+    return lines[0].split("; the screen was")[0] if lines else "it ended on its own"
+
+
 def median_text(values, fmt):
     return fmt.format(statistics.median(values)) if values else "—"
 
@@ -403,7 +409,7 @@ def main():
                 ref, _ = reference_frame(argv, peer_cwd, env, lambda s: any(line.strip() for line in s.lines()),
                                          quit_keys)
             except (AssertionError, EOFError) as e:
-                notes.append(f"{name} left out: {str(e).splitlines()[0]}")
+                notes.append(f"{name} left out: {why(e)}")
                 continue
             peers.append((name, argv, quit_keys, ref, {k: [] for k in keys}))
 
@@ -417,7 +423,7 @@ def main():
                 try:
                     peer_session(argv, peer_cwd, env, ref, quit_keys, fig)
                 except (AssertionError, EOFError) as e:
-                    notes.append(f"{name} left out: {str(e).splitlines()[0]}")
+                    notes.append(f"{name} left out: {why(e)}")
                     peers.remove(peer)
         cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, IDLE_COUNT)
         editor_fig["idle_cpu_ms"], floor_fig["idle_cpu_ms"] = cpu["editor"], cpu["floor"]
