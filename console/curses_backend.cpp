@@ -191,15 +191,18 @@ void curses_backend::present(screen_model& m) {
     const int rows = std::min(m.rows, LINES);
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
+        // The glyphs follow each other from column 0, so the row goes to curses in
+        // one call: cell by cell, curses spends more than the whole refresh.
+        cchar_t line[SCREEN_COLS];
+        int count = 0;
         for (const glyph& g : render_row(m.row(r), terminal_width)) {
             if (g.col + g.width > COLS) break;
             short pair = 0;
             const attr_t attrs = curses_attr(g.attr, pair);
             const wchar_t text[] = {g.wc, L'\0'};
-            cchar_t cc;
-            setcchar(&cc, text, attrs, pair, nullptr);
-            mvwadd_wch(stdscr, r, g.col, &cc);
+            setcchar(&line[count++], text, attrs, pair, nullptr);
         }
+        mvwadd_wchnstr(stdscr, r, 0, line, count);
         m.dirty_rows[r] = false;
     }
     if (m.cursor_visible != cursor_shown_) {
