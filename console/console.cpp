@@ -49,7 +49,7 @@ void console_on_resize(void (*hook)(const screen_model&)) { resize_hook = hook; 
 void copy_row_from(const screen_model& saved, int saved_row, int row) {
     if (saved_row < 0 || saved_row >= saved.rows || row < 0 || row >= screen.rows) return;
     std::copy(saved.row(saved_row), saved.row(saved_row) + SCREEN_COLS, screen.row(row));
-    screen.dirty_rows[row] = true;
+    model_touch_rows(screen, row, row);
 }
 
 void console_close() {

@@ -150,8 +150,12 @@ void curses_backend::present(screen_model& m) {
     const int rows = std::min(m.rows, LINES);
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
-        for (const glyph& g : render_row(m.row(r), terminal_width)) {
-            if (g.col + g.width > COLS) break;
+        for (const glyph& g : render_row(m, r, terminal_width)) {
+            // A display narrower than the model cuts the row at a whole character.
+            if (g.col + g.width > COLS) {
+                mvwhline(stdscr, r, g.col, ' ', COLS - g.col);
+                break;
+            }
             short pair = 0;
             const attr_t attrs = curses_attr(g.attr, pair);
             const wchar_t text[] = {g.wc, L'\0'};

@@ -129,7 +129,7 @@ void check_each_row() {
         FUZZ_CHECK(console_screen().cells == expected, "entry %d is not drawn as its values", i);
 
         wchar_t shown[SCREEN_COLS] = {};  // what starts in each column
-        for (const glyph& g : render_row(console_screen().row(first), terminal_width)) shown[g.col] = g.wc;
+        for (const glyph& g : render_row(console_screen(), first, terminal_width)) shown[g.col] = g.wc;
         for (const std::size_t k : row.separators) {
             FUZZ_CHECK(k >= SCREEN_COLS || shown[k] == L'|', "entry %d shows U+%04X where its separator is", i,
                        static_cast<unsigned>(shown[k]));
@@ -147,9 +147,7 @@ void draw_at_every_scroll_position(int rows) {
         clear_window(screen_last_row());
         draw_table();
         const screen_model& screen = console_screen();
-        for (int r = 0; r < screen.rows; ++r) {
-            check_glyphs(screen.row(r), render_row(screen.row(r), terminal_width), terminal_width);
-        }
+        for (int r = 0; r < screen.rows; ++r) check_glyphs(screen, r, terminal_width);
     }
     console_close();
 }
