@@ -12,7 +12,7 @@ bool shows_its_bytes(const cell* cells, const glyph& g) {
 }
 
 // Whether the bytes at col and col + 1 are a first and a second byte, which go together.
-bool starts_pair(const cell* cells, int col) {
+bool pair_at(const cell* cells, int col) {
     return col + 1 < SCREEN_COLS && starts_pair(cells[col].ch, cells[col + 1].ch);
 }
 
@@ -22,7 +22,7 @@ bool continues_split_character(const screen_model& m, int r) {
     if (r == 0 || !is_trail_byte(m.row(r)[0].ch)) return false;
     const cell* above = m.row(r - 1);
     int col = 0;
-    while (col < SCREEN_COLS - 1) col += starts_pair(above, col) ? 2 : 1;
+    while (col < SCREEN_COLS - 1) col += pair_at(above, col) ? 2 : 1;
     return col == SCREEN_COLS - 1 && is_lead_byte(above[col].ch);
 }
 
@@ -47,7 +47,7 @@ void check_glyphs(const screen_model& m, int r, int (*width_of)(wchar_t)) {
         FUZZ_CHECK(g.attr == cells[second_half ? col - 1 : col].attr, "column %d has another attribute", col);
         FUZZ_CHECK(shows_its_bytes(cells, g), "U+%04X at column %d is not what its bytes hold",
                    static_cast<unsigned>(g.wc), col);
-        second_half = !second_half && g.width == 1 && starts_pair(cells, col) && !(split && col == 0);
+        second_half = !second_half && g.width == 1 && pair_at(cells, col) && !(split && col == 0);
         col += g.width;
     }
     FUZZ_CHECK(col == SCREEN_COLS, "the glyphs cover %d columns", col);
