@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
+#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/ticks.h"
 
@@ -15,6 +17,14 @@ void (*resize_hook)(const screen_model&) = nullptr;
 
 bool display_fits() { return backend->cols() >= MIN_COLS && backend->rows() >= MIN_ROWS; }
 
+// Shown from the top-left corner; a narrower display cuts it at a whole character.
+// An ASCII 'x': most terminals draw the multiplication sign one column wide.
+const std::string& too_small_notice() {
+    static const std::string text = cp932("画面が小さすぎます（") + std::to_string(MIN_COLS) + "x" +
+                                    std::to_string(MIN_ROWS) + cp932(" 以上）");
+    return text;
+}
+
 // Shows a one-line notice on a display too small for the layout until it is
 // large enough again, then has the screen drawn anew at its new size.
 void follow_resize() {
@@ -23,7 +33,7 @@ void follow_resize() {
         model_reset(screen, std::max(backend->rows(), 1));
         model_clear(screen, screen.rows - 1);
         screen.cursor_visible = false;
-        model_write(screen, "Terminal too small: 80x5 needed");
+        model_write(screen, too_small_notice());
         backend->present(screen);
         if (backend->next_input().kind == input_event::type::end_of_input) {
             input_ended = true;
