@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/render_row.h"
 #include "console/terminal_restore.h"
-#include "console/terminal_size.h"
+#include "console/terminal_probe.h"
 
 namespace {
 
@@ -106,14 +106,18 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "the table screen needs a terminal on standard input and output";
         return nullptr;
     }
-    // Look at the terminal's size before anything is drawn on it.
-    int cols = 0, lines = 0;
-    if (!probe_terminal_size(cols, lines)) {
+    // Look at the terminal before anything is drawn on it.
+    terminal_probe terminal;
+    if (!probe_terminal(terminal)) {
         error = "cannot use this terminal (is TERM set to a known type?)";
         return nullptr;
     }
-    if (cols < MIN_COLS || lines < MIN_ROWS) {
-        error = "the terminal is " + std::to_string(cols) + "x" + std::to_string(lines) +
+    if (!terminal.places_cursor || !terminal.clears) {
+        error = "terminal type " + terminal.type + " cannot place the cursor or clear the screen";
+        return nullptr;
+    }
+    if (terminal.cols < MIN_COLS || terminal.rows < MIN_ROWS) {
+        error = "the terminal is " + std::to_string(terminal.cols) + "x" + std::to_string(terminal.rows) +
                 "; the table screen needs at least " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS);
         return nullptr;
     }

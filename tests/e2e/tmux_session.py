@@ -28,14 +28,16 @@ class TmuxSession:
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
 
     @classmethod
-    def editor(cls, *args, width=80, height=25, cwd=None):
+    def editor(cls, *args, width=80, height=25, cwd=None, env=None):
         """The editor inside a shell that survives Ctrl-C and, when the editor ends, prints its
-        exit status and saves the terminal's modes (read them with stty_after())."""
+        exit status and saves the terminal's modes (read them with stty_after()). env holds
+        variables for the editor alone, such as TERM."""
         scratch = tempfile.mkdtemp(prefix="zerariri-e2e-shell-")
         script = os.path.join(scratch, "run.sh")
+        assignments = "".join(f"{name}={shlex.quote(value)} " for name, value in (env or {}).items())
         with open(script, "w") as f:
             f.write("trap : INT\n"
-                    f"{shlex.quote(os.path.abspath(BINARY))} \"$@\"\n"
+                    f"{assignments}{shlex.quote(os.path.abspath(BINARY))} \"$@\"\n"
                     'echo "[exit $?]"\n'
                     f"stty -a > {shlex.quote(os.path.join(scratch, 'stty.txt'))}\n"
                     "exec sleep 600\n")
