@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "console/console.h"
+#include "console/first_update.h"
 #include "console/render_row.h"
 #include "console/terminal_restore.h"
 #include "console/terminal_probe.h"
@@ -131,15 +132,18 @@ curses_backend* curses_backend::start(std::string& error) {
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    if (has_colors()) {
-        start_color();
-        // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
-        // nothing: curses goes back to pair 0 after every update, and would otherwise
-        // switch the colours away and back on each one, some 35 bytes.
-        assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
-    }
+    // From here curses sends its first output (keypad() sends at once).
+    first_update_without_enacs([] {
+        keypad(stdscr, TRUE);
+        if (has_colors()) {
+            start_color();
+            // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
+            // nothing: curses goes back to pair 0 after every update, and would otherwise
+            // switch the colours away and back on each one, some 35 bytes.
+            assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
+        }
+    });
     define_keypad_digits();
     static curses_backend backend;
     return &backend;

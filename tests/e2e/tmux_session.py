@@ -2,6 +2,7 @@
 
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -23,6 +24,8 @@ class TmuxSession:
     def __init__(self, command, width=80, height=25, cwd=None):
         self.socket = "zerariri-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
+        self.scratch = None
+        self.own_cwd = cwd is None
         self.cwd = cwd or tempfile.mkdtemp(prefix="zerariri-e2e-")
         self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
@@ -103,6 +106,9 @@ class TmuxSession:
 
     def close(self):
         self._tmux("kill-server", check=False)
+        for folder in (self.cwd if self.own_cwd else None, self.scratch):
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
 
     def __enter__(self):
         return self
