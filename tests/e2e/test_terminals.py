@@ -20,7 +20,13 @@ SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
 # does), any other set into G0, a set of several bytes, and the shifts that bring G1-G3 in.
 SELECTS_A_CHARACTER_SET = re.compile(rb"\x1b[)*+\-./$]|\x1b\([^B]|\x0e|\x1b[no|}~]")
 
-ENCODINGS = {"C.UTF-8": "utf-8", "ja_JP.eucJP": "euc_jp"}
+# Each locale: the character map localedef builds it from (none for one the system has), the
+# Python codec of its text, and luit's name for it, luit being the terminal of that encoding.
+LOCALES = {
+    "C.UTF-8": (None, "utf-8", None),
+    "ja_JP.eucJP": ("EUC-JP", "euc_jp", "eucJP"),
+    "ja_JP.SJIS": ("SHIFT_JIS", "shift_jis", "SJIS"),
+}
 CASES = [
     ("screen-256color", "C.UTF-8"),
     ("linux", "C.UTF-8"),
@@ -28,27 +34,30 @@ CASES = [
     ("screen-256color", "ja_JP.eucJP"),
     ("linux", "ja_JP.eucJP"),
     ("xterm-256color", "ja_JP.eucJP"),
+    ("screen", "ja_JP.SJIS"),
 ]
 
 
-def euc_jp_locale(folder):
-    """Builds ja_JP.eucJP into folder for LOCPATH; None, with the reason, where it cannot."""
+def make_locale(folder, name, charmap):
+    """Builds the locale into folder for LOCPATH; returns why it cannot, or None."""
+    if shutil.which("luit") is None:
+        return "luit, the terminal for locales other than UTF-8 here, is not installed"
     if shutil.which("localedef") is None:
-        return None, "localedef is not installed"
-    result = subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", os.path.join(folder, "ja_JP.eucJP")],
+        return "localedef is not installed"
+    # -c: Shift_JIS is no superset of ASCII, which localedef warns of.
+    result = subprocess.run(["localedef", "-c", "-i", "ja_JP", "-f", charmap, os.path.join(folder, name)],
                             capture_output=True, text=True)
-    if not os.path.isdir(os.path.join(folder, "ja_JP.eucJP")):
-        return None, "localedef cannot make ja_JP.eucJP (is the locales package installed?): " + result.stderr
-    return folder, None
+    if not os.path.isdir(os.path.join(folder, name)):
+        return f"localedef cannot make {name} (is the locales package installed?): {result.stderr}"
+    return None
 
 
 class Terminals(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="zerariri-e2e-terminals-")
-        cls.locpath, cls.no_euc_jp = euc_jp_locale(cls.scratch)
-        if cls.locpath and shutil.which("luit") is None:
-            cls.no_euc_jp = "luit, the EUC-JP terminal for these tests, is not installed"
+        cls.missing = {name: make_locale(cls.scratch, name, charmap)
+                       for name, (charmap, _, _) in LOCALES.items() if charmap}
 
     @classmethod
     def tearDownClass(cls):
@@ -56,18 +65,21 @@ class Terminals(unittest.TestCase):
 
     def run_editor(self, term, locale, log):
         """The editor on a terminal of type term in the locale, its output logged by script(1)
-        on the way; in EUC-JP, luit stands between it and tmux as the EUC-JP terminal."""
+        on the way; for a locale other than UTF-8, luit stands between it and tmux as the
+        terminal of that encoding."""
         editor = f"env TERM={term} LANG={locale} LC_ALL={locale} {shlex.quote(os.path.abspath(BINARY))}"
         command = f"script -q -f -O {shlex.quote(log)} -c {shlex.quote(editor)}"
-        if locale != "C.UTF-8":
-            command = f"env LOCPATH={self.locpath} LANG={locale} LC_ALL={locale} luit -encoding eucJP -- {command}"
+        luit_encoding = LOCALES[locale][2]
+        if luit_encoding:
+            command = (f"env LOCPATH={self.scratch} LANG={locale} LC_ALL={locale} "
+                       f"luit -encoding {luit_encoding} -- {command}")
         return TmuxSession(f"sh -c {shlex.quote(command + '; echo [done]; exec sleep 600')}")
 
     def test_names_show_as_their_characters_and_no_character_set_is_selected(self):
         for term, locale in CASES:
             with self.subTest(term=term, locale=locale):
-                if locale != "C.UTF-8" and self.no_euc_jp:
-                    self.skipTest(self.no_euc_jp)
+                if self.missing.get(locale):
+                    self.skipTest(self.missing[locale])
                 log = os.path.join(self.scratch, f"{term}.{locale}.log")
                 with self.run_editor(term, locale, log) as s:
                     screen = s.wait_text("摂津")
@@ -84,7 +96,7 @@ class Terminals(unittest.TestCase):
                     self.assertFalse(any("摂津" in line for line in screen), screen)
                 with open(log, "rb") as f:
                     sent = f.read()
-                self.assertIn("奥羽".encode(ENCODINGS[locale]), sent)
+                self.assertIn("奥羽".encode(LOCALES[locale][1]), sent)
                 self.assertEqual(SELECTS_A_CHARACTER_SET.findall(sent), [])
 
 
