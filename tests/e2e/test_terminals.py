@@ -27,13 +27,20 @@ LOCALES = {
     "ja_JP.eucJP": ("EUC-JP", "euc_jp", "eucJP"),
     "ja_JP.SJIS": ("SHIFT_JIS", "shift_jis", "SJIS"),
 }
+# The terminal types in common use, each in at least one locale; those whose enacs takes G1 over
+# (screen, tmux, linux, vt100) in EUC-JP too, where G1 holds the kanji.
 CASES = [
+    ("xterm", "C.UTF-8"),
     ("screen-256color", "C.UTF-8"),
+    ("tmux-256color", "C.UTF-8"),
     ("linux", "C.UTF-8"),
     ("vt100", "C.UTF-8"),
-    ("screen-256color", "ja_JP.eucJP"),
-    ("linux", "ja_JP.eucJP"),
     ("xterm-256color", "ja_JP.eucJP"),
+    ("screen-256color", "ja_JP.eucJP"),
+    ("tmux-256color", "ja_JP.eucJP"),
+    ("linux", "ja_JP.eucJP"),
+    ("vt100", "ja_JP.eucJP"),
+    ("rxvt-unicode", "ja_JP.eucJP"),
     ("screen", "ja_JP.SJIS"),
 ]
 
