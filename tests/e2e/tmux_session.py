@@ -29,6 +29,7 @@ class TmuxSession:
         self.cwd = cwd or tempfile.mkdtemp(prefix="zerariri-e2e-")
         self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
+        self.socket_path = self.info("#{socket_path}")
 
     @classmethod
     def editor(cls, *args, width=80, height=25, cwd=None, env=None):
@@ -106,6 +107,8 @@ class TmuxSession:
 
     def close(self):
         self._tmux("kill-server", check=False)
+        if self.socket_path and os.path.exists(self.socket_path):  # the server leaves it behind
+            os.unlink(self.socket_path)
         for folder in (self.cwd if self.own_cwd else None, self.scratch):
             if folder:
                 shutil.rmtree(folder, ignore_errors=True)
