@@ -1,8 +1,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "console/cp932.h"
@@ -84,15 +82,6 @@ void clear_window(int bottom) { model_clear(screen, std::min(bottom, screen.rows
 int screen_last_row() { return screen.rows - 1; }
 
 void put_text(std::string_view bytes) { model_write(screen, bytes); }
-
-void con_printf(const char* format, ...) {
-    char text[512];  // a table row with every value at its widest is far shorter
-    va_list args;
-    va_start(args, format);
-    const int size = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (size > 0) put_text({text, std::min<std::size_t>(size, sizeof text - 1)});
-}
 
 input_event console_next_input() {
     if (input_ended) return input_event::end();

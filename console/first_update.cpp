@@ -33,21 +33,20 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
-// What curses writes while set_up runs and the screen is first updated: a
-// file holds it, as big as the blank screen makes it (written cell by cell on
-// terminals that cannot clear in the current colours).
-std::string caught_output(void (*set_up)(), std::FILE* file) {
+// What curses writes while set_up runs and the screen is first updated, caught
+// in a file: as big as the blank screen makes it (written cell by cell on
+// terminals that cannot clear in the current colours). terminal is a copy of
+// standard output, put back after.
+std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
     // Every signal waits meanwhile, so that no handler writes to the file or
     // measures the terminal through it.
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    const int terminal = dup(STDOUT_FILENO);
     dup2(fileno(file), STDOUT_FILENO);
     set_up();
     wrefresh(stdscr);
     dup2(terminal, STDOUT_FILENO);
-    close(terminal);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 
     std::string output;
@@ -61,12 +60,15 @@ std::string caught_output(void (*set_up)(), std::FILE* file) {
 
 void first_update_without_enacs(void (*set_up)()) {
     std::FILE* file = std::tmpfile();
-    if (file == nullptr) {  // no room for a file: the update goes out as it is
+    const int terminal = file != nullptr ? dup(STDOUT_FILENO) : -1;
+    if (terminal < 0) {  // nowhere to catch it: the update goes out as it is
+        if (file != nullptr) std::fclose(file);
         set_up();
         wrefresh(stdscr);
         return;
     }
-    std::string output = caught_output(set_up, file);
+    std::string output = caught_output(set_up, file, terminal);
+    close(terminal);
     std::fclose(file);
     const std::string enacs = sent_for("enacs");
     const std::size_t at = enacs.empty() ? std::string::npos : output.find(enacs);

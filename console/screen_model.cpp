@@ -3,8 +3,6 @@
 #include <algorithm>
 
 void model_touch_rows(screen_model& m, int first, int last) {
-    // The next row too: its first column may finish a character begun in the
-    // last column of a changed row, and then shows differently.
     last = std::min(last + 1, m.rows - 1);
     for (int r = first; r <= last; ++r) m.dirty_rows[r] = true;
 }
