@@ -21,6 +21,8 @@ constexpr bool is_lead_byte(unsigned char b) {
 constexpr bool is_trail_byte(unsigned char b) {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
+// Whether a and then b are the two bytes of one character.
+constexpr bool starts_pair(unsigned char a, unsigned char b) { return is_lead_byte(a) && is_trail_byte(b); }
 
 // The Unicode form of a one- or two-byte character, or 0 where the bytes form none.
 wchar_t cp932_to_wide(unsigned char lead, unsigned char trail);

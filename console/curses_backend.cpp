@@ -14,9 +14,10 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/first_update.h"
 #include "console/render_row.h"
 #include "console/terminal_restore.h"
-#include "console/terminal_size.h"
+#include "console/terminal_probe.h"
 
 namespace {
 
@@ -147,14 +148,18 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "the table screen needs a terminal on standard input and output";
         return nullptr;
     }
-    // Look at the terminal's size before anything is drawn on it.
-    int cols = 0, lines = 0;
-    if (!probe_terminal_size(cols, lines)) {
+    // Look at the terminal before anything is drawn on it.
+    terminal_probe terminal;
+    if (!probe_terminal(terminal)) {
         error = "cannot use this terminal (is TERM set to a known type?)";
         return nullptr;
     }
-    if (cols < MIN_COLS || lines < MIN_ROWS) {
-        error = "the terminal is " + std::to_string(cols) + "x" + std::to_string(lines) +
+    if (!terminal.places_cursor || !terminal.clears) {
+        error = "terminal type " + terminal.type + " cannot place the cursor or clear the screen";
+        return nullptr;
+    }
+    if (terminal.cols < MIN_COLS || terminal.rows < MIN_ROWS) {
+        error = "the terminal is " + std::to_string(terminal.cols) + "x" + std::to_string(terminal.rows) +
                 "; the table screen needs at least " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS);
         return nullptr;
     }
@@ -169,15 +174,18 @@ curses_backend* curses_backend::start(std::string& error) {
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
     intrflush(stdscr, FALSE);
-    if (has_colors()) {
-        start_color();
-        // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
-        // nothing: curses goes back to pair 0 after every update, and would otherwise
-        // switch the colours away and back on each one, some 35 bytes.
-        assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
-    }
+    // From here curses sends its first output (keypad() sends at once).
+    first_update_without_enacs([] {
+        keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
+        if (has_colors()) {
+            start_color();
+            // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
+            // nothing: curses goes back to pair 0 after every update, and would otherwise
+            // switch the colours away and back on each one, some 35 bytes.
+            assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
+        }
+    });
     static curses_backend backend;
     return &backend;
 }
@@ -194,15 +202,20 @@ void curses_backend::present(screen_model& m) {
         // The glyphs follow each other from column 0, so the row goes to curses in
         // one call: cell by cell, curses spends more than the whole refresh.
         cchar_t line[SCREEN_COLS];
-        int count = 0;
-        for (const glyph& g : render_row(m.row(r), terminal_width)) {
-            if (g.col + g.width > COLS) break;
+        int count = 0, cut = -1;
+        for (const glyph& g : render_row(m, r, terminal_width)) {
+            // A display narrower than the model cuts the row at a whole character.
+            if (g.col + g.width > COLS) {
+                cut = g.col;
+                break;
+            }
             short pair = 0;
             const attr_t attrs = curses_attr(g.attr, pair);
             const wchar_t text[] = {g.wc, L'\0'};
             setcchar(&line[count++], text, attrs, pair, nullptr);
         }
         mvwadd_wchnstr(stdscr, r, 0, line, count);
+        if (cut >= 0) mvwhline(stdscr, r, cut, ' ', COLS - cut);
         m.dirty_rows[r] = false;
     }
     if (m.cursor_visible != cursor_shown_) {

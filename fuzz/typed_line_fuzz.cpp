@@ -109,14 +109,24 @@ screen_model screen_after_entry(const table_snapshot& before, const table_snapsh
 // Everything above the prompt row, and the first 30 columns of that row, are
 // as the entry should leave them: typing never reaches the table. When the
 // tables are as they were, a value may still have been stored: the same one.
+// Nothing typed stays on the prompt row or the row below, where a long line
+// runs on: each of their cells is blank or as the entry should leave it.
 void check_screen(const screen_model& shown, const table_snapshot& before, const table_snapshot& after) {
     FUZZ_CHECK(!shown.cursor_visible, "the cursor stays shown");
+    const screen_model cancelled = screen_after_entry(before, after, shown.rows, false);
+    const screen_model stored = screen_after_entry(before, after, shown.rows, true);
     const auto same = [&](const screen_model& expected) {
         return std::equal(shown.row(0), shown.row(prompt_row) + 30, expected.row(0));
     };
-    const bool as_cancelled = before == after && same(screen_after_entry(before, after, shown.rows, false));
-    FUZZ_CHECK(as_cancelled || same(screen_after_entry(before, after, shown.rows, true)),
-               "the screen is not what the entry should leave");
+    const bool as_cancelled = before == after && same(cancelled);
+    FUZZ_CHECK(as_cancelled || same(stored), "the screen is not what the entry should leave");
+    const screen_model& expected = as_cancelled ? cancelled : stored;
+    for (int r = prompt_row; r <= prompt_row + 1; ++r) {
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            const cell& c = shown.row(r)[col];
+            FUZZ_CHECK(c.ch == ' ' || c == expected.row(r)[col], "0x%02X stays in column %d of row %d", c.ch, col, r);
+        }
+    }
 }
 
 // Both names of entry r fill their fields to the last byte.

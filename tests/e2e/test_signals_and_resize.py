@@ -93,7 +93,10 @@ class Resizing(unittest.TestCase):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
             s.resize(60, 25)
-            s.wait_text("Terminal too small: 80x5 needed")
+            s.wait_text("画面が小さすぎます（80x5 以上）")
+            s.resize(26, 25)  # the notice is cut at a whole character: 以 would need columns 25 and 26
+            screen = s.wait_for(lambda sc: sc[0].rstrip() == "画面が小さすぎます（80x5", "the notice cut to the width")
+            self.assertTrue(all(line.strip() == "" for line in screen[1:]), screen)
             s.resize(80, 25)
             screen = s.wait_text("摂津")
             self.assertEqual(cell_text(screen[2], 0, 8), "      1|>")
