@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cwchar>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -138,8 +137,6 @@ attr_t curses_attr(std::uint8_t pc, short& pair) {
     if (pair >= COLOR_PAIRS) pair = 0;
     return attrs;
 }
-
-int terminal_width(wchar_t wc) { return wcwidth(wc); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "console/render_row.h"
 
+#include <cwchar>
+
 #include "console/cp932.h"
 
 namespace {
@@ -49,3 +51,5 @@ std::vector<glyph> render_row(const screen_model& m, int r, int (*width_of)(wcha
     }
     return glyphs;
 }
+
+int terminal_width(wchar_t wc) { return wcwidth(wc); }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -52,8 +51,6 @@ bool load(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(loaded || snapshot_tables() == before, "a failed load changed the tables");
     return loaded;
 }
-
-int terminal_width(wchar_t wc) { return wcwidth(wc); }
 
 std::string right_aligned(std::string text, std::size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');

@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
-#include <cwchar>
 
 #include "console/render_row.h"
 #include "fuzz/glyph_check.h"
@@ -15,20 +14,18 @@ namespace {
 constexpr std::size_t ROWS = 2;
 constexpr std::size_t CELLS = ROWS * SCREEN_COLS;
 
-int real_width(wchar_t wc) { return wcwidth(wc); }
-
 // A terminal without wide characters: all it can show takes one column.
-int narrow_width(wchar_t wc) { return wcwidth(wc) < 1 ? -1 : 1; }
+int narrow_width(wchar_t wc) { return terminal_width(wc) < 1 ? -1 : 1; }
 
 // A terminal that counts columns its own way: ASCII as usual, everything else
 // unshowable, one column or two by a hash of the character.
 int odd_width(wchar_t wc) {
-    if (wc < 0x80) return wcwidth(wc);
+    if (wc < 0x80) return terminal_width(wc);
     static constexpr int widths[] = {-1, 0, 1, 2};
     return widths[(static_cast<unsigned>(wc) * 2654435761U) >> 30];
 }
 
-int (*const terminals[])(wchar_t) = {real_width, narrow_width, odd_width};
+int (*const terminals[])(wchar_t) = {terminal_width, narrow_width, odd_width};
 
 }  // namespace
 

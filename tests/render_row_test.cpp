@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <string>
 
 #include "console/cp932.h"
 #include "console/render_row.h"
 
 namespace {
-
-int terminal_width(wchar_t wc) { return wcwidth(wc); }
 
 // A screen holding bytes from its top-left corner, a row of blanks after them.
 screen_model screen_of(const std::string& bytes) {
