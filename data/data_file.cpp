@@ -38,13 +38,17 @@ bool overwrite_confirmed() {
 }
 
 // What each outcome shows, padded with ideographic spaces to cover the question.
+// No default: a new outcome does not compile until it is given its message.
 const std::string& outcome_message(write_result result) {
-    static const std::string messages[] = {  // in the order of write_result
-        cp932("セーブできません。　　　　　　　　　　"),
-        cp932("ファイルを作れません。　　　　　　　　　"),
-        cp932("セーブしました。　　　　　　　　　　　　　"),
-    };
-    return messages[static_cast<int>(result)];
+    static const std::string cannot_open = cp932("セーブできません。　　　　　　　　　　");
+    static const std::string cannot_write = cp932("ファイルを作れません。　　　　　　　　　");
+    static const std::string written = cp932("セーブしました。　　　　　　　　　　　　　");
+    switch (result) {
+        case write_result::cannot_open: return cannot_open;
+        case write_result::cannot_write: return cannot_write;
+        case write_result::written: return written;
+    }
+    return cannot_write;
 }
 
 }  // namespace
