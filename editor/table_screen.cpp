@@ -212,7 +212,7 @@ void run_table_screen() {
             save_data();
             erase_after_save();
         }
-        if (ch == 0x1B) break;
+        if (key == KEY_WORD_ESC) break;
     }
     tear_down_screen();
 }
