@@ -69,8 +69,8 @@ void console_close() {
 const screen_model& console_screen() { return screen; }
 
 void set_cursor(int col, int row) {
-    screen.cursor_col = std::clamp(col, 0, SCREEN_COLS - 1);
-    screen.cursor_row = std::clamp(row, 0, screen.rows - 1);
+    screen.caret_col = std::clamp(col, 0, SCREEN_COLS - 1);
+    screen.caret_row = std::clamp(row, 0, screen.rows - 1);
 }
 
 void cursor_on() { screen.cursor_visible = true; }

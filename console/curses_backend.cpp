@@ -221,7 +221,7 @@ void curses_backend::present(screen_model& m) {
     }
     // A hidden cursor need not be put anywhere, which saves bytes on every update.
     leaveok(stdscr, m.cursor_visible ? FALSE : TRUE);
-    if (m.cursor_visible) wmove(stdscr, m.cursor_row, m.cursor_col);
+    if (m.cursor_visible) wmove(stdscr, m.caret_row, m.caret_col);
     wrefresh(stdscr);
 }
 

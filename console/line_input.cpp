@@ -12,7 +12,7 @@ constexpr wchar_t CTRL_U = 0x15;
 // Moves the cursor back n columns, across row starts as the text wrapped.
 void cursor_back(int n) {
     const screen_model& s = console_screen();
-    const int position = s.cursor_row * SCREEN_COLS + s.cursor_col - n;
+    const int position = s.caret_row * SCREEN_COLS + s.caret_col - n;
     set_cursor(position % SCREEN_COLS, position / SCREEN_COLS);
 }
 

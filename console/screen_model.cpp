@@ -16,13 +16,13 @@ void model_reset(screen_model& m, int rows) {
     m.rows = rows;
     m.cells.assign(static_cast<std::size_t>(rows) * SCREEN_COLS, cell{' ', INITIAL_ATTR});
     m.dirty_rows.assign(rows, true);
-    m.cursor_col = m.cursor_row = 0;
+    m.caret_col = m.caret_row = 0;
     m.cursor_visible = true;
 }
 
 static void next_row(screen_model& m) {
-    if (m.cursor_row + 1 < m.rows) {
-        ++m.cursor_row;
+    if (m.caret_row + 1 < m.rows) {
+        ++m.caret_row;
     } else {
         model_scroll_up(m, 0, m.rows - 1);
     }
@@ -31,15 +31,15 @@ static void next_row(screen_model& m) {
 void model_write(screen_model& m, std::string_view bytes) {
     for (const char c : bytes) {
         if (c == '\n') {
-            m.cursor_col = 0;
+            m.caret_col = 0;
             next_row(m);
         } else if (c == '\r') {
-            m.cursor_col = 0;
+            m.caret_col = 0;
         } else {
-            m.row(m.cursor_row)[m.cursor_col].ch = static_cast<unsigned char>(c);
-            model_touch_rows(m, m.cursor_row, m.cursor_row);
-            if (++m.cursor_col == SCREEN_COLS) {
-                m.cursor_col = 0;
+            m.row(m.caret_row)[m.caret_col].ch = static_cast<unsigned char>(c);
+            model_touch_rows(m, m.caret_row, m.caret_row);
+            if (++m.caret_col == SCREEN_COLS) {
+                m.caret_col = 0;
                 next_row(m);
             }
         }

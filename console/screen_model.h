@@ -21,8 +21,9 @@ struct screen_model {
     int rows = 0;
     std::vector<cell> cells;       // rows * SCREEN_COLS, row by row
     std::vector<bool> dirty_rows;  // rows changed since the backend last showed them
-    int cursor_col = 0;
-    int cursor_row = 0;
+    // The text cursor, where the next text goes; not the table screen's selection.
+    int caret_col = 0;
+    int caret_row = 0;
     bool cursor_visible = true;
 
     cell* row(int r) { return cells.data() + static_cast<std::size_t>(r) * SCREEN_COLS; }

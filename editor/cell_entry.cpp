@@ -31,7 +31,7 @@ constexpr int STORED_BLANK = 36;
 // cursor, which stands after them, on the row below where the line ran on.
 void blank_prompt(int columns) {
     const screen_model& s = console_screen();
-    const int covered = (s.cursor_row - prompt_row) * SCREEN_COLS + s.cursor_col;
+    const int covered = (s.caret_row - prompt_row) * SCREEN_COLS + s.caret_col;
     set_cursor(0, prompt_row);
     put_text(std::string(std::max(columns, covered), ' '));
 }

@@ -126,8 +126,8 @@ void redraw_after_resize(const screen_model& before) {
     view_top = static_cast<std::int16_t>(top);
     draw_screen();
     for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, prompt_row + r);
-    const int offset = before.cursor_row - old_prompt_row;
-    if (offset == 0 || offset == 1) set_cursor(before.cursor_col, prompt_row + offset);
+    const int offset = before.caret_row - old_prompt_row;
+    if (offset == 0 || offset == 1) set_cursor(before.caret_col, prompt_row + offset);
 }
 
 void set_up_screen() {

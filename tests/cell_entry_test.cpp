@@ -112,8 +112,8 @@ TEST_F(CellEntry, PromptWaitsAtColumn20WithTheCursorShown) {
     const screen_model& prompt = backend.waits.at(1);
     EXPECT_EQ(row_utf8(prompt, 23), "名称 (cancel='/') ->" + std::string(60, ' '));
     EXPECT_TRUE(prompt.cursor_visible);
-    EXPECT_EQ(prompt.cursor_col, 20);
-    EXPECT_EQ(prompt.cursor_row, 23);
+    EXPECT_EQ(prompt.caret_col, 20);
+    EXPECT_EQ(prompt.caret_row, 23);
     EXPECT_EQ(row_bytes(backend.waits.back(), 23, 0, 21), cp932("名称 (cancel='/') ->ab"));
 }
 
@@ -161,7 +161,7 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
         run();
         std::size_t prompts = 0;
         for (const screen_model& s : backend.waits) {
-            if (!s.cursor_visible || s.cursor_col != 20 || s.cursor_row != 23) continue;  // a prompt, just shown
+            if (!s.cursor_visible || s.caret_col != 20 || s.caret_row != 23) continue;  // a prompt, just shown
             ++prompts;
             EXPECT_EQ(row_bytes(s, 23, 20, 79), std::string(60, ' ')) << c.lines[0];
             EXPECT_EQ(row_bytes(s, 24), blank_row) << c.lines[0];
@@ -181,7 +181,7 @@ TEST_F(CellEntry, LineEditing) {
     EXPECT_EQ(std::string(daimyo_table[3].name), cp932("北条 早雲"));
     const screen_model& typed = backend.waits.at(12 + 3);  // after the 12 keys to the field: 北, 条, Backspace
     EXPECT_EQ(row_bytes(typed, 23, 20, 23), cp932("北") + "  ");
-    EXPECT_EQ(typed.cursor_col, 22);
+    EXPECT_EQ(typed.caret_col, 22);
 }
 
 TEST_F(CellEntry, RefusedCharactersRingTheBell) {

@@ -36,13 +36,13 @@ TEST_F(Console, TextWrapsAfterColumn79) {
     put_text(std::string(79, 'a') + "b");
     EXPECT_EQ(row_bytes(screen(), 3), " " + std::string(79, 'a'));
     EXPECT_EQ(row_bytes(screen(), 4, 0, 1), "b ");
-    EXPECT_EQ(screen().cursor_col, 1);
-    EXPECT_EQ(screen().cursor_row, 4);
+    EXPECT_EQ(screen().caret_col, 1);
+    EXPECT_EQ(screen().caret_row, 4);
 
     set_cursor(0, 6);
     put_text(std::string(80, 'c'));
-    EXPECT_EQ(screen().cursor_col, 0);
-    EXPECT_EQ(screen().cursor_row, 7);
+    EXPECT_EQ(screen().caret_col, 0);
+    EXPECT_EQ(screen().caret_row, 7);
 }
 
 TEST_F(Console, NewlineAndCarriageReturn) {
@@ -50,7 +50,7 @@ TEST_F(Console, NewlineAndCarriageReturn) {
     put_text("ab\ncd\rX");
     EXPECT_EQ(row_bytes(screen(), 2, 5, 6), "ab");
     EXPECT_EQ(row_bytes(screen(), 3, 0, 1), "Xd");
-    EXPECT_EQ(screen().cursor_col, 1);
+    EXPECT_EQ(screen().caret_col, 1);
 }
 
 TEST_F(Console, TextPastTheLastRowMovesTheScreenUp) {

@@ -67,8 +67,8 @@ TEST(RenderRow, CharacterSplitByTheEndOfARowShowsAsTwoQuestionMarks) {
 TEST(RenderRow, ChangeAtTheEndOfARowShowsTheNextAgain) {
     screen_model m = screen_of(std::string(79, 'x') + cp932("漢"));
     m.dirty_rows.assign(m.rows, false);
-    m.cursor_col = 79;
-    m.cursor_row = 0;
+    m.caret_col = 79;
+    m.caret_row = 0;
     model_write(m, "y");
     EXPECT_EQ(m.dirty_rows, (std::vector<bool>{true, true, false}));
 }

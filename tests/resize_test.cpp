@@ -66,8 +66,8 @@ TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
     run();
     const screen_model& s = backend.waits.at(5);  // before Enter
     EXPECT_EQ(row_bytes(s, 10, 0, 22), cp932("名称 (cancel='/') ->abc"));
-    EXPECT_EQ(s.cursor_col, 23);
-    EXPECT_EQ(s.cursor_row, 10);
+    EXPECT_EQ(s.caret_col, 23);
+    EXPECT_EQ(s.caret_row, 10);
     EXPECT_TRUE(s.cursor_visible);
     EXPECT_EQ(std::string(province_table[0].name), "abc");
 }

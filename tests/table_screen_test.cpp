@@ -154,8 +154,8 @@ TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
     for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_TRUE(s.cursor_visible);
-    EXPECT_EQ(s.cursor_col, 19);  // one right of the last marker
-    EXPECT_EQ(s.cursor_row, 2);
+    EXPECT_EQ(s.caret_col, 19);  // one right of the last marker
+    EXPECT_EQ(s.caret_row, 2);
 }
 
 TEST_F(TableScreen, LongNamesFromAFileShiftTheirRowAndStayInTheirField) {
