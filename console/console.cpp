@@ -76,8 +76,8 @@ void set_cursor(int col, int row) {
 void cursor_on() { screen.cursor_visible = true; }
 void cursor_off() { screen.cursor_visible = false; }
 
-void scroll_up_line(int bottom) { model_scroll_up(screen, 2, std::min(bottom, screen.rows - 1)); }
-void scroll_down_line(int bottom) { model_scroll_down(screen, 2, std::min(bottom, screen.rows - 1)); }
+void scroll_up_line(int top, int bottom) { model_scroll_up(screen, top, std::min(bottom, screen.rows - 1)); }
+void scroll_down_line(int top, int bottom) { model_scroll_down(screen, top, std::min(bottom, screen.rows - 1)); }
 void clear_window(int bottom) { model_clear(screen, std::min(bottom, screen.rows - 1)); }
 int screen_last_row() { return screen.rows - 1; }
 

@@ -31,9 +31,9 @@ const screen_model& console_screen();
 void set_cursor(int col, int row);
 void cursor_on();
 void cursor_off();
-// The window from row 2 to bottom, all 80 columns, up or down one line.
-void scroll_up_line(int bottom);
-void scroll_down_line(int bottom);
+// The window from row top to bottom, all 80 columns, up or down one line.
+void scroll_up_line(int top, int bottom);
+void scroll_down_line(int top, int bottom);
 // Blanks rows 0 to bottom.
 void clear_window(int bottom);
 int screen_last_row();

@@ -19,11 +19,15 @@ std::int16_t cursor_col = 0;
 std::int16_t cursor_row = 0;
 std::int16_t prompt_row = 0;
 
+void lay_out_view(int rows) {
+    prompt_row = static_cast<std::int16_t>(rows - 2);
+    view_span = static_cast<std::int16_t>(prompt_row - 1 - FIRST_TABLE_ROW);
+}
+
 namespace {
 
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = FIELD_COUNT - 1;
-constexpr int FIRST_TABLE_ROW = 2;
 
 constexpr const char* ROW_FORMAT = " %6d|%9s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12s|%4d|%4d|%4d";
 
@@ -102,11 +106,6 @@ void erase_after_save() {
     put_text(blank);
 }
 
-void lay_out_view() {
-    view_span = static_cast<std::int16_t>(screen_last_row() - 4);
-    prompt_row = static_cast<std::int16_t>(view_span + 3);
-}
-
 void draw_screen() {
     clear_window(screen_last_row());
     set_cursor(1, 1);
@@ -120,7 +119,7 @@ void draw_screen() {
 // stood on the prompt row (a prompt, typed text, a question) moves to the new one.
 void redraw_after_resize(const screen_model& before) {
     const int old_prompt_row = prompt_row;
-    lay_out_view();
+    lay_out_view(screen_last_row() + 1);
     int top = std::min<int>(view_top, std::max(0, LAST_ENTRY - view_span));
     top = std::clamp(top, cursor_row - view_span, static_cast<int>(cursor_row));
     view_top = static_cast<std::int16_t>(top);
@@ -131,9 +130,10 @@ void redraw_after_resize(const screen_model& before) {
 }
 
 void set_up_screen() {
-    lay_out_view();
+    lay_out_view(screen_last_row() + 1);
     view_top = 0;
     cursor_col = 0;
+    cursor_row = 0;
     cursor_off();
     draw_screen();
     console_on_resize(redraw_after_resize);
@@ -148,7 +148,7 @@ void move_down() {
     ++cursor_row;
     if (cursor_row - view_top > view_span) {
         ++view_top;
-        scroll_up_line(prompt_row);
+        scroll_up_line(FIRST_TABLE_ROW, prompt_row);
         draw_row(cursor_row);
     }
 }
@@ -157,7 +157,7 @@ void move_up() {
     --cursor_row;
     if (cursor_row + 1 == view_top) {
         --view_top;
-        scroll_down_line(prompt_row);
+        scroll_down_line(FIRST_TABLE_ROW, prompt_row);
         draw_row(cursor_row);
         set_cursor(0, prompt_row);
         put_text(std::string(SCREEN_COLS, ' '));

@@ -102,8 +102,7 @@ row_text expected_row(int i) {
 }
 
 void set_view(int rows, int top) {
-    view_span = static_cast<std::int16_t>(rows - 5);
-    prompt_row = static_cast<std::int16_t>(view_span + 3);
+    lay_out_view(rows);
     view_top = static_cast<std::int16_t>(top);
 }
 
@@ -120,7 +119,7 @@ void check_each_row() {
         clear_window(screen_last_row());
         draw_row(i);
         const row_text row = expected_row(i);
-        const int first = i + 2;
+        const int first = FIRST_TABLE_ROW + i;
         std::vector<cell> expected(console_screen().cells.size(), cell{' ', BLANK_ATTR});
         for (std::size_t k = 0; k < row.bytes.size(); ++k) {
             expected[first * SCREEN_COLS + k].ch = static_cast<unsigned char>(row.bytes[k]);
@@ -147,7 +146,6 @@ void check_marker_on_every_field() {
         for (int f = 1; f < FIELD_COUNT; ++f) backend.press(i % 2 == 0 ? special_key::right : special_key::left);
         backend.press(special_key::down);
     }
-    cursor_row = 0;
     console_open(backend);
     run_table_screen();
     console_close();
@@ -156,7 +154,7 @@ void check_marker_on_every_field() {
     const screen_model* before = nullptr;
     for (const screen_model& shown : backend.waits) {
         for (int i = 0; i < ENTRY_COUNT; ++i) {
-            const int r = i + 2;
+            const int r = FIRST_TABLE_ROW + i;
             const std::string text = model_row_text(shown, r);
             // Rows as they were at the key before have been looked at.
             if (text == rows[i] || (before != nullptr && text == model_row_text(*before, r))) continue;
@@ -177,9 +175,10 @@ void check_marker_on_every_field() {
 void draw_at_every_scroll_position(int rows) {
     scripted_backend backend(rows);
     console_open(backend);
-    const int last_top = std::max(0, ENTRY_COUNT - 1 - (rows - 5));
+    lay_out_view(rows);
+    const int last_top = std::max(0, ENTRY_COUNT - 1 - view_span);
     for (int top = 0; top <= last_top; ++top) {
-        set_view(rows, top);
+        view_top = static_cast<std::int16_t>(top);
         clear_window(screen_last_row());
         draw_table();
         const screen_model& screen = console_screen();

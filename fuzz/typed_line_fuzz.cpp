@@ -155,8 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_default_tables();
     if (unterminated) unterminate_names(r);
     console_open(backend);
-    view_span = static_cast<std::int16_t>(rows - 5);
-    prompt_row = static_cast<std::int16_t>(view_span + 3);
+    lay_out_view(rows);
     view_top = static_cast<std::int16_t>(std::max(0, r - view_span));
     cursor_col = static_cast<std::int16_t>(f);
     cursor_row = static_cast<std::int16_t>(r);

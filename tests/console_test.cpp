@@ -83,14 +83,14 @@ TEST_F(Console, ScrollsMoveRowsTwoToBottom) {
         set_cursor(0, r);
         put_text(std::string(1, static_cast<char>('0' + r)));
     }
-    scroll_up_line(6);
+    scroll_up_line(2, 6);
     EXPECT_EQ(row_bytes(screen(), 1, 0, 0), "1");
     EXPECT_EQ(row_bytes(screen(), 2, 0, 0), "3");
     EXPECT_EQ(row_bytes(screen(), 5, 0, 0), "6");
     EXPECT_EQ(row_bytes(screen(), 6), std::string(80, ' '));
     EXPECT_EQ(row_bytes(screen(), 7, 0, 0), "7");
 
-    scroll_down_line(6);
+    scroll_down_line(2, 6);
     EXPECT_EQ(row_bytes(screen(), 2), std::string(80, ' '));
     EXPECT_EQ(row_bytes(screen(), 3, 0, 0), "3");
     EXPECT_EQ(row_bytes(screen(), 6, 0, 0), "6");
