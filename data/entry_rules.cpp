@@ -12,9 +12,9 @@ name_faults check_name(const field_def& field, std::string_view name) {
         else if (wc == 0) faults.invalid = true;
         i += size;
     }
-    faults.empty = name.empty();
-    faults.too_long = name.size() > static_cast<std::size_t>(field.limit);
+    faults.empty = name.size() < static_cast<std::size_t>(field.min);
+    faults.too_long = name.size() > static_cast<std::size_t>(field.max);
     return faults;
 }
 
-bool number_fits(const field_def& field, long value) { return value >= MIN_NUMBER && value <= field.limit; }
+bool number_fits(const field_def& field, long value) { return value >= field.min && value <= field.max; }

@@ -6,15 +6,13 @@
 
 #include "data/fields.h"
 
-constexpr long MIN_NUMBER = 1;  // the largest is the field's limit
-
 // What keeps a name (code page 932 bytes, without its terminator) from being
 // one that cell entry stores into a field.
 struct name_faults {
     bool control = false;   // a byte below 0x20, or 0x7F
     bool invalid = false;   // bytes that are no character of code page 932
-    bool empty = false;
-    bool too_long = false;  // longer than the field's limit
+    bool empty = false;     // shorter than the field's min, which is 1
+    bool too_long = false;  // longer than the field's max
     bool any() const { return control || invalid || empty || too_long; }
 };
 

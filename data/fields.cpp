@@ -3,24 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
-#define PROVINCE_NUMBER(member) \
-    {.record = field_record::province, .offset = offsetof(province, member), .kind = field_kind::number, .limit = 999}
-#define DAIMYO_NUMBER(member) \
-    {.record = field_record::daimyo, .offset = offsetof(daimyo, member), .kind = field_kind::number, .limit = 999}
+#define NAME(table, member, longest, col, cells)                                                         \
+    {.record = field_record::table, .offset = offsetof(table, member), .kind = field_kind::name, .min = 1, \
+     .max = longest, .marker_col = col, .width = cells}
+#define NUMBER(table, member, col)                                                                           \
+    {.record = field_record::table, .offset = offsetof(table, member), .kind = field_kind::number, .min = 1, \
+     .max = 999, .marker_col = col, .width = 4}
 
 const field_def field_table[FIELD_COUNT] = {
-    {.record = field_record::province, .offset = offsetof(province, name), .kind = field_kind::name, .limit = 8},
-    PROVINCE_NUMBER(gold),
-    PROVINCE_NUMBER(rice),
-    PROVINCE_NUMBER(town),
-    PROVINCE_NUMBER(kokudaka),
-    PROVINCE_NUMBER(loyalty),
-    PROVINCE_NUMBER(troops),
-    PROVINCE_NUMBER(training),
-    {.record = field_record::daimyo, .offset = offsetof(daimyo, name), .kind = field_kind::name, .limit = 11},
-    DAIMYO_NUMBER(politics),
-    DAIMYO_NUMBER(combat),
-    DAIMYO_NUMBER(charisma),
+    NAME(province, name, 8, 8, 9),
+    NUMBER(province, gold, 18),
+    NUMBER(province, rice, 23),
+    NUMBER(province, town, 28),
+    NUMBER(province, kokudaka, 33),
+    NUMBER(province, loyalty, 38),
+    NUMBER(province, troops, 43),
+    NUMBER(province, training, 48),
+    NAME(daimyo, name, 11, 53, 12),
+    NUMBER(daimyo, politics, 66),
+    NUMBER(daimyo, combat, 71),
+    NUMBER(daimyo, charisma, 76),
 };
 
 static unsigned char* field_bytes(int f, int r) {

@@ -16,14 +16,16 @@ struct field_def {
     field_record record;
     std::size_t offset;  // within the record
     field_kind kind;
-    int limit;  // longest name in bytes, or largest number
+    int min, max;        // a name's length in bytes, or a number's value, that cell entry takes
+    int marker_col;      // the screen column of the '>' on the selected field: its cell's first
+    int width;           // the columns of its cell in a table row
 };
 
 extern const field_def field_table[FIELD_COUNT];
 
 // Stores into field f of entry r. A name is copied with its terminator only:
 // the bytes behind it in the 20-byte field keep what they held, and are saved.
-// The caller has checked the name's length against the field's limit.
+// The caller has checked the name's length against the field's max.
 void store_name(int f, int r, std::string_view name);
 void store_number(int f, int r, std::int16_t value);
 

@@ -39,7 +39,7 @@ void check_name_field(int f, int r, std::vector<finding>& out) {
     if (faults.empty) out.push_back({false, at + "empty"});
     if (faults.too_long) {
         out.push_back({false, at + std::to_string(name.size()) + " bytes, more than the " +
-                                  std::to_string(field.limit) + " cell entry takes"});
+                                  std::to_string(field.max) + " cell entry takes"});
     }
 }
 
@@ -48,7 +48,7 @@ void check_number_field(int f, int r, std::vector<finding>& out) {
     const int value = stored_number(f, r);
     if (number_fits(field, value)) return;
     out.push_back({false, where(r, column_headings()[f + 1]) + std::to_string(value) + " is not from " +
-                              std::to_string(MIN_NUMBER) + " to " + std::to_string(field.limit)});
+                              std::to_string(field.min) + " to " + std::to_string(field.max)});
 }
 
 void check_links(int r, std::vector<finding>& out) {

@@ -42,14 +42,14 @@ std::string name_problem(const field_def& field, std::string_view text, std::str
     if (faults.invalid) return "not Shift_JIS";
     if (faults.empty) return "empty";
     if (faults.too_long) {
-        return std::to_string(bytes.size()) + " bytes in Shift_JIS, more than " + std::to_string(field.limit);
+        return std::to_string(bytes.size()) + " bytes in Shift_JIS, more than " + std::to_string(field.max);
     }
     return "";
 }
 
 std::string number_problem(const field_def& field, std::string_view text, long& value) {
     if (!whole_number(text, value)) return "not a number";
-    if (!number_fits(field, value)) return "not from " + std::to_string(MIN_NUMBER) + " to " + std::to_string(field.limit);
+    if (!number_fits(field, value)) return "not from " + std::to_string(field.min) + " to " + std::to_string(field.max);
     return "";
 }
 

@@ -29,18 +29,15 @@ namespace {
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = FIELD_COUNT - 1;
 
-constexpr const char* ROW_FORMAT = " %6d|%9s|%4d|%4d|%4d|%4d|%4d|%4d|%4d|%12s|%4d|%4d|%4d";
-
 // A name as the row shows it: no further than its 20-byte field, terminated or
 // not; a newline or carriage return shown as '?', or the rest of the row would
 // be written elsewhere; and a first byte of a two-byte character left without
 // its second at the end shown as '?', or it would pair with the separator after it.
 struct shown_name {
     char text[NAME_SIZE + 1];
-    explicit shown_name(const char (&field)[NAME_SIZE]) {
-        std::size_t size = 0;
-        while (size < NAME_SIZE && field[size] != '\0') ++size;
-        std::memcpy(text, field, size);
+    explicit shown_name(std::string_view name) {
+        const std::size_t size = name.size();
+        std::memcpy(text, name.data(), size);
         text[size] = '\0';
         for (std::size_t i = 0; i < size; ++i) {
             if (text[i] == '\n' || text[i] == '\r') text[i] = '?';
@@ -54,16 +51,20 @@ struct shown_name {
 // The screen row that shows entry i.
 int screen_row(int i) { return i - view_top + FIRST_TABLE_ROW; }
 
-// The bytes of table row i; longer than 80 where names are longer than their cells.
+// The bytes of table row i: its number, then each field right-aligned in its
+// cell; longer than 80 where names are longer than their cells.
 std::string row_text(int i) {
-    const province& p = province_table[i];
-    const daimyo& d = daimyo_table[i];
     char text[256];  // a row with every value at its widest is far shorter
-    const int size = std::snprintf(text, sizeof text, ROW_FORMAT, i + 1, shown_name(p.name).text, int{p.gold},
-                                   int{p.rice}, int{p.town}, int{p.kokudaka}, int{p.loyalty}, int{p.troops},
-                                   int{p.training}, shown_name(d.name).text, int{d.politics}, int{d.combat},
-                                   int{d.charisma});
-    return {text, static_cast<std::size_t>(std::clamp<int>(size, 0, sizeof text - 1))};
+    int size = std::snprintf(text, sizeof text, " %6d", i + 1);
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        const field_def& field = field_table[f];
+        char* const end = text + size;
+        const std::size_t room = sizeof text - size;
+        size += field.kind == field_kind::name
+                    ? std::snprintf(end, room, "|%*s", field.width, shown_name(stored_name(f, i)).text)
+                    : std::snprintf(end, room, "|%*d", field.width, int{stored_number(f, i)});
+    }
+    return {text, static_cast<std::size_t>(size)};
 }
 
 // The first column of the two-byte character of text that covers col, or -1
@@ -87,7 +88,7 @@ int pair_covering(const std::string& text, int col) {
 // comes back whole when the marker leaves: half a character left alone would
 // show as another one, or take the separator beside it as its second byte.
 void put_marker(bool shown) {
-    const int col = marker_column(cursor_col), row = screen_row(cursor_row);
+    const int col = field_table[cursor_col].marker_col, row = screen_row(cursor_row);
     const std::string text = row_text(cursor_row);
     const int pair = pair_covering(text, col);
     if (pair >= 0) {
@@ -175,12 +176,6 @@ const std::string& header_text() {
     static const std::string text =
         cp932("国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力|");
     return text;
-}
-
-int marker_column(int f) {
-    if (f == 0) return 8;
-    if (f <= 8) return 18 + 5 * (f - 1);
-    return 66 + 5 * (f - 9);
 }
 
 void draw_row(int i) {

@@ -4,8 +4,6 @@
 
 #include <string>
 
-// Screen column of the marker for field index f.
-int marker_column(int f);
 void draw_row(int i);
 void draw_table();
 // Sets up the screen, runs the key loop until Esc, and blanks the screen again.

@@ -55,11 +55,12 @@ void queue_input(scripted_backend& backend, const std::uint8_t* data, std::size_
     }
 }
 
-// A stored name: 1 to limit bytes of whole code page 932 characters, none of
+// A stored name: min to max bytes of whole code page 932 characters, none of
 // them a control character, then its terminator; the rest of the field as it was.
-void check_name(const unsigned char* name, const unsigned char* old_name, int limit) {
+void check_name(const unsigned char* name, const unsigned char* old_name, const field_def& field) {
     const std::size_t size = strnlen(reinterpret_cast<const char*>(name), NAME_SIZE);
-    FUZZ_CHECK(size >= 1 && size <= static_cast<std::size_t>(limit), "a name of %zu bytes was stored", size);
+    FUZZ_CHECK(size >= static_cast<std::size_t>(field.min) && size <= static_cast<std::size_t>(field.max),
+               "a name of %zu bytes was stored", size);
     FUZZ_CHECK(std::memcmp(name + size + 1, old_name + size + 1, NAME_SIZE - size - 1) == 0,
                "the bytes behind the name's terminator changed");
     for (std::size_t i = 0; i < size;) {
@@ -79,12 +80,12 @@ void check_tables(const table_snapshot& before, const table_snapshot& after, int
                "a byte after the field changed");
     if (std::memcmp(before.bytes + at, after.bytes + at, size) == 0) return;
     if (field_table[f].kind == field_kind::name) {
-        check_name(after.bytes + at, before.bytes + at, field_table[f].limit);
+        check_name(after.bytes + at, before.bytes + at, field_table[f]);
     } else {
         le16 word;
         std::memcpy(&word, after.bytes + at, sizeof word);
         const std::int16_t value = word;
-        FUZZ_CHECK(value >= 1 && value <= 999, "the number %d was stored", value);
+        FUZZ_CHECK(value >= field_table[f].min && value <= field_table[f].max, "the number %d was stored", value);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
+#include "data/fields.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
@@ -82,7 +83,7 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
 TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
     const int columns[12] = {8, 18, 23, 28, 33, 38, 43, 48, 53, 66, 71, 76};
     for (int f = 0; f < 12; ++f) {
-        EXPECT_EQ(marker_column(f), columns[f]) << "field " << f;
+        EXPECT_EQ(field_table[f].marker_col, columns[f]) << "field " << f;
         backend.press(special_key::right);
     }
     backend.press(special_key::down);

@@ -142,7 +142,8 @@ TEST(FieldTable, FieldsInScreenOrder) {
         EXPECT_EQ(d.record, f < 8 ? field_record::province : field_record::daimyo) << "field " << f;
         const bool is_name = f == 0 || f == 8;
         EXPECT_EQ(d.kind, is_name ? field_kind::name : field_kind::number) << "field " << f;
-        EXPECT_EQ(d.limit, f == 0 ? 8 : f == 8 ? 11 : 999) << "field " << f;
+        EXPECT_EQ(d.min, 1) << "field " << f;
+        EXPECT_EQ(d.max, f == 0 ? 8 : f == 8 ? 11 : 999) << "field " << f;
     }
 }
 
