@@ -6,6 +6,10 @@
 
 #include "data/fields.h"
 
+// Where typed numbers stop growing: beyond every field's max, so that they stay
+// out of range instead of wrapping into it.
+constexpr long SATURATED_NUMBER = 1000000;
+
 // What keeps a name (code page 932 bytes, without its terminator) from being
 // one that cell entry stores into a field.
 struct name_faults {

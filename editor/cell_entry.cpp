@@ -14,17 +14,11 @@
 
 namespace {
 
-constexpr long SATURATED = 1000000;  // beyond every field's limit
-
 const std::string& prompt_for(field_kind kind) {
     static const std::string name = cp932("名称 (cancel='/') ->");
     static const std::string number = cp932("数値 (cancel='/') ->");
     return kind == field_kind::name ? name : number;
 }
-
-// Columns of the prompt row blanked before a prompt and after a cancel, and after a stored value.
-constexpr int PROMPT_BLANK = 30;
-constexpr int STORED_BLANK = 36;
 
 // Blanks the given number of columns from the prompt row's start, and more
 // where the prompt and the line typed after it reached further: up to the
@@ -50,7 +44,7 @@ long entry_number(std::string_view line) {
     if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
     long value = 0;
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        value = std::min(value * 10 + (line[i] - '0'), SATURATED);
+        value = std::min(value * 10 + (line[i] - '0'), SATURATED_NUMBER);
     }
     return negative ? -value : value;
 }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int NUMBER_COLUMN = 0;
 constexpr int UNKNOWN_COLUMN = -1;
-constexpr long SATURATED = 1000000;  // beyond every limit
 
 // A whole decimal number with an optional sign; false for any other text.
 bool whole_number(std::string_view text, long& value) {
@@ -25,7 +24,7 @@ bool whole_number(std::string_view text, long& value) {
     value = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        value = std::min(value * 10 + (text[i] - '0'), SATURATED);
+        value = std::min(value * 10 + (text[i] - '0'), SATURATED_NUMBER);
     }
     if (negative) value = -value;
     return true;

@@ -100,14 +100,14 @@ screen_model screen_after_entry(const table_snapshot& before, const table_snapsh
     draw_start();
     restore_tables(after);
     set_cursor(0, prompt_row);
-    put_text(std::string(stored ? 36 : 30, ' '));
+    put_text(std::string(stored ? STORED_BLANK : PROMPT_BLANK, ' '));
     if (stored) draw_row(cursor_row);
     const screen_model screen = console_screen();
     console_close();
     return screen;
 }
 
-// Everything above the prompt row, and the first 30 columns of that row, are
+// Everything above the prompt row, and the first PROMPT_BLANK columns of that row, are
 // as the entry should leave them: typing never reaches the table. When the
 // tables are as they were, a value may still have been stored: the same one.
 // Nothing typed stays on the prompt row or the row below, where a long line
@@ -117,7 +117,7 @@ void check_screen(const screen_model& shown, const table_snapshot& before, const
     const screen_model cancelled = screen_after_entry(before, after, shown.rows, false);
     const screen_model stored = screen_after_entry(before, after, shown.rows, true);
     const auto same = [&](const screen_model& expected) {
-        return std::equal(shown.row(0), shown.row(prompt_row) + 30, expected.row(0));
+        return std::equal(shown.row(0), shown.row(prompt_row) + PROMPT_BLANK, expected.row(0));
     };
     const bool as_cancelled = before == after && same(cancelled);
     FUZZ_CHECK(as_cancelled || same(stored), "the screen is not what the entry should leave");
