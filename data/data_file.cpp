@@ -17,8 +17,6 @@
 
 namespace {
 
-void say(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
 // Only "no such file" makes it absent: one that exists but cannot be read is
 // still asked about before it is replaced.
 bool file_exists() {
@@ -57,15 +55,17 @@ std::string cannot_read_line(const char* name) { return name + cp932_to_locale(c
 
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
 
-bool load_data() {
+bool load_data() { return load_image(DATA_FILE_NAME, read_file, stdout); }
+
+bool load_image(const char* name, bool (*read)(const char*, std::string&, std::size_t), std::FILE* out) {
     // Read whole before either table changes; bytes past the image are not looked at.
     std::string image;
-    if (!read_file(DATA_FILE_NAME, image, IMAGE_SIZE)) {
-        say(cannot_read_line(DATA_FILE_NAME));
+    if (!read(name, image, IMAGE_SIZE)) {
+        std::fprintf(out, "%s\n", cannot_read_line(name).c_str());
         return false;
     }
     if (image.size() < IMAGE_SIZE) {
-        say(short_file_line());
+        std::fprintf(out, "%s\n", short_file_line().c_str());
         return false;
     }
     image_to_tables(image.data());

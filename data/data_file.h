@@ -1,6 +1,8 @@
 // The data file "rida.ini": a raw image of both tables, 1856 bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 constexpr const char* DATA_FILE_NAME = "rida.ini";  // in the current directory
@@ -8,6 +10,9 @@ constexpr const char* DATA_FILE_NAME = "rida.ini";  // in the current directory
 // Fills both tables from the file. On failure it has written its message to
 // standard output and returns false.
 bool load_data();
+// The same for the file name as read gives it, with the message on out.
+bool load_image(const char* name, bool (*read)(const char* name, std::string& contents, std::size_t limit),
+                std::FILE* out);
 // Writes both tables to the file, asking first before an existing one is
 // replaced, and reports the outcome on the prompt row.
 void save_data();

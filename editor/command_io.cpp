@@ -9,7 +9,6 @@
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/name_text.h"
-#include "data/scenario_image.h"
 
 namespace {
 
@@ -55,19 +54,7 @@ bool read_input(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit);
 }
 
-bool load_tables(const char* name) {
-    std::string image;
-    if (!read_input(name, image, IMAGE_SIZE)) {
-        std::fprintf(stderr, "%s\n", cannot_read_line(name).c_str());
-        return false;
-    }
-    if (image.size() < IMAGE_SIZE) {
-        std::fprintf(stderr, "%s\n", short_file_line().c_str());
-        return false;
-    }
-    image_to_tables(image.data());
-    return true;
-}
+bool load_tables(const char* name) { return load_image(name, read_input, stderr); }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
     const std::string line = std::string(prefix) + utf8_to_locale(utf8) + "\n";
