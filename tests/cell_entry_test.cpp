@@ -12,32 +12,20 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "table_screen_fixture.h"
 
 namespace {
 
 const std::string blank_row(SCREEN_COLS, ' ');
 
-// Runs the table screen: the scripted keys move to a field, Space starts the entry.
-class CellEntry : public testing::Test {
+// The scripted keys move to a field, Space starts the entry.
+class CellEntry : public table_screen_test {
 protected:
-    scripted_backend backend{25};
-
-    void SetUp() override {
-        set_default_tables();
-        cursor_row = 0;
-    }
-
     // Selects field f of entry r and presses Space; the lines follow.
     scripted_backend& edit(int f, int r) {
         for (int i = 0; i < f; ++i) backend.press(special_key::right);
         for (int i = 0; i < r; ++i) backend.press(special_key::down);
         return backend.type(" ");
-    }
-
-    void run() {
-        console_open(backend);
-        run_table_screen();
-        console_close();
     }
 
     // The first screen shown after an entry ended and the key loop waits again.
@@ -52,40 +40,32 @@ protected:
     }
 };
 
+// Typed numbers: what entry_number reads from the line, and whether cell entry stores it.
+const struct {
+    const char* line;
+    long value;
+    bool accepted;
+} number_cases[] = {
+    {"", 0, false},         {"0", 0, false},        {"-5", -5, false},   {"1000", 1000, false},
+    {"abc", 0, false},      {" /", 0, false},       {"- 5", 0, false},   {"65537", 65537, false},
+    {"12abc", 12, true},    {"  42", 42, true},     {"+7", 7, true},     {"007", 7, true},
+    {"\t 9 9", 9, true},    {"999", 999, true},     {"1", 1, true},
+    {"123456789012345678901234567890", 1000000, false},
+    {"-99999999999999999999", -1000000, false},
+};
+
 TEST(EntryNumber, ReadsSignAndLeadingDigits) {
-    const struct {
-        const char* line;
-        long value;
-    } cases[] = {
-        {"", 0},     {"0", 0},    {"-5", -5},    {"1000", 1000}, {"abc", 0},
-        {"12abc", 12}, {"  42", 42}, {"+7", 7},   {"007", 7},     {"65537", 65537},
-        {"\t 9 9", 9}, {" /", 0},   {"- 5", 0},    {"999", 999},   {"1", 1},
-        {"123456789012345678901234567890", 1000000}, {"-99999999999999999999", -1000000},
-    };
-    for (const auto& c : cases) EXPECT_EQ(entry_number(c.line), c.value) << '"' << c.line << '"';
+    for (const auto& c : number_cases) EXPECT_EQ(entry_number(c.line), c.value) << '"' << c.line << '"';
 }
 
-TEST_F(CellEntry, NumbersOutOfRangeAreAskedAgain) {
-    edit(2, 0);
-    for (const char* line : {"", "0", "-5", "1000", "abc", " /", "65537", "123456789012345678901234567890"}) {
-        backend.line(line);
-    }
-    backend.line("  42");
-    run();
-    EXPECT_EQ(std::int16_t{province_table[0].rice}, 42);
-}
-
-TEST_F(CellEntry, AcceptedNumbers) {
-    const struct {
-        const char* line;
-        int value;
-    } cases[] = {{"12abc", 12}, {"+7", 7}, {"007", 7}, {"999", 999}, {"1", 1}};
-    for (const auto& c : cases) {
-        SetUp();
-        backend = scripted_backend{25};
-        edit(11, 4).line(c.line);
+// A refused number asks again, and the 5 typed then is stored; an accepted one
+// ends the entry, and the 5 falls to the key loop.
+TEST_F(CellEntry, NumbersInRangeAreStoredOthersAskedAgain) {
+    for (const auto& c : number_cases) {
+        restart();
+        edit(11, 4).line(c.line).line("5");
         run();
-        EXPECT_EQ(std::int16_t{daimyo_table[4].charisma}, c.value) << c.line;
+        EXPECT_EQ(std::int16_t{daimyo_table[4].charisma}, c.accepted ? c.value : 5) << '"' << c.line << '"';
     }
 }
 
@@ -154,8 +134,7 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
         {2, {std::string(97, '0') + "42"}},     // 99 bytes, stored as 42
     };
     for (const auto& c : cases) {
-        SetUp();
-        backend = scripted_backend{25};
+        restart();
         edit(c.field, 0);
         for (const std::string& line : c.lines) backend.line(line);
         run();

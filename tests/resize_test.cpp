@@ -10,25 +10,13 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "table_screen_fixture.h"
 #include "work_dir.h"
 
 namespace {
 
-class Resize : public testing::Test {
+class Resize : public table_screen_test {
 protected:
-    scripted_backend backend{25};
-
-    void SetUp() override {
-        set_default_tables();
-        cursor_row = 0;
-    }
-
-    void run() {
-        console_open(backend);
-        run_table_screen();
-        console_close();
-    }
-
     // The entry number shown on a screen row, or 0 for a row without one.
     static int entry_on(const screen_model& s, int row) {
         return std::atoi(row_bytes(s, row, 0, 6).c_str());

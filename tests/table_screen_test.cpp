@@ -11,6 +11,7 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "table_screen_fixture.h"
 
 namespace {
 
@@ -35,23 +36,8 @@ const char* const default_rows[ENTRY_COUNT] = {
 
 const std::string blank_row(SCREEN_COLS, ' ');
 
-// Runs the table screen over the scripted keys; input ends after them, which leaves the screen.
-class TableScreen : public testing::Test {
+class TableScreen : public table_screen_test {
 protected:
-    scripted_backend backend{25};
-
-    void SetUp() override {
-        set_default_tables();
-        cursor_row = 0;
-    }
-
-    void run(int rows = 25) {
-        backend.set_rows(rows);
-        console_open(backend);
-        run_table_screen();
-        console_close();
-    }
-
     // The screen while the editor waited for its k-th key.
     const screen_model& at_key(std::size_t k) { return backend.waits.at(k); }
     // The screen while the editor waited after the last scripted key.

@@ -15,6 +15,7 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "table_screen_fixture.h"
 #include "work_dir.h"
 
 namespace {
@@ -31,20 +32,7 @@ const std::string unbound =
     "\xe9\xff"
     "\x1b[200~s1 2\r\x1b[B\x1b[201~";
 
-class TerminalKeys : public testing::Test {
-protected:
-    scripted_backend backend{25};
-    void SetUp() override {
-        set_default_tables();
-        cursor_row = 0;
-    }
-    // Runs the table screen until input ends, which leaves it.
-    void run() {
-        console_open(backend);
-        run_table_screen();
-        console_close();
-    }
-};
+class TerminalKeys : public table_screen_test {};
 
 TEST_F(TerminalKeys, UnboundKeysAndPastesLeaveTheTableAsItWas) {
     backend.terminal(unbound);
