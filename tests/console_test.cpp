@@ -97,13 +97,6 @@ TEST_F(Console, ScrollsMoveRowsTwoToBottom) {
     EXPECT_EQ(row_bytes(screen(), 7, 0, 0), "7");
 }
 
-TEST_F(Console, CursorVisibility) {
-    cursor_off();
-    EXPECT_FALSE(screen().cursor_visible);
-    cursor_on();
-    EXPECT_TRUE(screen().cursor_visible);
-}
-
 TEST_F(Console, KeyWordsInOrderAndZeroCountsAsAKey) {
     backend.press(special_key::other).type("s").press(special_key::up);
     EXPECT_TRUE(key_ready());

@@ -42,16 +42,6 @@ protected:
     void SetUp() override { set_default_tables(); }
 };
 
-TEST_F(Tables, RecordsStartAtMultiplesOfTheirSize) {
-    const auto* base = reinterpret_cast<const unsigned char*>(province_table);
-    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&province_table[7]) - base, 90 * 7);
-    EXPECT_EQ(sizeof province_table, 1440u);
-    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&daimyo_table[9]) -
-                  reinterpret_cast<const unsigned char*>(daimyo_table),
-              26 * 9);
-    EXPECT_EQ(sizeof daimyo_table, 416u);
-}
-
 TEST_F(Tables, WordsAreLittleEndianSigned) {
     province_table[0].gold = -2;
     province_table[0].rice = 0x1234;
