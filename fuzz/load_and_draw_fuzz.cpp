@@ -32,15 +32,15 @@ namespace {
 constexpr int FULL_HEIGHT = 25;
 constexpr int HEIGHTS[] = {5, 14, 19, FULL_HEIGHT};  // the smallest, scrolling, exactly all rows, the usual
 
-char work_dir[] = "/tmp/load_and_draw_fuzz.XXXXXX";
+std::string work_dir;  // a folder of its own, in $TMPDIR where it is set
 int start_dir = -1;  // where libFuzzer finds its corpus and artifacts by relative names
 
-void remove_work_dir() { rmdir(work_dir); }
+void remove_work_dir() { rmdir(work_dir.c_str()); }
 
 // Writes the bytes as the data file in a folder of its own and loads it. A
 // failed load leaves both tables as they were.
 bool load(const std::uint8_t* data, std::size_t size) {
-    FUZZ_CHECK(chdir(work_dir) == 0, "no working folder");
+    FUZZ_CHECK(chdir(work_dir.c_str()) == 0, "no working folder");
     std::FILE* file = std::fopen("rida.ini", "wb");
     FUZZ_CHECK(file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
                "the data file could not be written");
@@ -191,8 +191,10 @@ void draw_at_every_scroll_position(int rows) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    const char* tmp = std::getenv("TMPDIR");
+    work_dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/load_and_draw_fuzz.XXXXXX";
     start_dir = open(".", O_RDONLY | O_DIRECTORY);
-    FUZZ_CHECK(start_dir >= 0 && mkdtemp(work_dir) != nullptr, "no working folder");
+    FUZZ_CHECK(start_dir >= 0 && mkdtemp(work_dir.data()) != nullptr, "no working folder");
     std::atexit(remove_work_dir);
     // The messages of failed loads are of no interest here.
     FUZZ_CHECK(std::freopen("/dev/null", "w", stdout) != nullptr, "no /dev/null");

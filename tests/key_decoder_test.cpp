@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -136,11 +135,9 @@ TEST(KeyDecoder, UndecodableBytesAreDropped) {
 // Decodes in another of the locales the editor runs in, made on the spot.
 class KeyDecoderLocale : public testing::TestWithParam<std::pair<const char*, const char*>> {
 protected:
-    std::string folder;
+    const work_dir dir{"zerariri-locale"};
     void SetUp() override {
-        char name[] = "/tmp/zerariri-locale-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        const std::string folder = dir.path().string();
         const auto [charmap, locale] = GetParam();
         const std::string make = std::string("localedef -c -i ja_JP -f ") + charmap + " " + folder + "/" + locale +
                                  " >/dev/null 2>&1";
@@ -151,7 +148,6 @@ protected:
     void TearDown() override {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         unsetenv("LOCPATH");
-        std::system(("rm -rf " + folder).c_str());
     }
 };
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "console/cp932.h"
 #include "editor/usage.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -31,12 +31,13 @@ struct run_result {
     std::string out, err;
 };
 
-// Runs the editor with no terminal: standard input from /dev/null, output captured.
+// Runs the editor with no terminal in a folder of its own: standard input from
+// /dev/null, output captured.
 run_result run_editor(const std::string& args, const char* lang = "C.UTF-8") {
-    // Each test runs in a process of its own, and tests may run side by side.
-    const std::string err_path = testing::TempDir() + "zerariri-stderr-" + std::to_string(getpid()) + ".txt";
-    const std::string command = std::string("cd ") + testing::TempDir() + " && LANG=" + lang + " LC_ALL=" + lang +
-                                " " ZERARIRI_BINARY " " + args + " </dev/null 2>" + err_path;
+    const work_dir dir{"zerariri-usage"};
+    const std::string err_path = (dir.path() / "stderr.txt").string();
+    const std::string command = std::string("LANG=") + lang + " LC_ALL=" + lang + " " ZERARIRI_BINARY " " + args +
+                                " </dev/null 2>" + err_path;
     FILE* p = popen(command.c_str(), "r");
     run_result r{};
     char buf[4096];
@@ -46,7 +47,6 @@ run_result run_editor(const std::string& args, const char* lang = "C.UTF-8") {
         for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, e)) > 0;) r.err.append(buf, n);
         std::fclose(e);
     }
-    std::remove(err_path.c_str());
     return r;
 }
 

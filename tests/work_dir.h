@@ -1,5 +1,6 @@
-// A new temporary folder as the working directory for as long as the object
-// lives, since the data file is always "rida.ini" in the working directory.
+// A new temporary folder, in $TMPDIR where it is set, as the working directory
+// for as long as the object lives, since the data file is always "rida.ini" in
+// the working directory.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +13,8 @@
 class work_dir {
 public:
     explicit work_dir(const char* prefix = "zerariri") : home_(std::filesystem::current_path()) {
-        std::string name = "/tmp/" + std::string(prefix) + "-XXXXXX";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
         if (mkdtemp(name.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
