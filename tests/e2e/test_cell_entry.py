@@ -2,10 +2,7 @@
 
 import unittest
 
-from tmux_session import TmuxSession, cell_text, cp932_columns
-
-SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
-PROMPT_ROW = 23
+from tmux_session import PROMPT_ROW, SEPARATORS, TmuxSession, bars, cell_text, cp932_columns
 
 
 class CellEntry(unittest.TestCase):
@@ -29,7 +26,7 @@ class CellEntry(unittest.TestCase):
             screen = s.wait_for(lambda sc: "最上 義守|>999" in sc[4], "the new number in row 3")
             line = screen[4]
             self.assertEqual(cp932_columns(line), 80)
-            self.assertEqual([c for c in SEPARATORS if cell_text(line, c, c) == "|"], SEPARATORS)
+            self.assertEqual(bars(line), SEPARATORS)
             self.assertEqual(cell_text(line, 0, 16), "      3|   出羽国")
             self.assertEqual(screen[PROMPT_ROW].strip(), "")
             self.assertFalse(s.cursor()[2])

@@ -3,14 +3,11 @@
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
-from tmux_session import DEADLINE, TmuxSession, cell_text
+from tmux_session import IMAGE_SIZE, QUESTION, TmuxSession, cell_text, file_size, wait_until
 
-IMAGE_SIZE = 1856
 GOLD, RICE = 20, 22  # offsets of the first province's gold and rice in the file
-QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
 
 
 class DataFile(unittest.TestCase):
@@ -19,31 +16,22 @@ class DataFile(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.path = os.path.join(self.work, "rida.ini")
 
-    def wait_for_file(self, expected):
-        deadline = time.monotonic() + DEADLINE
-        while True:
-            if os.path.exists(self.path):
-                with open(self.path, "rb") as f:
-                    data = f.read()
-                if data == expected:
-                    return
-            if time.monotonic() > deadline:
-                self.fail("rida.ini never held the expected bytes")
-            time.sleep(0.02)
+    def contents(self):
+        """What rida.ini holds, or None where there is none."""
+        if not os.path.exists(self.path):
+            return None
+        with open(self.path, "rb") as f:
+            return f.read()
 
     def save_defaults(self):
         """Saves the built-in scenario with s, where no file exists yet, and returns its bytes."""
         with TmuxSession.editor(cwd=self.work) as s:
             s.wait_text("摂津")
             s.keys("s")
-            deadline = time.monotonic() + DEADLINE
-            while not (os.path.exists(self.path) and os.path.getsize(self.path) == IMAGE_SIZE):
-                self.assertLess(time.monotonic(), deadline, "s wrote no file")
-                time.sleep(0.02)
+            wait_until(lambda: file_size(self.path) == IMAGE_SIZE, "s to write the file")
             s.keys("Escape")
             s.wait_text("[exit 0]")
-        with open(self.path, "rb") as f:
-            return f.read()
+        return self.contents()
 
     def test_load_edit_and_save(self):
         image = bytearray(self.save_defaults())
@@ -63,7 +51,7 @@ class DataFile(unittest.TestCase):
             s.wait_text(QUESTION)
             s.keys("1")
             image[RICE:RICE + 2] = (120).to_bytes(2, "little")
-            self.wait_for_file(bytes(image))
+            wait_until(lambda: self.contents() == image, "rida.ini to hold the new rice")
             s.wait_for(lambda sc: sc[23].strip() == "", "the message row blanked after the save")
             s.keys("Escape")
             s.wait_text("[exit 0]")

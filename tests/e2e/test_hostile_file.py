@@ -6,9 +6,7 @@ import struct
 import tempfile
 import unittest
 
-from tmux_session import TmuxSession, cell_text, cp932_columns
-
-SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
+from tmux_session import SEPARATORS, TmuxSession, bars, cell_text, cp932_columns
 
 
 def image(province_names, daimyo_names):
@@ -58,7 +56,7 @@ class HostileFile(unittest.TestCase):
             self.assertEqual(cell_text(screen[4], 53, 64), "         ???")
             for row in range(2, 18):
                 self.assertEqual(cp932_columns(screen[row]), 80, screen[row])
-                self.assertEqual([c for c in SEPARATORS if cell_text(screen[row], c, c) == "|"], SEPARATORS)
+                self.assertEqual(bars(screen[row]), SEPARATORS)
             self.assertIn("<<< vudaz", screen[0])
             self.assertTrue(all(line.strip() == "" for line in screen[18:]))
             self.assertEqual(s.info("#{pane_title} #{alternate_on} #{cursor_flag} #{window_bell_flag}"),
@@ -90,7 +88,7 @@ class HostileFile(unittest.TestCase):
             screen = s.wait_for(lambda sc: sc[2] == shown(*passed, (65, b"?>")), "the marker on field 9")
             s.keys("Right")
             screen = s.wait_for(lambda sc: sc[2] == shown(*passed, (71, b">")), "the marker on field 10")
-            self.assertEqual([c for c in range(80) if cell_text(screen[2], c, c) == "|"], [7, 67, 72, 77])
+            self.assertEqual(bars(screen[2], range(80)), [7, 67, 72, 77])
             self.assertIn("A甲斐信濃越後|  5>|", screen[2])
 
 

@@ -3,22 +3,16 @@
 import os
 import signal
 import subprocess
-import time
 import unittest
 
-from tmux_session import BINARY, TmuxSession, cell_text
+from tmux_session import BINARY, TmuxSession, cell_text, wait_until
 
 
 def editor_pid(session):
     """The editor's process: the child of the pane's shell."""
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        out = subprocess.run(["pgrep", "-P", str(session.pane_pid()), "-x", "zerariri"],
-                             capture_output=True, text=True).stdout.split()
-        if out:
-            return int(out[0])
-        time.sleep(0.02)
-    raise AssertionError("the editor is not running")
+    return int(wait_until(lambda: subprocess.run(["pgrep", "-P", str(session.pane_pid()), "-x", "zerariri"],
+                                                 capture_output=True, text=True).stdout.split(),
+                          "the editor to run")[0])
 
 
 class Signals(unittest.TestCase):

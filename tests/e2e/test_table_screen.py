@@ -2,10 +2,9 @@
 
 import unittest
 
-from tmux_session import TmuxSession, cell_text, cp932_columns
+from tmux_session import SEPARATORS, TmuxSession, bars, cell_text, cp932_columns
 
 TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
-SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
 
 
 def marker_at(screen, col, row):
@@ -21,7 +20,7 @@ class TableScreen(unittest.TestCase):
             for i in range(16):
                 line = screen[2 + i]
                 self.assertEqual(cp932_columns(line), 80, line)
-                self.assertEqual([c for c in SEPARATORS if cell_text(line, c, c) == "|"], SEPARATORS, line)
+                self.assertEqual(bars(line), SEPARATORS, line)
             self.assertEqual(cell_text(screen[9], 0, 16), "      8| 甲斐信濃")
             self.assertEqual(cell_text(screen[11], 53, 64), " 佐々木 義賢")
             self.assertTrue(marker_at(screen, 8, 2))

@@ -8,11 +8,9 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import BINARY, TmuxSession, cell_text
+from tmux_session import BINARY, IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, file_size, wait_until
 
 TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-256color", "vt100", "rxvt-unicode"]
-PROMPT_ROW = 23
-QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
 # tmux sends these in the pane's TERM's own forms.
 KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
              "F1", "F5", "F12", "BTab", "Home", "End", "PageUp", "IC", "DC"]
@@ -136,10 +134,7 @@ class TerminalKeys(unittest.TestCase):
                 s.text("a")
                 s.keys("Enter", "s")
                 path = os.path.join(work, "rida.ini")
-                deadline = time.monotonic() + 10
-                while not (os.path.exists(path) and os.path.getsize(path) == 1856):
-                    self.assertLess(time.monotonic(), deadline, "s wrote no file")
-                    time.sleep(0.02)
+                wait_until(lambda: file_size(path) == IMAGE_SIZE, "s to write the file")
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(4), "北a".encode("cp932") + b"\0")
                 s.keys("Escape")

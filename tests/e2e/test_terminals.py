@@ -9,12 +9,11 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import BINARY, TmuxSession, cell_text, cp932_columns
+from tmux_session import BINARY, SEPARATORS, TmuxSession, bars, cp932_columns
 
 TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
 HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
 FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
-SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
 
 # Whatever selects a character set other than ASCII into G0: a designation into G1-G3 (as enacs
 # does), any other set into G0, a set of several bytes, and the shifts that bring G1-G3 in.
@@ -95,8 +94,7 @@ class Terminals(unittest.TestCase):
                     self.assertEqual(screen[2].rstrip(), FIRST_ROW)
                     for row in range(2, 18):
                         self.assertEqual(cp932_columns(screen[row]), 80, screen[row])
-                        self.assertEqual([c for c in SEPARATORS if cell_text(screen[row], c, c) == "|"],
-                                         SEPARATORS, screen[row])
+                        self.assertEqual(bars(screen[row]), SEPARATORS, screen[row])
                     s.keys("Escape")
                     screen = s.wait_text("[done]")
                     # With an alternate screen or without one (linux, vt100), the table is gone.

@@ -1,17 +1,19 @@
 """Drives the real zerariri binary in a private tmux server, as a user would."""
 
-import contextlib
 import os
 import shlex
 import shutil
 import subprocess
 import tempfile
 import time
-import uuid
 
 BINARY = os.environ.get("ZERARIRI", os.path.join(os.path.dirname(__file__), "..", "..", "build", "zerariri"))
 ENV = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 DEADLINE = 10.0
+IMAGE_SIZE = 1856  # bytes of rida.ini
+PROMPT_ROW = 23  # of an 80x25 screen
+QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
+SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]  # the columns of the '|' between a row's values
 
 
 def cp932_columns(text):
@@ -19,19 +21,44 @@ def cp932_columns(text):
     return len(text.encode("cp932", errors="replace"))
 
 
+def wait_until(probe, what, shown=lambda: ""):
+    """Calls probe until it gives something true, and returns that; after DEADLINE seconds fails,
+    saying what it waited for and what shown() gives."""
+    deadline = time.monotonic() + DEADLINE
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}{shown()}")
+        time.sleep(0.02)
+
+
+def file_size(path):
+    """The size of the file, or -1 where there is none."""
+    return os.path.getsize(path) if os.path.exists(path) else -1
+
+
 class TmuxSession:
     """One tmux server with one window running a shell command."""
 
     def __init__(self, command, width=80, height=25, cwd=None):
-        self.socket = "zerariri-" + uuid.uuid4().hex[:12]
+        # The session's own folder, removed when it closes: the server's socket, and the working
+        # folder unless one is given.
+        self.folder = tempfile.mkdtemp(prefix="zerariri-e2e-")
+        self.socket = os.path.join(self.folder, "tmux")
         self.width, self.height = width, height
-        self.made = []  # folders of this session's own, removed when it closes
         if cwd is None:
-            cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
-            self.made.append(cwd)
+            cwd = os.path.join(self.folder, "work")
+            os.mkdir(cwd)
         self.cwd = cwd
-        self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
-                   "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
+        self.made = [self.folder]  # folders of this session's own, removed when it closes
+        try:
+            self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
+                       "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
+        except BaseException:
+            self.close()
+            raise
 
     @classmethod
     def editor(cls, *args, width=80, height=25, cwd=None, env=None, setup=None, then="exec sleep 600"):
@@ -52,7 +79,11 @@ class TmuxSession:
                     'echo "[exit $?]"\n'
                     f"stty -a > {shlex.quote(os.path.join(scratch, 'stty.txt'))}\n"
                     f"{then}\n")
-        session = cls("sh " + " ".join(shlex.quote(a) for a in (script, *args)), width, height, cwd)
+        try:
+            session = cls("sh " + " ".join(shlex.quote(a) for a in (script, *args)), width, height, cwd)
+        except BaseException:
+            shutil.rmtree(scratch, ignore_errors=True)
+            raise
         session.scratch = scratch
         session.made.append(scratch)
         return session
@@ -60,17 +91,13 @@ class TmuxSession:
     def stty_after(self):
         """The terminal modes the shell found after the editor ended."""
         path = os.path.join(self.scratch, "stty.txt")
-        deadline = time.monotonic() + DEADLINE
-        while not (os.path.exists(path) and os.path.getsize(path) > 0):
-            if time.monotonic() > deadline:
-                raise AssertionError("the shell never got its terminal back")
-            time.sleep(0.02)
+        wait_until(lambda: file_size(path) > 0, "the shell to get its terminal back")
         time.sleep(0.05)
         with open(path) as f:
             return f.read()
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=ENV,
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], env=ENV,
                               capture_output=True, text=True, check=check).stdout
 
     def keys(self, *names):
@@ -103,14 +130,10 @@ class TmuxSession:
         return int(x), int(y), shown == "1"
 
     def wait_for(self, predicate, what="the expected screen"):
-        deadline = time.monotonic() + DEADLINE
-        while True:
+        def matching_screen():
             screen = self.screen()
-            if predicate(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}; screen was:\n" + "\n".join(screen))
-            time.sleep(0.02)
+            return screen if predicate(screen) else None
+        return wait_until(matching_screen, what, lambda: "; screen was:\n" + "\n".join(self.screen()))
 
     def wait_text(self, needle):
         return self.wait_for(lambda s: any(needle in line for line in s), repr(needle))
@@ -123,11 +146,7 @@ class TmuxSession:
         return int(self.info("#{pane_pid}"))
 
     def close(self):
-        socket = self._tmux("display", "-p", "#{socket_path}", check=False).strip()
         self._tmux("kill-server", check=False)
-        if socket:
-            with contextlib.suppress(OSError):
-                os.remove(socket)
         for folder in self.made:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -142,3 +161,8 @@ def cell_text(line, first_col, last_col):
     """The text of screen columns first_col..last_col of a captured line."""
     data = line.encode("cp932", errors="replace")
     return data[first_col:last_col + 1].decode("cp932", errors="replace")
+
+
+def bars(line, columns=SEPARATORS):
+    """Which of these columns of a captured line hold a '|'."""
+    return [c for c in columns if cell_text(line, c, c) == "|"]
