@@ -74,9 +74,7 @@ bool load_image(const char* name, bool (*read)(const char*, std::string&, std::s
 
 void save_data() {
     if (file_exists() && !overwrite_confirmed()) return;
-    char image[IMAGE_SIZE];
-    tables_to_image(image);
-    const write_result result = write_file(DATA_FILE_NAME, {image, IMAGE_SIZE});
+    const write_result result = write_file(DATA_FILE_NAME, tables_image());
     set_cursor(0, prompt_row);
     put_text(outcome_message(result));
     wait_ticks(10);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "data/tables.h"
 
 constexpr std::size_t IMAGE_SIZE = PROVINCE_TABLE_SIZE + DAIMYO_TABLE_SIZE;  // 1856
 
-void tables_to_image(char image[IMAGE_SIZE]);
+// The file's bytes for the tables, and the tables from the first IMAGE_SIZE bytes of a file.
+std::string tables_image();
 void image_to_tables(const char image[IMAGE_SIZE]);

@@ -59,9 +59,7 @@ int run_import(int count, char** args) {
     for (const csv_problem& p : problems) print_problem(csv_name, p);
     if (!problems.empty()) return 1;
 
-    char image[IMAGE_SIZE];
-    tables_to_image(image);
-    if (const char* failure = save_failure(write_file(name, {image, IMAGE_SIZE}))) {
+    if (const char* failure = save_failure(write_file(name, tables_image()))) {
         std::fprintf(stderr, "zerariri: %s: %s\n", name, failure);
         return 1;
     }

@@ -141,8 +141,7 @@ std::string tables_to_csv() {
 }
 
 std::vector<csv_problem> csv_to_tables(std::string_view text) {
-    char before[IMAGE_SIZE];
-    tables_to_image(before);
+    const std::string before = tables_image();
     const std::vector<csv_record> records = read_csv(text);
     csv_import import;
     if (records.empty()) {
@@ -156,6 +155,6 @@ std::vector<csv_problem> csv_to_tables(std::string_view text) {
             else if (placed) import.read_row(records[i]);
         }
     }
-    if (!import.problems.empty()) image_to_tables(before);
+    if (!import.problems.empty()) image_to_tables(before.data());
     return import.problems;
 }

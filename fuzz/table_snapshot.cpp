@@ -1,11 +1,13 @@
 #include "fuzz/table_snapshot.h"
 
+#include <cstring>
+
 #include "data/fields.h"
 #include "data/scenario_image.h"
 
 table_snapshot snapshot_tables() {
     table_snapshot s;
-    tables_to_image(reinterpret_cast<char*>(s.bytes));
+    std::memcpy(s.bytes, tables_image().data(), IMAGE_SIZE);
     return s;
 }
 

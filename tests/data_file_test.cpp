@@ -31,6 +31,7 @@
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/view_state.h"
+#include "file_bytes.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -41,27 +42,12 @@ constexpr int PROMPT_ROW = 23;
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Bytes unlike the defaults everywhere, the hidden fields and the bytes behind
 // the name terminators included.
 std::string patterned_image(std::size_t size = IMAGE_SIZE) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
     return bytes;
-}
-
-std::string table_bytes() {
-    std::string image(IMAGE_SIZE, '\0');
-    tables_to_image(image.data());
-    return image;
 }
 
 std::string padded(std::string_view text, int ideographic_spaces) {
@@ -185,7 +171,7 @@ TEST_F(data_file, loads_a_whole_image_and_refuses_anything_less) {
     for (const load_case& c : cases) {
         SCOPED_TRACE(c.what);
         set_default_tables();
-        const std::string defaults = table_bytes();
+        const std::string defaults = tables_image();
         fs::remove("rida.ini");
         const std::string image = patterned_image(c.size < 0 ? 0 : static_cast<std::size_t>(c.size));
         if (c.size >= 0) write_bytes("rida.ini", image);
@@ -194,7 +180,7 @@ TEST_F(data_file, loads_a_whole_image_and_refuses_anything_less) {
         const bool loaded = load_data();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
         EXPECT_EQ(loaded, *c.output == '\0');
-        EXPECT_EQ(table_bytes(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
+        EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
     }
 }
 
@@ -205,7 +191,7 @@ TEST_F(data_file, first_save_writes_the_defaults_exactly_without_asking) {
 
     const std::string file = read_bytes("rida.ini");
     ASSERT_EQ(file.size(), IMAGE_SIZE);
-    EXPECT_EQ(file, table_bytes());
+    EXPECT_EQ(file, tables_image());
     // Spot checks against the built-in scenario: names with their zero tails,
     // little-endian words, the hidden words and the neighbour letters.
     EXPECT_EQ(file.substr(0, 20), cp932("奥羽") + std::string(16, '\0'));
@@ -252,7 +238,7 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
         const std::string old = patterned_image();
         write_bytes("rida.ini", old);
         EXPECT_EQ(save_typing(std::string("\x1b\rYNyn") + c.typed), 0u);
-        EXPECT_EQ(read_bytes("rida.ini"), c.writes ? table_bytes() : old);
+        EXPECT_EQ(read_bytes("rida.ini"), c.writes ? tables_image() : old);
         const std::string& shown = c.writes ? SAVED : QUESTION;
         EXPECT_EQ(prompt_start(shown), shown);
         EXPECT_EQ(sleeps, c.writes ? 1 : 0);
@@ -290,7 +276,7 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini")));
         EXPECT_EQ(fs::read_symlink("rida.ini"), link);
-        EXPECT_EQ(read_bytes(c.target), table_bytes());
+        EXPECT_EQ(read_bytes(c.target), tables_image());
         std::set<std::string> expected = {fs::path(c.target).filename().string()};
         if (c.second_link != nullptr) expected.insert("hop");
         EXPECT_EQ(names_in("real"), expected);
@@ -305,8 +291,8 @@ TEST_F(data_file, a_file_with_another_name_is_rewritten_where_it_is) {
 
     save_typing("1");
     EXPECT_EQ(prompt_start(SAVED), SAVED);
-    EXPECT_EQ(read_bytes("rida.ini"), table_bytes());
-    EXPECT_EQ(read_bytes("other.ini"), table_bytes());
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(read_bytes("other.ini"), tables_image());
     EXPECT_EQ(inode_of("rida.ini"), inode);
     EXPECT_EQ(names_in("."), (std::set<std::string>{"other.ini", "rida.ini"}));
 }
@@ -324,7 +310,7 @@ TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
     EXPECT_EQ(st.st_mode & 07777, 06754u);
     EXPECT_EQ(st.st_uid, NOBODY);
     EXPECT_EQ(st.st_gid, NOGROUP);
-    EXPECT_EQ(read_bytes("rida.ini"), table_bytes());
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
 }
 
 // What must hold of the old file after a save.
@@ -456,21 +442,9 @@ TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
         if (c.hard_link) names.insert("other.ini");
         EXPECT_EQ(names_in("."), names);
         const std::string now = read_bytes("rida.ini");
-        switch (c.file) {
-        case afterwards::kept:
-            EXPECT_EQ(now, old);
-            EXPECT_EQ(inode_of("rida.ini"), inode);
-            break;
-        case afterwards::replaced:
-            EXPECT_EQ(now, table_bytes());
-            EXPECT_NE(inode_of("rida.ini"), inode);
-            break;
-        case afterwards::rewritten:
-            EXPECT_EQ(now, table_bytes());
-            EXPECT_EQ(inode_of("rida.ini"), inode);
-            break;
-        case afterwards::any:
-            break;
+        if (c.file != afterwards::any) {
+            EXPECT_EQ(now, c.file == afterwards::kept ? old : tables_image());
+            EXPECT_EQ(inode_of("rida.ini") == inode, c.file != afterwards::replaced) << "the same file";
         }
     }
 }
@@ -532,7 +506,7 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
         EXPECT_EQ(st.st_mode & 07777, c.file_mode);
         EXPECT_EQ(st.st_uid, c.file_owner);
         EXPECT_EQ(st.st_gid, c.file_group);
-        EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : table_bytes());
+        EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
         EXPECT_EQ(st.st_ino == inode, c.file != afterwards::replaced);
     }
 }
@@ -604,14 +578,14 @@ TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.followed ? "" : "rida.iniを読めません\n");
         EXPECT_EQ(loaded, c.followed);
         if (loaded) {
-            EXPECT_EQ(table_bytes(), old);
+            EXPECT_EQ(tables_image(), old);
         }
 
         set_default_tables();
         save_typing("1");
         const std::string& message = c.followed ? SAVED : CANNOT_OPEN;
         EXPECT_EQ(prompt_start(message), message);
-        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? table_bytes() : old);
+        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : old);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
         EXPECT_EQ(names_in("elsewhere"), std::set<std::string>{"victim"});
     }

@@ -22,26 +22,12 @@
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/text_commands.h"
+#include "file_bytes.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string table_bytes() {
-    std::string image(IMAGE_SIZE, '\0');
-    tables_to_image(image.data());
-    return image;
-}
 
 void put(std::string& image, std::size_t offset, std::string_view bytes) { image.replace(offset, bytes.size(), bytes); }
 void put_word(std::string& image, std::size_t offset, int value) {
@@ -57,7 +43,7 @@ constexpr std::size_t GOLD = 20, RICE = 22, LINKS = 38, COMBAT = 22;
 // of bytes that are no characters, a name with no terminator at all.
 std::string crafted_image() {
     set_default_tables();
-    std::string image = table_bytes();
+    std::string image = tables_image();
     put(image, province_at(0), std::string("AB\0", 3));        // 奥羽's second character stays behind
     put_word(image, province_at(1) + GOLD, -5);
     put_word(image, province_at(2) + RICE, 1200);
@@ -119,7 +105,7 @@ protected:
 
 TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
     set_default_tables();
-    for (const std::string& image : {table_bytes(), crafted_image()}) {
+    for (const std::string& image : {tables_image(), crafted_image()}) {
         write_bytes("rida.ini", image);
         const run_result exported = run({"--export"});
         ASSERT_EQ(exported.status, 0) << exported.err;
@@ -181,7 +167,7 @@ TEST_F(TextCommands, ImportWithoutAFileStartsFromTheBuiltInScenario) {
     write_bytes("one.csv", "国番号,金\n1,500\n");
     const run_result r = run({"--import", "one.csv", "new.ini"});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::string expected = table_bytes();
+    std::string expected = tables_image();
     put_word(expected, province_at(0) + GOLD, 500);
     EXPECT_EQ(read_bytes("new.ini"), expected);
     EXPECT_FALSE(fs::exists("rida.ini"));
@@ -266,7 +252,7 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
 }
 
 TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
-    write_bytes("rida.ini", table_bytes());
+    write_bytes("rida.ini", tables_image());
     const pid_t pid = fork();
     if (pid == 0) {
         const int full = open("/dev/full", O_WRONLY);
@@ -285,7 +271,7 @@ TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
 
 TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
     set_default_tables();
-    const std::string defaults = table_bytes();
+    const std::string defaults = tables_image();
     auto with = [&](std::size_t offset, std::string_view bytes) {
         std::string image = defaults;
         put(image, offset, bytes);
@@ -401,12 +387,12 @@ TEST_F(TextCommands, ImportLeavesAFileItMayNotWriteAlone) {
 }
 
 TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
-    write_bytes("target.ini", table_bytes());
+    write_bytes("target.ini", tables_image());
     fs::create_symlink("target.ini", "rida.ini");
     write_bytes("one.csv", "国番号,金\n1,500\n");
     EXPECT_EQ(run({"--import", "one.csv"}).status, 0);
     EXPECT_TRUE(fs::is_symlink("rida.ini"));
-    std::string expected = table_bytes();
+    std::string expected = tables_image();
     put_word(expected, province_at(0) + GOLD, 500);
     EXPECT_EQ(read_bytes("target.ini"), expected);
 }
