@@ -65,6 +65,13 @@ std::string drain(int fd) {
     return text;
 }
 
+// Waits for the child: its exit status, or -1 where a signal ended it.
+int exit_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs the program in the current folder with input on standard input. The
 // outputs are small, so reading one after the other cannot stall the child.
 run_result run(std::vector<std::string> args, std::string_view input = "") {
@@ -91,9 +98,7 @@ run_result run(std::vector<std::string> args, std::string_view input = "") {
     run_result r{};
     r.out = drain(out[0]);
     r.err = drain(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = exit_status(pid);
     return r;
 }
 
@@ -263,10 +268,9 @@ TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
         execl(ZERARIRI_BINARY, ZERARIRI_BINARY, "--export", nullptr);
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no /dev/full";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    const int status = exit_status(pid);
+    if (status == 77) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
@@ -377,10 +381,9 @@ TEST_F(TextCommands, ImportLeavesAFileItMayNotWriteAlone) {
     }
     close(err[1]);
     const std::string message = drain(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an unprivileged user";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    const int status = exit_status(pid);
+    if (status == 77) GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(message, "zerariri: rida.ini: cannot be opened for writing; it was left as it was\n");
     EXPECT_EQ(read_bytes("rida.ini"), image);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
