@@ -29,8 +29,7 @@ class DataFile(unittest.TestCase):
             s.wait_text("摂津")
             s.keys("s")
             wait_until(lambda: file_size(self.path) == IMAGE_SIZE, "s to write the file")
-            s.keys("Escape")
-            s.wait_text("[exit 0]")
+            s.leave()
         return self.contents()
 
     def test_load_edit_and_save(self):
@@ -53,8 +52,7 @@ class DataFile(unittest.TestCase):
             image[RICE:RICE + 2] = (120).to_bytes(2, "little")
             wait_until(lambda: self.contents() == image, "rida.ini to hold the new rice")
             s.wait_for(lambda sc: sc[23].strip() == "", "the message row blanked after the save")
-            s.keys("Escape")
-            s.wait_text("[exit 0]")
+            s.leave()
 
     def test_a_failed_load_ends_before_the_screen(self):
         def short():
@@ -97,8 +95,7 @@ class DataFile(unittest.TestCase):
                         self.assertEqual(f.read(), old)
                     self.assertEqual(sorted(os.listdir(self.work)),
                                      ["other.ini", "rida.ini"] if hard_link else ["rida.ini"])
-                    s.keys("Escape")
-                    s.wait_text("[exit 0]")
+                    s.leave()
 
 if __name__ == "__main__":
     unittest.main()

@@ -61,8 +61,7 @@ class HostileFile(unittest.TestCase):
             self.assertTrue(all(line.strip() == "" for line in screen[18:]))
             self.assertEqual(s.info("#{pane_title} #{alternate_on} #{cursor_flag} #{window_bell_flag}"),
                              f"{title} 1 0 0")
-            s.keys("Escape")
-            s.wait_text("[exit 0]")
+            s.leave()
             self.assertEqual(s.info("#{pane_title}"), title)
 
     def test_marker_on_over_long_names_splits_no_character(self):

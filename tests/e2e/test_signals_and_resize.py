@@ -46,8 +46,7 @@ class Signals(unittest.TestCase):
             os.kill(editor_pid(s), signal.SIGXFSZ)
             s.keys("Right")
             s.wait_for(lambda sc: cell_text(sc[2], 18, 18) == ">", "the marker moved after the signal")
-            s.keys("Escape")
-            s.wait_text("[exit 0]")
+            s.leave()
 
     def test_suspend_and_resume_redraw_the_screen(self):
         with TmuxSession("bash --norc --noprofile -i") as s:

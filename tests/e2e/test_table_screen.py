@@ -55,8 +55,7 @@ class TableScreen(unittest.TestCase):
     def test_esc_gives_the_shell_a_sane_terminal(self):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
-            s.keys("Escape")
-            screen = s.wait_text("[exit 0]")
+            screen = s.leave()
             modes = s.stty_after()
             self.assertFalse(any("摂津" in line for line in screen))
             self.assertEqual(s.info("#{cursor_flag} #{alternate_on}"), "1 0")

@@ -40,8 +40,7 @@ class TerminalKeys(unittest.TestCase):
                 screen = s.wait_for(lambda sc: cell_text(sc[3], 17, 18) == "|>", "the marker on entry 2, field 1")
                 self.assertEqual(screen[4:], before[4:])
                 self.assertEqual(cell_text(screen[2], 17, 18), "| ")
-                s.keys("Escape")
-                s.wait_text("[exit 0]")
+                s.leave()
 
     def test_only_1_or_2_answer_the_question(self):
         for term in TERMS:
@@ -60,8 +59,7 @@ class TerminalKeys(unittest.TestCase):
                 s.wait_for(lambda sc: QUESTION not in sc[PROMPT_ROW], "the question answered")
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), b"the old file")
-                s.keys("Escape")
-                s.wait_text("[exit 0]")
+                s.leave()
 
     def test_a_prompt_takes_typed_text_and_only_the_first_line_of_a_paste(self):
         for term in TERMS:
@@ -77,14 +75,12 @@ class TerminalKeys(unittest.TestCase):
                 self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
                 s.keys("Enter")
                 s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
-                s.keys("Escape")
-                s.wait_text("[exit 0]")
+                s.leave()
 
     def test_the_shell_gets_no_paste_marks_and_no_unread_keys(self):
         with TmuxSession.editor(then="exec cat -v") as s:
             s.wait_text("摂津")
-            s.keys("Escape")
-            s.wait_text("[exit 0]")
+            s.leave()
             s.paste("pasted")
             s.keys("Enter")
             screen = s.wait_text("pasted")
@@ -137,8 +133,7 @@ class TerminalKeys(unittest.TestCase):
                 wait_until(lambda: file_size(path) == IMAGE_SIZE, "s to write the file")
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(4), "北a".encode("cp932") + b"\0")
-                s.keys("Escape")
-                s.wait_text("[exit 0]")
+                s.leave()
 
 
 if __name__ == "__main__":

@@ -138,6 +138,11 @@ class TmuxSession:
     def wait_text(self, needle):
         return self.wait_for(lambda s: any(needle in line for line in s), repr(needle))
 
+    def leave(self):
+        """Esc, and the screen once the shell has the editor's exit status 0."""
+        self.keys("Escape")
+        return self.wait_text("[exit 0]")
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "t", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
