@@ -135,7 +135,7 @@ protected:
         scripted_backend keys;
         keys.type(typed);
         console_open(keys);
-        prompt_row = PROMPT_ROW;
+        lay_out_view(keys.rows());
         save_data();
         console_close();
         sleeps = keys.sleeps;
