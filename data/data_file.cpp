@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/terminal.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* FILE_NAME = "rida.ini";
 
-void say(std::string_view utf8) { std::fputs((cp932_to_locale(cp932(utf8)) + "\n").c_str(), stdout); }
+void say(std::string_view utf8) { print_text(cp932(utf8) + "\n"); }
 
 // Only "no such file" makes it absent: one that exists but cannot be read is
 // still asked about before it is replaced.

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
-#include "console/curses_backend.h"
+#include "console/terminal.h"
 #include "console/terminal_locale.h"
 #include "data/data_file.h"
 #include "data/tables.h"
@@ -29,13 +28,13 @@ int main(int argc, char** argv) {
     const char* first = argc > 1 ? argv[1] : "";
 
     if (is_one_of(first, {"/?", "?", "-?"})) {
-        std::fputs(cp932_to_locale(usage_text()).c_str(), stdout);
+        print_text(usage_text());
         return 0;
     }
     if (is_one_of(first, {"/l", "-l"}) && !load_data()) return 1;
 
     std::string error;
-    curses_backend* terminal = curses_backend::start(error);
+    console_backend* terminal = start_terminal(error);
     if (terminal == nullptr) {
         std::fprintf(stderr, "zerariri: %s\n", error.c_str());
         return 1;
@@ -43,6 +42,6 @@ int main(int argc, char** argv) {
     console_open(*terminal);
     run_table_screen();
     console_close();
-    curses_backend::stop();
+    stop_terminal();
     return 0;
 }
