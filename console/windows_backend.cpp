@@ -11,9 +11,26 @@ namespace {
 
 constexpr UINT CP932 = 932;
 
-// A console showing code page 932 gives each of its two-byte characters two
-// cells, as the PC screen gives it two columns.
-int console_width(wchar_t wc) { return wc < 0x80 || (wc >= 0xFF61 && wc <= 0xFF9F) ? 1 : 2; }
+struct code_range {
+    wchar_t first, last;
+};
+
+// The characters of code page 932 that a console draws two cells wide: kana,
+// kanji, CJK symbols and full-width forms. Windows Terminal, like a terminal
+// under wine, gives every other character one cell, Greek, Cyrillic and the
+// line-drawing and other symbols among them.
+constexpr code_range wide_ranges[] = {
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6},
+};
+
+int console_width(wchar_t wc) {
+    for (const code_range& r : wide_ranges) {
+        if (wc >= r.first && wc <= r.last) return 2;
+    }
+    return 1;
+}
 
 bool running_under_wine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

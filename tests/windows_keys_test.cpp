@@ -34,6 +34,7 @@ const key_case key_cases[] = {
     {"1", '1', L'1', NONE, TRUE, 0x0231},
     {"2", '2', L'2', NONE, TRUE, 0x0332},
     {"Esc", VK_ESCAPE, 0x1B, NONE, TRUE, 0x011B},
+    {"Esc as wine reports it", VK_ESCAPE, 0, NONE, TRUE, 0x011B},
     {"Backspace", VK_BACK, 0x08, NONE, TRUE, 0x0E08},
     {"Ctrl-U", 'U', 0x15, CTRL, TRUE, 0x1615},
     {"Enter", VK_RETURN, L'\r', NONE, TRUE, 0x1C0D},
