@@ -68,7 +68,7 @@ windows_backend* windows_backend::start(std::string& error) {
         error = "cannot make a console screen buffer";
         return nullptr;
     }
-    install_console_restore({input, output, input_mode, GetConsoleCP(), GetConsoleOutputCP()});
+    install_console_restore({input, output, screen, input_mode, GetConsoleCP(), GetConsoleOutputCP()});
 
     static windows_backend backend;
     backend.input_ = input;

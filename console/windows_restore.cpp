@@ -11,6 +11,22 @@ bool installed = false;
 INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
 
 BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
+    // wine's console goes on showing the buffer left, and its cursor, where
+    // Windows shows the one that was active before: leave a blank one with the
+    // cursor shown at its top.
+    CONSOLE_SCREEN_BUFFER_INFO before{}, own{};
+    if (GetConsoleScreenBufferInfo(saved.screen, &before) && GetConsoleScreenBufferInfo(saved.own_screen, &own)) {
+        const DWORD cells = static_cast<DWORD>(own.dwSize.X) * static_cast<DWORD>(own.dwSize.Y);
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(saved.own_screen, L' ', cells, {0, 0}, &done);
+        FillConsoleOutputAttribute(saved.own_screen, before.wAttributes, cells, {0, 0}, &done);
+        SetConsoleCursorPosition(saved.own_screen, {0, 0});
+    }
+    CONSOLE_CURSOR_INFO cursor{};
+    if (GetConsoleCursorInfo(saved.own_screen, &cursor)) {
+        cursor.bVisible = TRUE;
+        SetConsoleCursorInfo(saved.own_screen, &cursor);
+    }
     SetConsoleActiveScreenBuffer(saved.screen);
     // Keys still waiting would reach whatever reads the console next.
     FlushConsoleInputBuffer(saved.input);
@@ -20,10 +36,11 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
-// Ctrl-C, Ctrl-Break, closing the window: restore, then let Windows end the
-// program as it would have.
-BOOL WINAPI on_console_event(DWORD) {
+// Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as
+// Windows' own handler does (wine's ends it with status 0).
+BOOL WINAPI on_console_event(DWORD event) {
     restore_console();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 

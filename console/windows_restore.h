@@ -8,6 +8,7 @@
 // How the console was before the program changed it.
 struct console_state {
     HANDLE input, screen;  // the screen buffer that was active
+    HANDLE own_screen;     // the one the program draws in
     DWORD input_mode;
     UINT input_code_page, output_code_page;
 };

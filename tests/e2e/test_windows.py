@@ -66,12 +66,14 @@ def marker_at(screen, col, row):
 
 
 class Session(TmuxSession):
-    """A program in a shell that prints its exit status when it ends."""
+    """A program in a shell that survives Ctrl-C and, when the program ends, prints its exit
+    status and whether the terminal's modes are as they were before it."""
 
     def __init__(self, work, command, term="screen"):
         env = wine_env()
         exports = " ".join(f"{k}={shlex.quote(env[k])}" for k in ("WINEPREFIX", "TMPDIR"))
-        shell = command + '; echo "[exit $?]"; exec sleep 600'
+        shell = ('trap : INT; modes=$(stty -g); ' + command + '; echo "[exit $?]"; '
+                 '[ "$(stty -g)" = "$modes" ] && echo "[modes kept]"; exec sleep 600')
         super().__init__(f"env TERM={term} {exports} sh -c {shlex.quote(shell)}", cwd=work)
         self._tmux("set", "-sg", "escape-time", "10")
 
@@ -113,6 +115,18 @@ class Windows(unittest.TestCase):
                 self.assertEqual(s.cursor()[2], False)
                 s.keys("Escape")
                 s.wait_text("[exit 0]")
+                s.wait_text("[modes kept]")
+                self.assertEqual(s.cursor()[2], True)
+
+    def test_ctrl_c_ends_it_and_gives_the_terminal_back(self):
+        with Session.exe(self.work) as s:
+            s.wait_text("摂津")
+            s.keys("C-c")
+            # Windows ends a program on Ctrl-C with STATUS_CONTROL_C_EXIT; the shell sees its low byte.
+            screen = s.wait_text(f"[exit {0xC000013A & 0xFF}]")
+            s.wait_text("[modes kept]")
+            self.assertFalse(any("摂津" in line for line in screen))
+            self.assertEqual(s.cursor()[2], True)
 
     def test_arrows_and_an_edit_and_keys_that_do_nothing(self):
         with Session.exe(self.work) as s:
@@ -131,7 +145,8 @@ class Windows(unittest.TestCase):
             screen = s.wait_text("数値 (cancel='/') ->")
             # The cursor sits after the prompt's last byte, past its two kanji.
             self.assertEqual(s.cursor(), (20, 23, True))
-            s.text("55")
+            s.text("5€5")  # the euro sign has no code page 932 form: refused
+            s.wait_text("->55")
             s.keys("BSpace")
             s.text("9")
             s.wait_text("->59")
