@@ -1,10 +1,8 @@
-// The data file on Windows: loading, and the safe save on Windows' own terms.
+// The data file on Windows: the safe save on Windows' own terms.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -12,10 +10,10 @@
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
-#include "data/scenario_image.h"
 #include "data/tables.h"
 #include "data/windows_file_calls.h"
 #include "editor/view_state.h"
+#include "data_file_helpers.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -23,43 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int PROMPT_ROW = 23;
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string patterned_image(std::size_t size = IMAGE_SIZE) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
-    return bytes;
-}
-
-std::string table_bytes() {
-    std::string image(IMAGE_SIZE, '\0');
-    tables_to_image(image.data());
-    return image;
-}
-
-std::string padded(std::string_view text, int ideographic_spaces) {
-    std::string utf8(text);
-    for (int i = 0; i < ideographic_spaces; ++i) utf8 += "　";
-    return utf8;
-}
-
-const std::string SAVED = padded("セーブしました。", 13);
-const std::string CANNOT_OPEN = padded("セーブできません。", 10);
-const std::string CANNOT_WRITE = padded("ファイルを作れません。", 9);
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
 
 // Another program's hold on a file, with the sharing it allows others.
 struct held_file {
@@ -95,38 +56,6 @@ protected:
     work_dir dir{"zerariri-data"};
     windows_file_calls saved_calls{};
 };
-
-TEST_F(file_windows, loads_a_whole_image_and_refuses_anything_less) {
-    struct load_case {
-        const char* what;
-        int size;  // of the file; -1 for none, -2 for a folder of that name
-        const char* output;
-    };
-    const load_case cases[] = {
-        {"exactly 1856 bytes", 1856, ""},
-        {"bytes past the image", 1900, ""},
-        {"one byte short", 1855, "ファイルを読めません。\n"},
-        {"empty", 0, "ファイルを読めません。\n"},
-        {"missing", -1, "rida.iniを読めません\n"},
-        {"a folder", -2, "rida.iniを読めません\n"},
-    };
-    for (const load_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        set_default_tables();
-        const std::string defaults = table_bytes();
-        fs::remove_all("rida.ini");
-        const std::string image = patterned_image(c.size < 0 ? 0 : static_cast<std::size_t>(c.size));
-        if (c.size >= 0) write_bytes("rida.ini", image);
-        if (c.size == -2) fs::create_directory("rida.ini");
-
-        testing::internal::CaptureStdout();
-        const bool loaded = load_data();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        EXPECT_EQ(loaded, *c.output == '\0');
-        EXPECT_EQ(table_bytes(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
-    }
-    fs::remove_all("rida.ini");
-}
 
 TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
     EXPECT_EQ(save_typing("", SAVED), SAVED);
@@ -187,8 +116,14 @@ BOOL fails_with(DWORD error) {
     return FALSE;
 }
 
-// Whether a call is about the new file beside the data file.
-bool is_temporary(const wchar_t* path) { return std::wstring(path).find(L"~rida.ini.") != std::wstring::npos; }
+// A folder that lets the data file be written but takes no new file beside it.
+HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
+    if (std::wstring(path).find(L"~rida.ini.") != std::wstring::npos) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
     struct fault_case {
@@ -214,24 +149,12 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
          CANNOT_WRITE, false},
         {"no new file may be made beside it: rewritten in place",
          [] {
-             windows_file_ops.create = [](const wchar_t* p, DWORD a, DWORD s, DWORD d) {
-                 if (is_temporary(p)) {
-                     SetLastError(ERROR_ACCESS_DENIED);
-                     return INVALID_HANDLE_VALUE;
-                 }
-                 return CreateFileW(p, a, s, nullptr, d, FILE_ATTRIBUTE_NORMAL, nullptr);
-             };
+             windows_file_ops.create = refuse_new_files;
          },
          SAVED, true},
         {"in place, the file cannot be cut to size",
          [] {
-             windows_file_ops.create = [](const wchar_t* p, DWORD a, DWORD s, DWORD d) {
-                 if (is_temporary(p)) {
-                     SetLastError(ERROR_ACCESS_DENIED);
-                     return INVALID_HANDLE_VALUE;
-                 }
-                 return CreateFileW(p, a, s, nullptr, d, FILE_ATTRIBUTE_NORMAL, nullptr);
-             };
+             windows_file_ops.create = refuse_new_files;
              windows_file_ops.set_end = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); };
          },
          CANNOT_WRITE, true},

@@ -9,7 +9,6 @@ import shlex
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from tmux_session import TmuxSession, cell_text, cp932_columns
@@ -76,6 +75,7 @@ class Session(TmuxSession):
                  '[ "$(stty -g)" = "$modes" ] && echo "[modes kept]"; exec sleep 600')
         super().__init__(f"env TERM={term} {exports} sh -c {shlex.quote(shell)}", cwd=work)
         self._tmux("set", "-sg", "escape-time", "10")
+        self.deadline = DEADLINE
 
     @classmethod
     def exe(cls, work, *args, term="screen"):
@@ -84,16 +84,6 @@ class Session(TmuxSession):
     @classmethod
     def linux(cls, work, *args):
         return cls(work, " ".join(shlex.quote(a) for a in (os.path.abspath(LINUX), *args)))
-
-    def wait_for(self, predicate, what="the expected screen"):
-        deadline = time.monotonic() + DEADLINE
-        while True:
-            screen = self.screen()
-            if predicate(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}; screen was:\n" + "\n".join(screen))
-            time.sleep(0.05)
 
 
 class Windows(unittest.TestCase):

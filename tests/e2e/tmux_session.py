@@ -23,6 +23,7 @@ class TmuxSession:
     def __init__(self, command, width=80, height=25, cwd=None):
         self.socket = "zerariri-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
+        self.deadline = DEADLINE
         self.cwd = cwd or tempfile.mkdtemp(prefix="zerariri-e2e-")
         self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
@@ -80,7 +81,7 @@ class TmuxSession:
         return int(x), int(y), shown == "1"
 
     def wait_for(self, predicate, what="the expected screen"):
-        deadline = time.monotonic() + DEADLINE
+        deadline = time.monotonic() + self.deadline
         while True:
             screen = self.screen()
             if predicate(screen):
