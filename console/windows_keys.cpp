@@ -23,16 +23,6 @@ constexpr virtual_key virtual_keys[] = {
     {VK_NUMPAD8, special_key::keypad_8}, {VK_NUMPAD9, special_key::keypad_9},
 };
 
-struct character_key {
-    WORD code;
-    wchar_t ch;
-};
-
-// Keys whose character wine's console leaves out.
-constexpr character_key character_keys[] = {
-    {VK_ESCAPE, 0x1B}, {VK_BACK, L'\b'}, {VK_RETURN, L'\r'}, {VK_TAB, L'\t'},
-};
-
 // Keys that only change others.
 constexpr WORD modifier_keys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU,   VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL,
                                   VK_RCONTROL, VK_LMENU, VK_RMENU,  VK_LWIN,   VK_RWIN,    VK_CAPITAL,
@@ -41,11 +31,9 @@ constexpr WORD modifier_keys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU,   VK_LSHIFT, V
 constexpr DWORD ALT = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD CTRL = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
-wchar_t character_of(WORD code, wchar_t ch) {
-    for (const character_key& c : character_keys) {
-        if (ch == 0 && c.code == code) return c.ch;
-    }
-    return ch;
+// wine's console reports Esc without its character.
+wchar_t character_of(const KEY_EVENT_RECORD& k) {
+    return k.wVirtualKeyCode == VK_ESCAPE && k.uChar.UnicodeChar == 0 ? 0x1B : k.uChar.UnicodeChar;
 }
 
 bool is_modifier(WORD code) {
@@ -58,7 +46,7 @@ bool is_modifier(WORD code) {
 }  // namespace
 
 bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out) {
-    const wchar_t ch = character_of(k.wVirtualKeyCode, k.uChar.UnicodeChar);
+    const wchar_t ch = character_of(k);
     // A character composed with Alt and the keypad arrives as Alt is released.
     if (!k.bKeyDown) {
         if (k.wVirtualKeyCode != VK_MENU || ch == 0) return false;
