@@ -75,7 +75,8 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
     const bool closed = windows_file_ops.close(file);
     bool moved = false;
     if (flushed && closed) {
-        if (old_attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temp.c_str(), old_attributes & KEPT_ATTRIBUTES);
+        const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
+        if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
         moved = windows_file_ops.move(temp.c_str(), target.c_str());
     }
     if (!moved) DeleteFileW(temp.c_str());

@@ -125,39 +125,53 @@ HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD di
     return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// What must hold of the old file after a save.
+enum class afterwards {
+    kept,      // as it was
+    new_data,  // holding the new data, replaced or rewritten in place
+    any,       // rewritten in place and failed: it may be partial
+};
+
 TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
     struct fault_case {
         const char* what;
         void (*install)();
         const std::string& message;
-        bool rewritten;  // the old file holds the new data: written in place
+        afterwards file;
     };
     const fault_case cases[] = {
         {"the disk is full",
          [] { windows_file_ops.write = [](HANDLE, const void*, DWORD, DWORD*) { return fails_with(ERROR_DISK_FULL); }; },
-         CANNOT_WRITE, false},
+         CANNOT_WRITE, afterwards::kept},
         {"writes come short but all arrive",
          [] {
              windows_file_ops.write = [](HANDLE f, const void* d, DWORD n, DWORD* w) {
                  return WriteFile(f, d, n < 100 ? n : 100, w, nullptr);
              };
          },
-         SAVED, true},
+         SAVED, afterwards::new_data},
         {"the new file cannot be flushed",
-         [] { windows_file_ops.flush = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); }; }, CANNOT_WRITE, false},
-        {"the move fails", [] { windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_IO_DEVICE); }; },
-         CANNOT_WRITE, false},
-        {"no new file may be made beside it: rewritten in place",
+         [] { windows_file_ops.flush = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); }; }, CANNOT_WRITE,
+         afterwards::kept},
+        {"the new file cannot be closed",
          [] {
-             windows_file_ops.create = refuse_new_files;
+             windows_file_ops.close = [](HANDLE f) {
+                 CloseHandle(f);
+                 return fails_with(ERROR_IO_DEVICE);
+             };
          },
-         SAVED, true},
+         CANNOT_WRITE, afterwards::kept},
+        {"the move fails",
+         [] { windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_IO_DEVICE); }; },
+         CANNOT_WRITE, afterwards::kept},
+        {"no new file may be made beside it: rewritten in place", [] { windows_file_ops.create = refuse_new_files; },
+         SAVED, afterwards::new_data},
         {"in place, the file cannot be cut to size",
          [] {
              windows_file_ops.create = refuse_new_files;
              windows_file_ops.set_end = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); };
          },
-         CANNOT_WRITE, true},
+         CANNOT_WRITE, afterwards::any},
     };
     const std::string old = patterned_image(2000);
     for (const fault_case& c : cases) {
@@ -166,11 +180,8 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         c.install();
         EXPECT_EQ(save_typing("1", c.message), c.message);
         windows_file_ops = saved_calls;
-        const std::string now = read_bytes("rida.ini");
-        if (!c.rewritten) {
-            EXPECT_EQ(now, old);
-        } else if (&c.message == &SAVED) {
-            EXPECT_EQ(now, table_bytes());
+        if (c.file != afterwards::any) {
+            EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : table_bytes());
         }
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
     }
