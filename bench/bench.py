@@ -2,6 +2,9 @@
 """Runs zerariri on pseudo-terminals as a user would and prints medians of how fast it starts,
 answers keys, saves and leaves, what it sends to the terminal and what it costs the machine,
 beside the same figures for a floor: a trivial curses program that draws one frame and ends.
+In the same interleaved rounds it starts a bare cat of zerariri's first frame and the terminal
+programs a user might pick instead (hexedit, less, nano, vim: those installed), and prints
+their first frame, its bytes, the answer to one Right arrow and their memory beside zerariri's.
 
     bench.py EDITOR FLOOR [--runs N]
 """
@@ -24,6 +27,7 @@ import time
 from vt import Screen
 
 RIGHT, DOWN, ESC = b"\x1bOC", b"\x1bOB", b"\x1b"  # arrows as sent in application cursor mode
+PLAIN_RIGHT = b"\x1b[C"  # and otherwise
 DEADLINE = 10.0  # seconds for anything expected to show up
 QUIET = 0.03  # no output for this long: the program has sent all it had
 IDLE_SECONDS = 5.0
@@ -31,6 +35,16 @@ IDLE_COUNT = 3  # of each program, idle at the same time
 PROMPT_ROW = 23  # of an 80x25 screen
 FILE_SIZE = 1856
 GOLD_OF_ENTRY_1 = 20  # byte offset of the first province's gold in the file
+
+HELP_RUNS = 101  # starts of each program for the CPU time of a help text
+
+# The peers, each with what it is shown, the keys that end it and the key whose answer is counted.
+PEERS = [
+    ("hexedit", ["hexedit", "rida.ini"], b"\x18"),
+    ("less", ["less", "frame.txt"], b"q"),
+    ("nano", ["nano", "frame.txt"], b"\x18"),
+    ("vim -u NONE", ["vim", "-u", "NONE", "frame.txt"], b"\x1b:q!\r"),
+]
 
 running = []  # pids of the programs this run started and has not reaped yet
 
@@ -41,6 +55,7 @@ class Program:
     def __init__(self, argv, cols, rows, cwd, env):
         self.screen = Screen(cols, rows)
         self.received = 0
+        self.chunks = []  # all that arrived, as it came
         self.started = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -63,11 +78,14 @@ class Program:
             except OSError:  # EIO: every holder of the terminal has closed it
                 data = b""
             if not data:
-                raise EOFError
+                if not chunks:
+                    raise EOFError
+                break  # what came before the end still counts
             last = time.monotonic()
             chunks.append(data)
             timeout = 0
         data = b"".join(chunks)
+        self.chunks.append(data)
         self.received += len(data)
         self.screen.feed(data)
         return last
@@ -100,6 +118,12 @@ class Program:
         self.settle()
         return self.received - before, done - sent
 
+    def kill(self):
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        running.remove(self.pid)
+        os.close(self.fd)
+
     def cpu_ms(self):
         with open(f"/proc/{self.pid}/schedstat") as f:
             return int(f.read().split()[0]) / 1e6
@@ -111,16 +135,20 @@ class Program:
                     return int(line.split()[1]) / 1024
         raise AssertionError("no VmHWM in /proc")
 
-    def leave(self):
-        """Sends a lone Esc; returns the time until the program has ended."""
+    def leave(self, keys=ESC):
+        """Sends the keys that end the program; returns the time until it has ended."""
         self.settle()
         sent = time.monotonic()
-        os.write(self.fd, ESC)
-        deadline = sent + DEADLINE
+        os.write(self.fd, keys)
+        return self.wait_end(sent)
+
+    def wait_end(self, since):
+        """Reads until the program has ended and reaps it; returns the time since since."""
+        deadline = since + DEADLINE
         try:
             while self._read(max(deadline - time.monotonic(), 0)) is not None:
                 pass
-            raise AssertionError(f"still running {DEADLINE} s after Esc")
+            raise AssertionError(f"still running {DEADLINE} s after it was told to end")
         except EOFError:
             pass
         _, status = os.waitpid(self.pid, 0)
@@ -129,7 +157,7 @@ class Program:
         os.close(self.fd)
         if status != 0:
             raise AssertionError(f"{self.pid} ended with status {status:#x}")
-        return ended - sent
+        return ended - since
 
 
 def cell(screen, col, row):
@@ -203,14 +231,58 @@ def floor_session(floor, cwd, env, reference, fig):
     fig["esc_ms"].append(p.leave() * 1000)
 
 
-def reference_frame(argv, cwd, env):
-    """What the first frame looks like, from a run that is given all the time it needs."""
+def reference_frame(argv, cwd, env, shown=lambda s: s.text(17).startswith("     16|") and cell(s, 8, 2) == ">",
+                    keys=ESC):
+    """What the first frame looks like, from a run that is given all the time it needs, and
+    the bytes it took."""
     p = Program(argv, 80, 25, cwd, env)
-    p.wait_for(lambda s: s.text(17).startswith("     16|") and cell(s, 8, 2) == ">", "first frame")
-    p.settle(0.3)
+    try:
+        p.wait_for(shown, "first frame")
+        p.settle(0.3)
+    except (AssertionError, EOFError):
+        p.kill()
+        raise
     reference = copy.deepcopy(p.screen.cells)
-    p.leave()
-    return reference
+    sent = b"".join(p.chunks)
+    p.leave(keys)
+    return reference, sent
+
+
+def peer_session(argv, cwd, env, reference, keys, fig):
+    """First frame, one Right arrow and memory of a program another user might pick."""
+    p = Program(argv, 80, 25, cwd, env)
+    try:
+        ms, size = first_frame(p, reference)
+        fig["frame_ms"].append(ms * 1000)
+        fig["frame_bytes"].append(size)
+        before = (copy.deepcopy(p.screen.cells), p.screen.x, p.screen.y)
+        size, _ = p.press(RIGHT if p.screen.app_cursor else PLAIN_RIGHT,
+                          lambda s: (s.cells, s.x, s.y) != before, "an answer to Right")
+        fig["move_bytes"].append(size)
+        fig["rss_mb"].append(p.peak_rss_mb())
+        p.leave(keys)
+    except (AssertionError, EOFError):
+        if p.pid in running:
+            p.kill()
+        raise
+
+
+def cat_session(cwd, env, reference, fig):
+    """A bare cat of the editor's first frame: what starting a process and sending it costs."""
+    p = Program([shutil.which("cat", path=env["PATH"]), "frame.bin"], 80, 25, cwd, env)
+    done = p.wait_for(lambda s: s.cells == reference, "the frame")
+    fig["frame_ms"].append((done - p.started) * 1000)
+    p.wait_end(time.monotonic())
+    fig["frame_bytes"].append(p.received)
+
+
+def help_cpu_ms(argv, env):
+    """Processor time, user and system, of a program that prints its help and ends."""
+    with open(os.devnull, "wb") as null:
+        actions = [(os.POSIX_SPAWN_DUP2, null.fileno(), 1), (os.POSIX_SPAWN_DUP2, null.fileno(), 2)]
+        pid = os.posix_spawn(argv[0], argv, env, file_actions=actions)
+        _, _, usage = os.wait4(pid, 0)
+    return (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def idle(argvs, cwd, env, count):
@@ -240,7 +312,7 @@ FIGURES = [
     ("idle_cpu_ms", "CPU idle on the table for 5 s (ms)", "{:.2f}", lambda v, f: v < 10, "< 10"),
     ("save_cpu_ms", "CPU while the save message shows (ms)", "{:.2f}", None, ""),
     ("save_ms", "save (s, 1) to message, with sync (ms)", "{:.1f}", None, ""),
-    ("rss_mb", "peak memory, RSS (MB)", "{:.1f}", lambda v, f: v < 8, "< 8"),
+    ("rss_mb", "peak memory, RSS (MB)", "{:.1f}", lambda v, f: v <= 3, "≤ 3"),
 ]
 
 
@@ -254,6 +326,44 @@ def table(editor_fig, floor_fig, runs):
         floor_text = fmt.format(base) if base is not None else "—"
         ratio = f"{value / base:.2f}" if base else "—"
         lines.append(f"| {label} | {fmt.format(value)} | {floor_text} | {ratio} | {target} | {verdict} |")
+    return "\n".join(lines)
+
+
+def why(error):
+    """The first line of what made a peer fail; an EOFError says nothing of itself."""
+    lines = str(error).splitlines()
+    return lines[0].split("; the screen was")[0] if lines else "it ended on its own"
+
+
+def median_text(values, fmt):
+    return fmt.format(statistics.median(values)) if values else "—"
+
+
+def side_by_side(rows, help_cpu, notes):
+    """rows: (name, figures) in the order shown; cat's first frame is the unit of the ratios."""
+    cat_ms = statistics.median(rows[0][1]["frame_ms"])
+    lines = ["The same rounds, beside a bare cat of zerariri's first frame and the peers.", "",
+             "| program | first full frame (ms) | × cat | frame (bytes) | answer to Right (bytes) | peak RSS (MB) |",
+             "|---|--:|--:|--:|--:|--:|"]
+    for name, fig in rows:
+        ms = statistics.median(fig["frame_ms"])
+        lines.append(f"| {name} | {ms:.1f} | {ms / cat_ms:.2f} | {median_text(fig['frame_bytes'], '{:.0f}')} | "
+                     f"{median_text(fig['move_bytes'], '{:.0f}')} | {median_text(fig['rss_mb'], '{:.1f}')} |")
+    lines += ["", f"Processor time of a help text, medians of {HELP_RUNS} starts each:", ""]
+    lines += [f"- {name}: {statistics.median(ms):.2f} ms" for name, ms in help_cpu.items()]
+
+    figures = dict(rows)
+    editor_ms = statistics.median(figures["zerariri"]["frame_ms"])
+    checks = [("first full frame ≤ 1.1× cat", editor_ms / cat_ms, 1.1)]
+    if "hexedit" in figures:
+        checks.append(("first full frame ≤ 1.05× hexedit's",
+                       editor_ms / statistics.median(figures["hexedit"]["frame_ms"]), 1.05))
+    if "hexedit --help" in help_cpu:
+        checks.append(("zerariri /? ≤ 1.2× hexedit --help in processor time",
+                       statistics.median(help_cpu["zerariri /?"]) / statistics.median(help_cpu["hexedit --help"]),
+                       1.2))
+    lines += [""] + [f"- {what}: {ratio:.2f}, {'met' if ratio <= limit else 'MISSED'}" for what, ratio, limit in checks]
+    lines += [f"- {note}" for note in notes]
     return "\n".join(lines)
 
 
@@ -271,22 +381,70 @@ def main():
         f.write(bytes(FILE_SIZE))  # an existing file, so that s asks before overwriting
 
     keys = [k for k, *_ in FIGURES]
-    editor_fig, floor_fig = {k: [] for k in keys}, {k: [] for k in keys}
+    editor_fig, floor_fig, cat_fig = {k: [] for k in keys}, {k: [] for k in keys}, {k: [] for k in keys}
+    notes = []
     try:
-        editor_ref = reference_frame([editor], cwd, env)
-        floor_ref = reference_frame([floor], cwd, env)
-        for _ in range(args.runs):  # interleaved, so that both meet the same machine
+        editor_ref, editor_frame = reference_frame([editor], cwd, env)
+        floor_ref, _ = reference_frame([floor], cwd, env)
+        with open(os.path.join(cwd, "frame.bin"), "wb") as f:
+            f.write(editor_frame)
+        # The peers get a folder of their own, as the editor's saves change its rida.ini.
+        peer_cwd = os.path.join(cwd, "peer")
+        os.mkdir(peer_cwd)
+        with open(os.path.join(peer_cwd, "rida.ini"), "wb") as f:
+            f.write(bytes(FILE_SIZE))
+        with open(os.path.join(peer_cwd, "frame.txt"), "w") as f:
+            f.write("".join("".join(row).rstrip() + "\n" for row in editor_ref))
+        cat_screen = Screen(80, 25)
+        cat_screen.feed(editor_frame)
+        cat_ref = cat_screen.cells
+        peers = []
+        for name, argv, quit_keys in PEERS:
+            path = shutil.which(argv[0], path=env["PATH"])
+            if path is None:
+                notes.append(f"{name} is not installed: left out")
+                continue
+            argv = [path] + argv[1:]
+            try:
+                ref, _ = reference_frame(argv, peer_cwd, env, lambda s: any(line.strip() for line in s.lines()),
+                                         quit_keys)
+            except (AssertionError, EOFError) as e:
+                notes.append(f"{name} left out: {why(e)}")
+                continue
+            peers.append((name, argv, quit_keys, ref, {k: [] for k in keys}))
+
+        for _ in range(args.runs):  # interleaved, so that all meet the same machine
+            cat_session(cwd, env, cat_ref, cat_fig)
             editor_session(editor, cwd, env, editor_ref, editor_fig)
             floor_session(floor, cwd, env, floor_ref, floor_fig)
             scroll_session(editor, cwd, env, editor_fig)
+            for peer in list(peers):
+                name, argv, quit_keys, ref, fig = peer
+                try:
+                    peer_session(argv, peer_cwd, env, ref, quit_keys, fig)
+                except (AssertionError, EOFError) as e:
+                    notes.append(f"{name} left out: {why(e)}")
+                    peers.remove(peer)
         cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, IDLE_COUNT)
         editor_fig["idle_cpu_ms"], floor_fig["idle_cpu_ms"] = cpu["editor"], cpu["floor"]
+
+        helps = [("zerariri /?", [editor, "/?"])]
+        hexedit = shutil.which("hexedit", path=env["PATH"])
+        if hexedit:
+            helps.append(("hexedit --help", [hexedit, "--help"]))
+        help_cpu = {name: [] for name, _ in helps}
+        for _ in range(HELP_RUNS):
+            for name, argv in helps:
+                help_cpu[name].append(help_cpu_ms(argv, env))
     finally:
         for pid in running:
             os.kill(pid, signal.SIGKILL)
             os.waitpid(pid, 0)
         shutil.rmtree(cwd)
     print(table(editor_fig, floor_fig, args.runs))
+    print()
+    rows = [("cat of the frame", cat_fig), ("curses floor", floor_fig), ("zerariri", editor_fig)]
+    print(side_by_side(rows + [(name, fig) for name, _, _, _, fig in peers], help_cpu, notes))
 
 
 if __name__ == "__main__":

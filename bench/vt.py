@@ -28,6 +28,7 @@ class Screen:
         self.wrap_next = False
         self.insert = False
         self.cursor_shown = True
+        self.app_cursor = False  # the arrows come as ESC O x rather than ESC [ x
         self.saved = (0, 0)
         self.last = " "
 
@@ -158,6 +159,8 @@ class Screen:
             for v in values:
                 if not private and v == 4:
                     self.insert = on
+                elif private and v == 1:
+                    self.app_cursor = on
                 elif private and v == 25:
                     self.cursor_shown = on
                 elif private and v in (47, 1047, 1049):

@@ -26,11 +26,13 @@ else()
   set(PLATFORM_SOURCES
     console/cp932_convert_iconv.cpp
     console/curses_backend.cpp
+    console/first_update.cpp
     console/terminal.cpp
     console/terminal_locale.cpp
+    console/terminal_probe.cpp
     console/terminal_restore.cpp
-    console/terminal_size.cpp
     data/file_calls.cpp
+    data/file_lookup.cpp
     data/file_read.cpp
     data/file_write.cpp
   )

@@ -1,9 +1,9 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <string>
 
+#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/ticks.h"
 
@@ -15,6 +15,14 @@ void (*resize_hook)(const screen_model&) = nullptr;
 
 bool display_fits() { return backend->cols() >= MIN_COLS && backend->rows() >= MIN_ROWS; }
 
+// Shown from the top-left corner; a narrower display cuts it at a whole character.
+// An ASCII 'x': most terminals draw the multiplication sign one column wide.
+const std::string& too_small_notice() {
+    static const std::string text = cp932("画面が小さすぎます（") + std::to_string(MIN_COLS) + "x" +
+                                    std::to_string(MIN_ROWS) + cp932(" 以上）");
+    return text;
+}
+
 // Shows a one-line notice on a display too small for the layout until it is
 // large enough again, then has the screen drawn anew at its new size.
 void follow_resize() {
@@ -23,7 +31,7 @@ void follow_resize() {
         model_reset(screen, std::max(backend->rows(), 1));
         model_clear(screen, screen.rows - 1);
         screen.cursor_visible = false;
-        model_write(screen, "Terminal too small: 80x5 needed");
+        model_write(screen, too_small_notice());
         backend->present(screen);
         if (backend->next_input().kind == input_event::type::end_of_input) {
             input_ended = true;
@@ -49,7 +57,7 @@ void console_on_resize(void (*hook)(const screen_model&)) { resize_hook = hook; 
 void copy_row_from(const screen_model& saved, int saved_row, int row) {
     if (saved_row < 0 || saved_row >= saved.rows || row < 0 || row >= screen.rows) return;
     std::copy(saved.row(saved_row), saved.row(saved_row) + SCREEN_COLS, screen.row(row));
-    screen.dirty_rows[row] = true;
+    model_touch_rows(screen, row, row);
 }
 
 void console_close() {
@@ -74,15 +82,6 @@ void clear_window(int bottom) { model_clear(screen, std::min(bottom, screen.rows
 int screen_last_row() { return screen.rows - 1; }
 
 void put_text(std::string_view bytes) { model_write(screen, bytes); }
-
-void con_printf(const char* format, ...) {
-    char text[512];  // a table row with every value at its widest is far shorter
-    va_list args;
-    va_start(args, format);
-    const int size = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (size > 0) put_text({text, std::min<std::size_t>(size, sizeof text - 1)});
-}
 
 input_event console_next_input() {
     if (input_ended) return input_event::end();

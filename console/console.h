@@ -40,7 +40,6 @@ int screen_last_row();
 
 // Text at the cursor, by the screen's text rules.
 void put_text(std::string_view bytes);
-void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True when a keystroke is waiting; does not take it.
 bool key_ready();

@@ -82,4 +82,6 @@ std::wstring cp932_to_unicode(std::string_view bytes) {
     return out;
 }
 
-std::string cp932_to_locale(std::string_view bytes) { return convert_wide_to_output(cp932_to_unicode(bytes)); }
+std::string cp932_to_locale(std::string_view bytes) { return unicode_to_locale(cp932_to_unicode(bytes)); }
+
+std::string unicode_to_locale(std::wstring_view text) { return convert_wide_to_output(text); }

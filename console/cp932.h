@@ -14,6 +14,8 @@ std::string cp932(std::string_view utf8);
 // for each byte or character that cannot be shown. On Windows, where the
 // console takes Unicode itself, that charset is UTF-8.
 std::string cp932_to_locale(std::string_view bytes);
+// Unicode text in that charset, one '?' for each character it lacks.
+std::string unicode_to_locale(std::wstring_view text);
 // The same text in Unicode: '?' for each byte that forms no character, a
 // newline kept, every other control byte a '?'.
 std::wstring cp932_to_unicode(std::string_view bytes);
@@ -25,6 +27,8 @@ constexpr bool is_lead_byte(unsigned char b) {
 constexpr bool is_trail_byte(unsigned char b) {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
+// Whether a and then b are the two bytes of one character.
+constexpr bool starts_pair(unsigned char a, unsigned char b) { return is_lead_byte(a) && is_trail_byte(b); }
 
 // The Unicode form of a one- or two-byte character, or 0 where the bytes form none.
 wchar_t cp932_to_wide(unsigned char lead, unsigned char trail);

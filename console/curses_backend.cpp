@@ -1,79 +1,121 @@
 #include "console/curses_backend.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cwchar>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/first_update.h"
 #include "console/render_row.h"
 #include "console/terminal_restore.h"
-#include "console/terminal_size.h"
+#include "console/terminal_probe.h"
 
 namespace {
 
-// A lone Esc is acted on after this many milliseconds, unless the user set ESCDELAY.
-constexpr int ESC_DELAY_MS = 25;
+key_decoder decoder;
+int resize_pipe[2] = {-1, -1};
 
-// Key codes of our own for the keypad digits in application keypad mode.
-constexpr int KEYPAD_CODE_BASE = KEY_MAX + 1;
+void note_resize(int) {
+    const int saved_errno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(resize_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
 
-struct curses_key {
-    int code;
+// A resize wakes the wait for input through a pipe. With this handler in place
+// before curses starts, curses keeps none of its own.
+void watch_resizes() {
+    if (pipe2(resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
+struct described_capability {
+    const char* name;
     special_key key;
 };
 
-constexpr curses_key curses_keys[] = {
-    {KEY_UP, special_key::up},
-    {KEY_DOWN, special_key::down},
-    {KEY_LEFT, special_key::left},
-    {KEY_RIGHT, special_key::right},
-    {KEY_HOME, special_key::home},
-    {KEY_END, special_key::end},
-    {KEY_PPAGE, special_key::page_up},
-    {KEY_NPAGE, special_key::page_down},
-    {KEY_IC, special_key::insert},
-    {KEY_DC, special_key::del},
-    {KEY_BACKSPACE, special_key::backspace},
-    {KEY_ENTER, special_key::enter},
-    {KEY_F(1), special_key::f1},
-    {KEY_F(2), special_key::f2},
-    {KEY_F(3), special_key::f3},
-    {KEY_F(4), special_key::f4},
-    {KEY_F(5), special_key::f5},
-    {KEY_F(6), special_key::f6},
-    {KEY_F(7), special_key::f7},
-    {KEY_F(8), special_key::f8},
-    {KEY_F(9), special_key::f9},
-    {KEY_F(10), special_key::f10},
-    {KEY_F(11), special_key::f11},
-    {KEY_F(12), special_key::f12},
-    {KEY_A1, special_key::keypad_7},
-    {KEY_A3, special_key::keypad_9},
-    {KEY_B2, special_key::keypad_5},
-    {KEY_C1, special_key::keypad_1},
-    {KEY_C3, special_key::keypad_3},
+// The keys of the terminal's description that the decoder may not know in its form.
+constexpr described_capability key_capabilities[] = {
+    {"kcuu1", special_key::up},       {"kcud1", special_key::down},      {"kcub1", special_key::left},
+    {"kcuf1", special_key::right},    {"khome", special_key::home},      {"kend", special_key::end},
+    {"kpp", special_key::page_up},    {"knp", special_key::page_down},   {"kich1", special_key::insert},
+    {"kdch1", special_key::del},      {"kent", special_key::enter},      {"kf1", special_key::f1},
+    {"kf2", special_key::f2},         {"kf3", special_key::f3},          {"kf4", special_key::f4},
+    {"kf5", special_key::f5},         {"kf6", special_key::f6},          {"kf7", special_key::f7},
+    {"kf8", special_key::f8},         {"kf9", special_key::f9},          {"kf10", special_key::f10},
+    {"kf11", special_key::f11},       {"kf12", special_key::f12},        {"ka1", special_key::keypad_7},
+    {"ka3", special_key::keypad_9},   {"kb2", special_key::keypad_5},    {"kc1", special_key::keypad_1},
+    {"kc3", special_key::keypad_3},
 };
 
-// Application keypad mode sends the digits as ESC O p .. ESC O y; without a
-// definition of their own they would read as a lone Esc followed by letters.
-void define_keypad_digits() {
-    for (int d = 0; d <= 9; ++d) {
-        const char sequence[] = {'\033', 'O', static_cast<char>('p' + d), '\0'};
-        define_key(sequence, KEYPAD_CODE_BASE + d);
+// ESCDELAY in milliseconds, as curses reads it.
+int esc_delay() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr) return DEFAULT_ESC_DELAY_MS;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && ms >= 0 && ms <= 60000 ? static_cast<int>(ms) : DEFAULT_ESC_DELAY_MS;
+}
+
+// Call once curses has loaded the terminal's description.
+void start_reading_keys() {
+    decoder.esc_delay_ms = esc_delay();
+    for (const described_capability& c : key_capabilities) {
+        const char* bytes = tigetstr(c.name);
+        if (bytes != nullptr && bytes != reinterpret_cast<char*>(-1) && bytes[0] == '\033') {
+            decoder.described.push_back({bytes, c.key});
+        }
     }
 }
 
-special_key special_for(int code) {
-    if (code >= KEYPAD_CODE_BASE && code <= KEYPAD_CODE_BASE + 9) {
-        return static_cast<special_key>(static_cast<int>(special_key::keypad_0) + code - KEYPAD_CODE_BASE);
+std::int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+bool resize_waiting() {
+    pollfd fd{resize_pipe[0], POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+// The display's new size, once it changed.
+bool take_resize() {
+    char bytes[64];
+    bool resized = false;
+    while (read(resize_pipe[0], bytes, sizeof bytes) > 0) resized = true;
+    if (!resized) return false;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
     }
-    for (const curses_key& k : curses_keys) {
-        if (k.code == code) return k.key;
-    }
-    return special_key::other;
+    clearok(curscr, TRUE);  // what the terminal shows now is anyone's guess
+    return true;
+}
+
+// Waits up to timeout_ms (-1: for as long as it takes) for input or a resize,
+// and hands what the terminal sent to the decoder. Only the end of the file or
+// a hang-up ends the input.
+void wait_for_input(int timeout_ms) {
+    pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) <= 0 || fds[0].revents == 0) return;
+    char bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) decoder_feed(decoder, {bytes, static_cast<std::size_t>(n)}, now_ms());
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) decoder_end(decoder);
 }
 
 // PC colours in attribute order against curses colour numbers.
@@ -106,37 +148,44 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "the table screen needs a terminal on standard input and output";
         return nullptr;
     }
-    // Look at the terminal's size before anything is drawn on it.
-    int cols = 0, lines = 0;
-    if (!probe_terminal_size(cols, lines)) {
+    // Look at the terminal before anything is drawn on it.
+    terminal_probe terminal;
+    if (!probe_terminal(terminal)) {
         error = "cannot use this terminal (is TERM set to a known type?)";
         return nullptr;
     }
-    if (cols < MIN_COLS || lines < MIN_ROWS) {
-        error = "the terminal is " + std::to_string(cols) + "x" + std::to_string(lines) +
+    if (!terminal.places_cursor || !terminal.clears) {
+        error = "terminal type " + terminal.type + " cannot place the cursor or clear the screen";
+        return nullptr;
+    }
+    if (terminal.cols < MIN_COLS || terminal.rows < MIN_ROWS) {
+        error = "the terminal is " + std::to_string(terminal.cols) + "x" + std::to_string(terminal.rows) +
                 "; the table screen needs at least " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS);
         return nullptr;
     }
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(ESC_DELAY_MS);
     install_terminal_restore();
+    watch_resizes();
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         error = "cannot use this terminal";
         return nullptr;
     }
     terminal_restore_ready();
+    start_reading_keys();
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    if (has_colors()) {
-        start_color();
-        // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
-        // nothing: curses goes back to pair 0 after every update, and would otherwise
-        // switch the colours away and back on each one, some 35 bytes.
-        assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
-    }
-    define_keypad_digits();
+    // From here curses sends its first output (keypad() sends at once).
+    first_update_without_enacs([] {
+        keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
+        if (has_colors()) {
+            start_color();
+            // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
+            // nothing: curses goes back to pair 0 after every update, and would otherwise
+            // switch the colours away and back on each one, some 35 bytes.
+            assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
+        }
+    });
     static curses_backend backend;
     return &backend;
 }
@@ -150,15 +199,23 @@ void curses_backend::present(screen_model& m) {
     const int rows = std::min(m.rows, LINES);
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
-        for (const glyph& g : render_row(m.row(r), terminal_width)) {
-            if (g.col + g.width > COLS) break;
+        // The glyphs follow each other from column 0, so the row goes to curses in
+        // one call: cell by cell, curses spends more than the whole refresh.
+        cchar_t line[SCREEN_COLS];
+        int count = 0, cut = -1;
+        for (const glyph& g : render_row(m, r, terminal_width)) {
+            // A display narrower than the model cuts the row at a whole character.
+            if (g.col + g.width > COLS) {
+                cut = g.col;
+                break;
+            }
             short pair = 0;
             const attr_t attrs = curses_attr(g.attr, pair);
             const wchar_t text[] = {g.wc, L'\0'};
-            cchar_t cc;
-            setcchar(&cc, text, attrs, pair, nullptr);
-            mvwadd_wch(stdscr, r, g.col, &cc);
+            setcchar(&line[count++], text, attrs, pair, nullptr);
         }
+        mvwadd_wchnstr(stdscr, r, 0, line, count);
+        if (cut >= 0) mvwhline(stdscr, r, cut, ' ', COLS - cut);
         m.dirty_rows[r] = false;
     }
     if (m.cursor_visible != cursor_shown_) {
@@ -172,29 +229,17 @@ void curses_backend::present(screen_model& m) {
 }
 
 bool curses_backend::input_waiting() {
-    wtimeout(stdscr, 0);
-    wint_t wc = 0;
-    const int got = wget_wch(stdscr, &wc);
-    wtimeout(stdscr, -1);
-    if (got == OK) unget_wch(static_cast<wchar_t>(wc));
-    if (got == KEY_CODE_YES) ungetch(static_cast<int>(wc));
-    return got != ERR;
+    wait_for_input(0);
+    return decoder_holds_input(decoder) || decoder.ended || resize_waiting();
 }
 
 input_event curses_backend::next_input() {
     for (;;) {
-        wint_t wc = 0;
-        errno = 0;
-        const int got = wget_wch(stdscr, &wc);
-        if (got == OK) return input_event::character(static_cast<wchar_t>(wc));
-        if (got == KEY_CODE_YES) {
-            if (wc == KEY_RESIZE) {
-                clearok(curscr, TRUE);  // what the terminal shows now is anyone's guess
-                return input_event::resized();
-            }
-            return input_event::of_key(special_for(static_cast<int>(wc)));
-        }
-        if (errno != EINTR) return input_event::end();
+        if (take_resize()) return input_event::resized();
+        const std::int64_t now = now_ms();
+        if (const auto e = decoder_next(decoder, now)) return *e;
+        const std::int64_t due = decoder_deadline(decoder);
+        wait_for_input(due < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(due - now, 0)));
     }
 }
 

@@ -1,5 +1,6 @@
 // The terminal backend: shows the screen model through ncursesw on the
-// alternate screen and reads keys from it.
+// alternate screen, and reads keys as the terminal sends them, through the
+// key decoder.
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@ struct input_event {
     type kind = type::character;
     wchar_t ch = 0;                     // for type::character
     special_key key = special_key::none;  // for type::key
+    bool pasted = false;                // a character of pasted text, never a keystroke
 
     static input_event character(wchar_t c) { return {type::character, c, special_key::none}; }
     static input_event of_key(special_key k) { return {type::key, 0, k}; }

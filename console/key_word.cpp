@@ -67,7 +67,7 @@ constexpr special_word special_words[] = {
 std::uint16_t key_word(const input_event& e) {
     switch (e.kind) {
         case input_event::type::character:
-            if (e.ch <= 0 || e.ch >= 0x80) return 0;
+            if (e.pasted || e.ch <= 0 || e.ch >= 0x80) return 0;
             if (e.ch == '\n') return 0x1C0D;  // Enter, whichever way the terminal sends it
             return static_cast<std::uint16_t>(ascii_scan[e.ch] << 8 | e.ch);
         case input_event::type::key:

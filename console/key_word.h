@@ -16,6 +16,7 @@ constexpr std::uint8_t key_char(std::uint16_t word) { return word & 0xFF; }
 constexpr std::uint8_t key_scan(std::uint16_t word) { return word >> 8; }
 
 // The key word a PC would report for a keystroke, or 0 for one it has no word
-// for. A character outside ASCII has no scan code; its word is 0. The end of
+// for. A character outside ASCII has no scan code; its word is 0, as is
+// that of pasted text, which is no keystroke. The end of
 // input reads as Esc, so that every screen leaves by its own way out.
 std::uint16_t key_word(const input_event& e);

@@ -36,8 +36,10 @@ void erase_back(std::size_t bytes) {
 
 bool read_line(char (&buffer)[LINE_BUFFER_SIZE]) {
     std::size_t size = 0;
+    bool rang_for_paste = false;  // one bell for what a paste brings that is refused
     for (;;) {
         const input_event e = console_next_input();
+        if (!e.pasted) rang_for_paste = false;
         bool enter = false, backspace = false, kill = false;
         switch (e.kind) {
             case input_event::type::end_of_input:
@@ -50,14 +52,18 @@ bool read_line(char (&buffer)[LINE_BUFFER_SIZE]) {
                 backspace = e.key == special_key::backspace;
                 break;
             case input_event::type::character: {
-                enter = e.ch == '\r' || e.ch == '\n';
-                backspace = e.ch == '\b' || e.ch == 0x7F;
-                kill = e.ch == CTRL_U;
-                if (enter || backspace || kill) break;
+                // Pasted text is only text: its control characters are refused, never obeyed.
+                if (!e.pasted) {
+                    enter = e.ch == '\r' || e.ch == '\n';
+                    backspace = e.ch == '\b' || e.ch == 0x7F;
+                    kill = e.ch == CTRL_U;
+                    if (enter || backspace || kill) break;
+                }
                 char bytes[2];
-                const int n = e.ch < 0x20 ? 0 : wide_to_cp932(e.ch, bytes);
+                const int n = e.ch < 0x20 || e.ch == 0x7F ? 0 : wide_to_cp932(e.ch, bytes);
                 if (n == 0 || size + n > LINE_BUFFER_SIZE - 1) {
-                    console_bell();
+                    if (!rang_for_paste) console_bell();
+                    rang_for_paste = e.pasted;
                     continue;
                 }
                 std::copy(bytes, bytes + n, buffer + size);

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+void model_touch_rows(screen_model& m, int first, int last) {
+    last = std::min(last + 1, m.rows - 1);
+    for (int r = first; r <= last; ++r) m.dirty_rows[r] = true;
+}
+
 static void blank_row(screen_model& m, int r) {
     std::fill_n(m.row(r), SCREEN_COLS, cell{' ', BLANK_ATTR});
-    m.dirty_rows[r] = true;
+    model_touch_rows(m, r, r);
 }
 
 void model_reset(screen_model& m, int rows) {
@@ -32,7 +37,7 @@ void model_write(screen_model& m, std::string_view bytes) {
             m.cursor_col = 0;
         } else {
             m.row(m.cursor_row)[m.cursor_col].ch = static_cast<unsigned char>(c);
-            m.dirty_rows[m.cursor_row] = true;
+            model_touch_rows(m, m.cursor_row, m.cursor_row);
             if (++m.cursor_col == SCREEN_COLS) {
                 m.cursor_col = 0;
                 next_row(m);
@@ -44,14 +49,14 @@ void model_write(screen_model& m, std::string_view bytes) {
 void model_scroll_up(screen_model& m, int top, int bottom) {
     if (top > bottom) return;
     std::copy(m.row(top + 1), m.row(bottom) + SCREEN_COLS, m.row(top));
-    std::fill(m.dirty_rows.begin() + top, m.dirty_rows.begin() + bottom + 1, true);
+    model_touch_rows(m, top, bottom);
     blank_row(m, bottom);
 }
 
 void model_scroll_down(screen_model& m, int top, int bottom) {
     if (top > bottom) return;
     std::copy_backward(m.row(top), m.row(bottom), m.row(bottom) + SCREEN_COLS);
-    std::fill(m.dirty_rows.begin() + top, m.dirty_rows.begin() + bottom + 1, true);
+    model_touch_rows(m, top, bottom);
     blank_row(m, top);
 }
 

@@ -30,6 +30,9 @@ struct screen_model {
 };
 
 void model_reset(screen_model& m, int rows);
+// Marks rows first..last as changed, for the backend to show again, and the row
+// after them, whose first column may finish a character begun in their last.
+void model_touch_rows(screen_model& m, int first, int last);
 // Writes text at the cursor by the PC's rules: one byte a column, wrapping after
 // column 79, '\n' to the next row's start, '\r' to this row's start; attributes stay.
 // Past the last row the whole screen moves up a line, as the PC's text output does.

@@ -3,6 +3,8 @@
 #include <cuchar>
 #include <cwchar>
 
+#include "console/key_decoder.h"
+
 scripted_backend& scripted_backend::type(std::string_view utf8) {
     std::mbstate_t state{};
     const char* p = utf8.data();
@@ -23,6 +25,13 @@ scripted_backend& scripted_backend::line(std::string_view utf8) {
 }
 
 scripted_backend& scripted_backend::press(special_key k) { return push(input_event::of_key(k)); }
+
+scripted_backend& scripted_backend::terminal(std::string_view bytes) {
+    key_decoder d;
+    decoder_feed(d, bytes, 0);
+    while (const auto e = decoder_next(d, d.esc_delay_ms)) push(*e);
+    return *this;
+}
 
 scripted_backend& scripted_backend::push(const input_event& e) {
     queue_.push_back({e});
@@ -45,6 +54,7 @@ input_event scripted_backend::next_input() {
     if (queue_.empty()) return input_event::end();
     const step s = queue_.front();
     queue_.pop_front();
+    taken.push_back(s.event);
     if (s.event.kind == input_event::type::resize) {
         cols_ = s.cols;
         rows_ = s.rows;

@@ -16,6 +16,9 @@ public:
     // Queues a typed line: its characters, then Enter.
     scripted_backend& line(std::string_view utf8);
     scripted_backend& press(special_key k);
+    // Queues what the key decoder makes of bytes from a terminal, sent at once
+    // and followed by a pause longer than the Esc delay.
+    scripted_backend& terminal(std::string_view bytes);
     scripted_backend& push(const input_event& e);
     // Queues a change of the display's size, seen when its event is read.
     scripted_backend& resize(int cols, int rows);
@@ -33,6 +36,8 @@ public:
 
     // The screen as shown each time the program waited for input, in order.
     std::vector<screen_model> waits;
+    // The events the program took, in order.
+    std::vector<input_event> taken;
     int bells = 0;
     int presents = 0;
     int sleeps = 0;

@@ -7,7 +7,9 @@
 #include <initializer_list>
 
 void use_terminal_locale() {
-    std::setlocale(LC_ALL, "");
+    // Only the character type matters to the program: numbers, messages and the
+    // rest stay as in the C locale, and their files are never read.
+    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     if (std::strcmp(codeset, "ANSI_X3.4-1968") != 0 && std::strcmp(codeset, "US-ASCII") != 0 &&
         std::strcmp(codeset, "646") != 0) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/file_write.h"
+
 namespace {
 
 volatile std::sig_atomic_t restored = 1;  // nothing to restore until curses starts
@@ -27,24 +29,42 @@ byte_string reset;
 // mode, where arrows arrive in a form it does not decode: this turns it back.
 byte_string resume;
 
-constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, but SIGXFSZ, which the
+// program ignores so that a file-size limit makes a write fail instead; and the
+// real-time signals, from SIGRTMIN to SIGRTMAX.
+constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
-void append_capability(byte_string& to, const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+// Bracketed paste: a paste then arrives marked as one, never as keys. Terminals
+// without it ignore the mode.
+constexpr char PASTE_ON[] = "\033[?2004h";
+constexpr char PASTE_OFF[] = "\033[?2004l";
+struct sigaction curses_stop {};
+
+void append(byte_string& to, const char* value) {
     const std::size_t size = std::strlen(value);
     if (to.size + size > sizeof to.bytes) return;
     std::memcpy(to.bytes + to.size, value, size);
     to.size += size;
 }
 
-void send(const byte_string& s) {
-    for (std::size_t done = 0; done < s.size;) {
-        const ssize_t n = write(STDOUT_FILENO, s.bytes + done, s.size - done);
+void append_capability(byte_string& to, const char* name) {
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) append(to, value);
+}
+
+void send(const char* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
 }
+
+void send(const byte_string& s) { send(s.bytes, s.size); }
+template <std::size_t N>
+void send(const char (&literal)[N]) { send(literal, N - 1); }
 
 void resend_keypad_mode(int) {
     const int saved_errno = errno;
@@ -52,7 +72,20 @@ void resend_keypad_mode(int) {
     errno = saved_errno;
 }
 
-void restore_from_signal(int sig) {
+// Before curses' own suspend: while stopped, the shell gets the terminal
+// without paste marks and without what the editor had not read yet.
+void stop_with_paste_off(int sig) {
+    const int saved_errno = errno;
+    if (!restored) {
+        send(PASTE_OFF);
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    errno = saved_errno;
+    curses_stop.sa_handler(sig);
+}
+
+void end_from_signal(int sig) {
+    remove_unfinished_file();
     if (!restored) {
         restored = 1;
         send(reset);
@@ -68,10 +101,12 @@ void install_terminal_restore() {
     have_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
     std::atexit(restore_terminal);
     struct sigaction action {};
-    action.sa_handler = restore_from_signal;
-    sigemptyset(&action.sa_mask);
+    action.sa_handler = end_from_signal;
+    sigfillset(&action.sa_mask);  // one handler at a time; the signal itself waits for the default action
     for (const int sig : fatal_signals) sigaction(sig, &action, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
     action.sa_handler = resend_keypad_mode;
+    sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGCONT, &action, nullptr);
 }
@@ -81,13 +116,27 @@ void terminal_restore_ready() {
     append_capability(reset, "sgr0");
     append_capability(reset, "cnorm");
     append_capability(reset, "rmkx");
+    append(reset, PASTE_OFF);
     append_capability(reset, "rmcup");
     append_capability(resume, "smkx");
+    append(resume, PASTE_ON);
     restored = 0;
+
+    // curses handles the suspend itself; paste marks go off first.
+    if (sigaction(SIGTSTP, nullptr, &curses_stop) == 0 && !(curses_stop.sa_flags & SA_SIGINFO) &&
+        curses_stop.sa_handler != SIG_DFL && curses_stop.sa_handler != SIG_IGN) {
+        struct sigaction action = curses_stop;
+        action.sa_handler = stop_with_paste_off;
+        sigaction(SIGTSTP, &action, nullptr);
+    }
+    send(PASTE_ON);
 }
 
 void restore_terminal() {
     if (restored) return;
     restored = 1;
+    send(PASTE_OFF);
     endwin();
+    // Whatever the editor left unread (the rest of a key's sequence) would reach the shell.
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }

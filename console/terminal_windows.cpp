@@ -1,27 +1,33 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
-
-#include "console/cp932.h"
 #include "console/terminal.h"
 #include "console/windows_backend.h"
+
+// Nothing ends a Windows program for the size of what it writes.
+void set_up_process() {}
 
 console_backend* start_terminal(std::string& error) { return windows_backend::start(error); }
 
 void stop_terminal() { windows_backend::stop(); }
 
 // A console takes the text as Unicode, whatever its code page; a file or a
-// pipe gets UTF-8.
-void print_text(std::string_view cp932_bytes) {
-    std::fflush(stdout);
-    const auto out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+// pipe gets the UTF-8 itself.
+void print_text(std::FILE* out, std::string_view text) {
+    std::fflush(out);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
     DWORD mode = 0;
-    if (!GetConsoleMode(out, &mode)) {
-        std::fputs(cp932_to_locale(cp932_bytes).c_str(), stdout);
+    if (!GetConsoleMode(handle, &mode)) {
+        std::fwrite(text.data(), 1, text.size(), out);
         return;
     }
-    const std::wstring text = cp932_to_unicode(cp932_bytes);
+    std::wstring wide(text.size(), L'\0');  // never more units than bytes
+    wide.resize(text.empty() ? 0
+                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                                   static_cast<int>(wide.size())));
     DWORD written = 0;
-    WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
+
+void use_binary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }

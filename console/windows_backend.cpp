@@ -105,10 +105,10 @@ void windows_backend::fit_to_window() {
     FillConsoleOutputAttribute(screen_, BLANK_ATTR, cells, {0, 0}, &done);
 }
 
-int windows_backend::console_cell(const cell* row, int col) const {
+int windows_backend::console_cell(const screen_model& m, int r, int col) const {
     if (!wide_takes_one_cell_) return col;
     int cell_index = 0;
-    for (const glyph& g : render_row(row, console_width)) {
+    for (const glyph& g : render_row(m, r, console_width)) {
         if (g.col >= col) break;
         ++cell_index;
     }
@@ -117,13 +117,13 @@ int windows_backend::console_cell(const cell* row, int col) const {
 
 // One run of text from the row's first column for each attribute, since wine
 // puts separately placed text after a wide character in the wrong column.
-void windows_backend::write_row(const cell* row, int r) {
-    const std::vector<glyph> glyphs = render_row(row, console_width);
+void windows_backend::write_row(const screen_model& m, int r) {
+    const std::vector<glyph> glyphs = render_row(m, r, console_width);
     for (std::size_t first = 0; first < glyphs.size();) {
         std::wstring text;
         std::size_t end = first;
         for (; end < glyphs.size() && glyphs[end].attr == glyphs[first].attr; ++end) text += glyphs[end].wc;
-        SetConsoleCursorPosition(screen_, {static_cast<SHORT>(console_cell(row, glyphs[first].col)), static_cast<SHORT>(r)});
+        SetConsoleCursorPosition(screen_, {static_cast<SHORT>(console_cell(m, r, glyphs[first].col)), static_cast<SHORT>(r)});
         SetConsoleTextAttribute(screen_, glyphs[first].attr);
         DWORD written = 0;
         WriteConsoleW(screen_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -135,7 +135,7 @@ void windows_backend::present(screen_model& m) {
     const int rows = std::min(m.rows, rows_);
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
-        write_row(m.row(r), r);
+        write_row(m, r);
         m.dirty_rows[r] = false;
     }
     if (m.cursor_visible != cursor_shown_) {
@@ -144,7 +144,7 @@ void windows_backend::present(screen_model& m) {
         cursor_shown_ = m.cursor_visible;
     }
     if (m.cursor_visible && m.cursor_row < rows) {
-        const int col = console_cell(m.row(m.cursor_row), m.cursor_col);
+        const int col = console_cell(m, m.cursor_row, m.cursor_col);
         SetConsoleCursorPosition(screen_, {static_cast<SHORT>(col), static_cast<SHORT>(m.cursor_row)});
     }
 }

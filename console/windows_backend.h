@@ -29,8 +29,8 @@ private:
     // The input a record gives; false for one that gives none.
     bool take(const INPUT_RECORD& record, input_event& out);
     // The console cell at which the text of byte column col of a row starts.
-    int console_cell(const cell* row, int col) const;
-    void write_row(const cell* row, int r);
+    int console_cell(const screen_model& m, int r, int col) const;
+    void write_row(const screen_model& m, int r);
 
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE screen_ = INVALID_HANDLE_VALUE;

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "data/file_write.h"
+
 namespace {
 
 console_state saved;
@@ -40,17 +42,20 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
 // Windows' own handler does (wine's ends it with status 0).
 BOOL WINAPI on_console_event(DWORD event) {
     restore_console();
+    remove_unfinished_file();
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
     restore_console();
+    remove_unfinished_file();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 void on_abort(int sig) {
     restore_console();
+    remove_unfinished_file();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }

@@ -18,15 +18,13 @@
 
 namespace {
 
-constexpr const char* FILE_NAME = "rida.ini";
-
-void say(std::string_view utf8) { print_text(cp932(utf8) + "\n"); }
+void say(const std::string& line) { print_text(stdout, line + "\n"); }
 
 // Only "no such file" makes it absent: one that exists but cannot be read is
 // still asked about before it is replaced.
 bool file_exists() {
     struct stat st {};
-    return stat(FILE_NAME, &st) == 0 || errno != ENOENT;
+    return stat(DATA_FILE_NAME, &st) == 0 || errno != ENOENT;
 }
 
 bool overwrite_confirmed() {
@@ -52,15 +50,19 @@ const std::string& outcome_message(write_result result) {
 
 }  // namespace
 
+std::string cannot_read_line(const char* name) { return name + cp932_to_locale(cp932("を読めません")); }
+
+std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
+
 bool load_data() {
     // Read whole before either table changes; bytes past the image are not looked at.
     std::string image;
-    if (!read_file(FILE_NAME, image, IMAGE_SIZE)) {
-        say("rida.iniを読めません");
+    if (!read_file(DATA_FILE_NAME, image, IMAGE_SIZE)) {
+        say(cannot_read_line(DATA_FILE_NAME));
         return false;
     }
     if (image.size() < IMAGE_SIZE) {
-        say("ファイルを読めません。");
+        say(short_file_line());
         return false;
     }
     image_to_tables(image.data());
@@ -71,7 +73,7 @@ void save_data() {
     if (file_exists() && !overwrite_confirmed()) return;
     char image[IMAGE_SIZE];
     tables_to_image(image);
-    const write_result result = write_file(FILE_NAME, {image, IMAGE_SIZE});
+    const write_result result = write_file(DATA_FILE_NAME, {image, IMAGE_SIZE});
     set_cursor(0, prompt_row);
     put_text(outcome_message(result));
     wait_ticks(10);

@@ -1,9 +1,18 @@
 // The data file "rida.ini": a raw image of both tables, 1856 bytes.
 #pragma once
 
+#include <string>
+
+constexpr const char* DATA_FILE_NAME = "rida.ini";  // in the current directory
+
 // Fills both tables from the file. On failure it has written its message to
 // standard output and returns false.
 bool load_data();
 // Writes both tables to the file, asking first before an existing one is
 // replaced, and reports the outcome on the prompt row.
 void save_data();
+
+// What a failed load says, in the locale's encoding, without a newline: the
+// file cannot be opened (name as given), or it is shorter than the image.
+std::string cannot_read_line(const char* name);
+std::string short_file_line();

@@ -41,3 +41,12 @@ void store_name(int f, int r, std::string_view name) {
 void store_number(int f, int r, std::int16_t value) {
     *reinterpret_cast<le16*>(field_bytes(f, r)) = value;
 }
+
+std::string_view stored_name(int f, int r) {
+    const auto* bytes = reinterpret_cast<const char*>(field_bytes(f, r));
+    std::size_t size = 0;
+    while (size < NAME_SIZE && bytes[size] != '\0') ++size;
+    return {bytes, size};
+}
+
+std::int16_t stored_number(int f, int r) { return *reinterpret_cast<const le16*>(field_bytes(f, r)); }

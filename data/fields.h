@@ -26,3 +26,8 @@ extern const field_def field_table[FIELD_COUNT];
 // The caller has checked the name's length against the field's limit.
 void store_name(int f, int r, std::string_view name);
 void store_number(int f, int r, std::int16_t value);
+
+// What field f of entry r holds: a name up to its terminator, or all 20 bytes
+// where it has none; a number as stored.
+std::string_view stored_name(int f, int r);
+std::int16_t stored_number(int f, int r);

@@ -1,17 +1,15 @@
 #include "data/file_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 file_calls file_ops = {
-    [](const char* path, int flags) { return ::open(path, flags); },
-    [](char* name_template) { return ::mkostemp(name_template, O_CLOEXEC); },
+    [](int dir, const char* name, int flags, mode_t mode) { return ::openat(dir, name, flags, mode); },
     ::write,
     ::ftruncate,
     ::fsync,
     ::close,
-    std::rename,
+    ::linkat,
+    ::renameat,
 };

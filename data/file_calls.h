@@ -1,5 +1,5 @@
-// The file system calls that writing a file makes, gathered in one table so
-// that a test can make a chosen one fail.
+// The file system calls that reading and writing a file make, gathered in one
+// table so that a test can make a chosen one fail, or stop a save half-way.
 #pragma once
 
 #include <sys/types.h>
@@ -7,14 +7,13 @@
 #include <cstddef>
 
 struct file_calls {
-    int (*open)(const char* path, int flags);
-    // Creates a new file from a name ending in XXXXXX, as mkostemp does.
-    int (*make_temp)(char* name_template);
+    int (*openat)(int dir, const char* name, int flags, mode_t mode);
     ssize_t (*write)(int fd, const void* data, std::size_t size);
     int (*ftruncate)(int fd, off_t size);
     int (*fsync)(int fd);
     int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
+    int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
+    int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
 };
 
 extern file_calls file_ops;

@@ -5,6 +5,7 @@
 #include <string>
 
 // Reads at most limit bytes of the regular file that name stands for into
-// contents. False when it cannot be opened or is no regular file; nothing is
-// read then.
+// contents. Links are followed as the kernel's rule for shared folders allows.
+// False when it cannot be opened or is no regular file (a FIFO is refused
+// without waiting for a writer); nothing is read then.
 bool read_file(const char* name, std::string& contents, std::size_t limit);

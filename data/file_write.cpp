@@ -1,37 +1,125 @@
 #include "data/file_write.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <utility>
 
 #include "data/file_calls.h"
-
-namespace fs = std::filesystem;
+#include "data/file_lookup.h"
 
 namespace {
 
-constexpr int MAX_LINK_HOPS = 40;  // the kernel gives up after as many
+constexpr char TEMP_PREFIX[] = ".zerariri-";
+constexpr int TEMP_LETTERS = 6;
+constexpr int TEMP_NAME_TRIES = 100;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
-// it could not go ahead before anything was changed, so the file can still be
-// rewritten in place.
+// the folder or the file's owner would not have it, found out before anything
+// was changed, so the file can still be rewritten in place.
 enum class attempt { done, failed, refused };
 
-// The file a name finally stands for. Replacing that one, not the name, keeps
-// a symbolic link a link.
-fs::path link_target(const fs::path& name) {
-    fs::path target = name;
-    std::error_code error;
-    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
-        const fs::path next = fs::read_symlink(target, error);
-        if (error) break;
-        target = target.parent_path() / next;
+bool refuses(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
+
+// The temporary file a signal handler must remove: a descriptor of its folder
+// and its name there, or -1 while there is none.
+volatile std::sig_atomic_t unfinished_dir = -1;
+char unfinished_name[sizeof TEMP_PREFIX + TEMP_LETTERS];
+
+// Held around giving the new file a name and noting that name, so that no
+// signal can end the program between the two.
+sigset_t hold_signals() {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    return before;
+}
+
+void release_signals(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nullptr); }
+
+struct new_file {
+    int fd = -1;
+    char name[sizeof unfinished_name] = "";  // empty while it has none
+};
+
+void make_temp_name(char* name) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long long state = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = state * 6364136223846793005ull + static_cast<unsigned long long>(now.tv_nsec) + getpid();
+    std::snprintf(name, sizeof unfinished_name, "%s", TEMP_PREFIX);
+    unsigned long long bits = state;
+    for (int i = 0; i < TEMP_LETTERS; ++i, bits /= sizeof letters - 1) {
+        name[sizeof TEMP_PREFIX - 1 + i] = letters[bits % (sizeof letters - 1)];
     }
-    return target;
+}
+
+void note_unfinished(int dir, const char* name) {
+    std::snprintf(unfinished_name, sizeof unfinished_name, "%s", name);
+    unfinished_dir = dir;
+}
+
+// The name of an open file that a link can be made from.
+void proc_path(int fd, char (&path)[32]) { std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd); }
+
+// Tries temporary names until one is free, making the file under it with
+// make(name) and noting the name for a signal handler in the same breath.
+template <typename make_under>
+bool under_temp_name(int dir, new_file& file, make_under make) {
+    for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
+        make_temp_name(file.name);
+        const sigset_t before = hold_signals();
+        const bool made = make(file.name);
+        if (made) note_unfinished(dir, file.name);
+        release_signals(before);
+        if (made) return true;
+        if (errno != EEXIST) break;
+    }
+    file.name[0] = '\0';
+    return false;
+}
+
+// An unnamed file needs a name before it can replace another: a link cannot.
+bool name_unnamed(int dir, new_file& file) {
+    char path[32];
+    proc_path(file.fd, path);
+    return under_temp_name(dir, file, [&](const char* name) {
+        return file_ops.linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+// A new file in the folder dir. Where the system allows, it has no name until
+// it is complete, so that nothing is left behind even when the program is
+// killed; elsewhere it has a temporary name from the start.
+bool make_new_file(int dir, mode_t mode, new_file& file) {
+    file.fd = file_ops.openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (file.fd >= 0) {
+        char path[32];
+        proc_path(file.fd, path);
+        if (access(path, F_OK) == 0) return true;
+        close(std::exchange(file.fd, -1));  // without /proc it could never be given a name
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return false;  // the folder refuses it, or is full: a named one would fare no better
+    }
+    return under_temp_name(dir, file, [&](const char* name) {
+        file.fd = file_ops.openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return file.fd >= 0;
+    });
+}
+
+attempt discard(int dir, new_file& file, attempt a) {
+    if (file.fd >= 0) close(file.fd);
+    if (file.name[0] != '\0') unlinkat(dir, file.name, 0);
+    unfinished_dir = -1;
+    return a;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -44,96 +132,77 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-mode_t creation_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// A new file in the folder, written, synced and then renamed to name; then the
+// folder is synced, since the rename lasts only once it is on disk. A new file
+// that stands in for an old one gets its owner, group and bits, or is not used.
+attempt put_new_file(int dir, const std::string& name, const struct stat* old, std::string_view bytes) {
+    new_file file;
+    if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
+        return refuses(errno) ? attempt::refused : attempt::failed;
+    }
+    // Owner and group first, as changing them clears the set-ID bits; the bits
+    // after the data, as a write by an unprivileged user clears them too.
+    if (old != nullptr && fchown(file.fd, old->st_uid, old->st_gid) != 0) {
+        return discard(dir, file, errno == EPERM ? attempt::refused : attempt::failed);
+    }
+    if (!write_all(file.fd, bytes) || (old != nullptr && fchmod(file.fd, old->st_mode & 07777) != 0) ||
+        file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, file)) ||
+        file_ops.close(std::exchange(file.fd, -1)) != 0) {
+        return discard(dir, file, attempt::failed);
+    }
+    if (file_ops.renameat(dir, file.name, dir, name.c_str()) != 0) {
+        return discard(dir, file, refuses(errno) ? attempt::refused : attempt::failed);
+    }
+    unfinished_dir = -1;
+    return file_ops.fsync(dir) == 0 ? attempt::done : attempt::failed;
 }
 
-// Gives the new file what a file opened for writing would have: the old
-// file's bits and, where the system lets us, its owner; for a file that did
-// not exist, the bits that creating it would give.
-bool take_attributes(int fd, const struct stat* old) {
-    if (old == nullptr) return fchmod(fd, creation_mode()) == 0;
-    // Owner first: changing it may clear the set-user-ID and set-group-ID bits.
-    if (fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM) return false;
-    return fchmod(fd, old->st_mode & 07777) == 0;
-}
-
-attempt abandon(const std::string& temp, int dir_fd, attempt a) {
-    unlink(temp.c_str());
-    close(dir_fd);
+attempt replace(const found_file& found, std::string_view bytes) {
+    // Read access, as only so can the folder be synced.
+    const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return refuses(errno) ? attempt::refused : attempt::failed;
+    const attempt a = put_new_file(dir, found.name, found.fd >= 0 ? &found.st : nullptr, bytes);
+    close(dir);
     return a;
 }
 
-bool refuses_replacing(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
-
-// A new file beside the target, written and synced, then renamed over it; then
-// the directory is synced, since the rename lasts only once it is on disk.
-attempt replace_file(const fs::path& target, const struct stat* old, std::string_view bytes) {
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int dir_fd = file_ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return attempt::refused;
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = file_ops.make_temp(temp.data());
-    if (fd < 0) {
-        close(dir_fd);
-        return attempt::refused;
-    }
-
-    if (!write_all(fd, bytes)) {
-        close(fd);
-        return abandon(temp, dir_fd, attempt::failed);
-    }
-    // After the data: a write by an unprivileged user clears the set-ID bits.
-    if (!take_attributes(fd, old)) {
-        close(fd);
-        return abandon(temp, dir_fd, attempt::refused);
-    }
-    const bool synced = file_ops.fsync(fd) == 0;
-    const bool closed = file_ops.close(fd) == 0;
-    if (!synced || !closed) return abandon(temp, dir_fd, attempt::failed);
-    if (file_ops.rename(temp.c_str(), target.c_str()) != 0) {
-        return abandon(temp, dir_fd, refuses_replacing(errno) ? attempt::refused : attempt::failed);
-    }
-    const bool dir_synced = file_ops.fsync(dir_fd) == 0;
-    close(dir_fd);
-    return dir_synced ? attempt::done : attempt::failed;
+// A write past the file-size limit stops part-way, which over the old contents
+// would leave them torn.
+bool within_size_limit(std::size_t size) {
+    rlimit limit{};
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size;
 }
 
 // The fallback that needs no new file: the image has a fixed size, so writing
 // over the old contents leaves no moment in which the file is empty.
-write_result rewrite_in_place(int fd, std::string_view bytes) {
-    const bool synced = write_all(fd, bytes) && file_ops.ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-                        file_ops.fsync(fd) == 0;
-    const bool closed = file_ops.close(fd) == 0;
+write_result rewrite_in_place(int& fd, std::string_view bytes) {
+    const bool synced = within_size_limit(bytes.size()) && write_all(fd, bytes) &&
+                        file_ops.ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && file_ops.fsync(fd) == 0;
+    const bool closed = file_ops.close(std::exchange(fd, -1)) == 0;
     return synced && closed ? write_result::written : write_result::cannot_write;
 }
-
-write_result result_of(attempt a) { return a == attempt::done ? write_result::written : write_result::cannot_write; }
 
 }  // namespace
 
 write_result write_file(const char* name, std::string_view bytes) {
-    const fs::path target = link_target(name);
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
-    const int fd = file_ops.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) return write_result::cannot_open;
-    if (fd < 0) {
-        const attempt a = replace_file(target, nullptr, bytes);
-        return a == attempt::refused ? write_result::cannot_open : result_of(a);
+    found_file found;
+    if (!find_file(name, O_WRONLY, found)) return write_result::cannot_open;
+    // Other names of the file must go on seeing it.
+    if (found.fd >= 0 && found.st.st_nlink > 1) return rewrite_in_place(found.fd, bytes);
+    switch (replace(found, bytes)) {
+    case attempt::done:
+        return write_result::written;
+    case attempt::failed:
+        return write_result::cannot_write;
+    case attempt::refused:
+        break;
     }
+    return found.fd >= 0 ? rewrite_in_place(found.fd, bytes) : write_result::cannot_open;
+}
 
-    struct stat old {};
-    // Other names of the file must go on seeing it, and a device or a pipe
-    // cannot be stood in for by a new file.
-    if (fstat(fd, &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
-        const attempt a = replace_file(target, &old, bytes);
-        if (a != attempt::refused) {
-            close(fd);
-            return result_of(a);
-        }
-    }
-    return rewrite_in_place(fd, bytes);
+void remove_unfinished_file() {
+    const int dir = unfinished_dir;
+    if (dir >= 0) unlinkat(dir, unfinished_name, 0);
 }

@@ -5,20 +5,27 @@
 #include <string_view>
 
 enum class write_result {
-    cannot_open,   // the file cannot be opened for writing; nothing was touched
+    cannot_open,   // the file cannot be opened for writing, or may not be; nothing was touched
     cannot_write,  // a step of the writing failed
     written,       // every step succeeded and the data is on disk
 };
 
-// Replaces the contents of the file that name stands for (through symbolic
-// links) with bytes, or creates it. An existing file that cannot be opened for
-// writing is left alone. Each step is checked; until the new file has taken
-// the old one's name, a failure leaves the old file exactly as it was and
-// removes the new one. The new file gets the old one's permission bits, and
-// its owner where the system allows.
+// Replaces the contents of the file that name stands for with bytes, or
+// creates it. A symbolic link stays a link and its target gets the data, but
+// only as the kernel's rule for links in shared folders allows; anything but a
+// regular file, and an existing file that cannot be opened for writing, is
+// left alone. Each step is checked; until the new file has taken the old one's
+// name, a failure leaves the old file exactly as it was and no new file behind.
+// The new file gets the old one's owner, group and permission bits.
 //
-// Where the directory takes no new file or will not let the file be replaced,
-// where the file has other names that must keep seeing it, or where it is no
-// regular file, it is rewritten in place instead: written over without
-// truncation, cut to size, synced. Only then can a failure leave it partial.
+// Only where a new file cannot stand in for the old one, because the folder
+// refuses it, because the file has other names that must go on seeing it, or
+// because its owner or group cannot be given to a new file, is it rewritten in
+// place: written over without truncation, cut to size, synced. Only then can a
+// failure leave it partial.
 write_result write_file(const char* name, std::string_view bytes);
+
+// Removes the new file of a save that has not yet taken its place. For a
+// handler of a signal that ends the program: it makes only async-signal-safe
+// calls. Temporary files are named ".zerariri-" and six letters or digits.
+void remove_unfinished_file();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "data/file_write.h"
@@ -58,6 +59,16 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 bool sharing_refused(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
+// The new file of the save in progress, for remove_unfinished_file(): a fixed
+// buffer, so that a handler on another thread never sees it reallocated.
+wchar_t unfinished[MAX_PATH * 4] = {};
+
+void note_unfinished(const std::wstring& temp) {
+    if (temp.size() >= std::size(unfinished)) return;
+    temp.copy(unfinished, temp.size());
+    unfinished[temp.size()] = L'\0';
+}
+
 // A new file beside the target, written and flushed, then moved over it with
 // the move written through.
 attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes) {
@@ -70,6 +81,7 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
     }
     if (file == INVALID_HANDLE_VALUE) return attempt::refused;
+    note_unfinished(temp);
 
     const bool flushed = write_all(file, bytes) && windows_file_ops.flush(file);
     const bool closed = windows_file_ops.close(file);
@@ -80,6 +92,7 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         moved = windows_file_ops.move(temp.c_str(), target.c_str());
     }
     if (!moved) DeleteFileW(temp.c_str());
+    unfinished[0] = L'\0';
     return moved ? attempt::done : attempt::failed;
 }
 
@@ -122,4 +135,8 @@ write_result write_file(const char* name, std::string_view bytes) {
         return again == INVALID_HANDLE_VALUE ? write_result::cannot_write : rewrite_in_place(again, bytes);
     }
     return rewrite_in_place(file, bytes);
+}
+
+void remove_unfinished_file() {
+    if (unfinished[0] != L'\0') DeleteFileW(unfinished);
 }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/line_input.h"
+#include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr long SATURATED = 1000000;  // beyond every field's limit
-constexpr int MIN_NUMBER = 1;
 
 const std::string& prompt_for(field_kind kind) {
     static const std::string name = cp932("名称 (cancel='/') ->");
@@ -22,15 +22,23 @@ const std::string& prompt_for(field_kind kind) {
     return kind == field_kind::name ? name : number;
 }
 
+// Columns of the prompt row blanked before a prompt and after a cancel, and after a stored value.
+constexpr int PROMPT_BLANK = 30;
+constexpr int STORED_BLANK = 36;
+
+// Blanks the given number of columns from the prompt row's start, and more
+// where the prompt and the line typed after it reached further: up to the
+// cursor, which stands after them, on the row below where the line ran on.
 void blank_prompt(int columns) {
+    const screen_model& s = console_screen();
+    const int covered = (s.cursor_row - prompt_row) * SCREEN_COLS + s.cursor_col;
     set_cursor(0, prompt_row);
-    put_text(std::string(columns, ' '));
+    put_text(std::string(std::max(columns, covered), ' '));
 }
 
 bool fits(const field_def& field, std::string_view line) {
-    if (field.kind == field_kind::name) return !line.empty() && line.size() <= static_cast<std::size_t>(field.limit);
-    const long n = entry_number(line);
-    return n >= MIN_NUMBER && n <= field.limit;
+    if (field.kind == field_kind::name) return !check_name(field, line).any();
+    return number_fits(field, entry_number(line));
 }
 
 }  // namespace
@@ -52,15 +60,15 @@ void edit_cell() {
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE];
     do {
+        blank_prompt(PROMPT_BLANK);
         set_cursor(0, prompt_row);
-        put_text(std::string(30, ' ') + "\r");
         put_text(prompt_for(field.kind));
         cursor_on();
         const bool typed = read_line(line);
         cursor_off();
         // The end of input cancels, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
-            blank_prompt(30);
+            blank_prompt(PROMPT_BLANK);
             return;
         }
     } while (!fits(field, line));
@@ -70,6 +78,6 @@ void edit_cell() {
     } else {
         store_number(f, r, static_cast<std::int16_t>(entry_number(line)));
     }
-    blank_prompt(36);
+    blank_prompt(STORED_BLANK);
     draw_row(r);
 }

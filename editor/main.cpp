@@ -4,11 +4,13 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp932.h"
 #include "console/terminal.h"
 #include "console/terminal_locale.h"
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
+#include "editor/text_commands.h"
 #include "editor/usage.h"
 
 namespace {
@@ -20,16 +22,36 @@ bool is_one_of(const char* arg, std::initializer_list<const char*> options) {
     return false;
 }
 
+int print(const std::string& text) {
+    print_text(stdout, text);
+    return 0;
+}
+
+int print_usage(int, char**) { return print(cp932_to_locale(usage_text())); }
+int print_help(int, char**) { return print(cp932_to_locale(usage_text() + long_options_text())); }
+int print_version(int, char**) { return print(version_text()); }
+
+// First arguments that run something other than the table screen; each gets
+// the arguments after it.
+const struct {
+    const char* option;
+    int (*run)(int count, char** args);
+} commands[] = {
+    {"/?", print_usage},      {"?", print_usage},       {"-?", print_usage},
+    {"--help", print_help},   {"--version", print_version},
+    {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_up_process();
     set_default_tables();
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";
 
-    if (is_one_of(first, {"/?", "?", "-?"})) {
-        print_text(usage_text());
-        return 0;
+    for (const auto& command : commands) {
+        if (std::strcmp(first, command.option) == 0) return command.run(argc - 2, argv + 2);
     }
     if (is_one_of(first, {"/l", "-l"}) && !load_data()) return 1;
 

@@ -1,6 +1,7 @@
 #include "editor/table_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -49,7 +50,51 @@ struct shown_name {
 // The screen row that shows entry i.
 int screen_row(int i) { return i - view_top + FIRST_TABLE_ROW; }
 
-void set_cursor_to_marker() { set_cursor(marker_column(cursor_col), screen_row(cursor_row)); }
+// The bytes of table row i; longer than 80 where names are longer than their cells.
+std::string row_text(int i) {
+    const province& p = province_table[i];
+    const daimyo& d = daimyo_table[i];
+    char text[256];  // a row with every value at its widest is far shorter
+    const int size = std::snprintf(text, sizeof text, ROW_FORMAT, i + 1, shown_name(p.name).text, int{p.gold},
+                                   int{p.rice}, int{p.town}, int{p.kokudaka}, int{p.loyalty}, int{p.troops},
+                                   int{p.training}, shown_name(d.name).text, int{d.politics}, int{d.combat},
+                                   int{d.charisma});
+    return {text, static_cast<std::size_t>(std::clamp<int>(size, 0, sizeof text - 1))};
+}
+
+// The first column of the two-byte character of text that covers col, or -1
+// where col holds a character of its own.
+int pair_covering(const std::string& text, int col) {
+    for (int i = 0; i <= col && i + 1 < static_cast<int>(text.size());) {
+        if (!starts_pair(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]))) {
+            ++i;
+        } else if (col <= i + 1) {
+            return i;
+        } else {
+            i += 2;
+        }
+    }
+    return -1;
+}
+
+// The marker and its blank stand on the first column of the selected cell. Where
+// that column is half of a two-byte character (names longer than their cells
+// move the rest of the row), the character shows as '?' '?' under the marker and
+// comes back whole when the marker leaves: half a character left alone would
+// show as another one, or take the separator beside it as its second byte.
+void put_marker(bool shown) {
+    const int col = marker_column(cursor_col), row = screen_row(cursor_row);
+    const std::string text = row_text(cursor_row);
+    const int pair = pair_covering(text, col);
+    if (pair >= 0) {
+        set_cursor(pair, row);
+        put_text(shown ? "??" : text.substr(pair, 2));
+    }
+    if (shown || pair < 0) {
+        set_cursor(col, row);
+        put_text(shown ? ">" : " ");
+    }
+}
 
 void erase_after_save() {
     static const std::string blank = cp932("　　　　　　　　　　　　　　　　　　　");
@@ -139,12 +184,8 @@ int marker_column(int f) {
 }
 
 void draw_row(int i) {
-    const province& p = province_table[i];
-    const daimyo& d = daimyo_table[i];
     set_cursor(0, screen_row(i));
-    con_printf(ROW_FORMAT, i + 1, shown_name(p.name).text, int{p.gold}, int{p.rice}, int{p.town},
-               int{p.kokudaka}, int{p.loyalty}, int{p.troops}, int{p.training}, shown_name(d.name).text,
-               int{d.politics}, int{d.combat}, int{d.charisma});
+    put_text(row_text(i));
 }
 
 void draw_table() {
@@ -156,12 +197,10 @@ void draw_table() {
 void run_table_screen() {
     set_up_screen();
     for (;;) {
-        set_cursor_to_marker();
-        put_text(">");
+        put_marker(true);
         const std::uint16_t key = key_read();
         // A resize while waiting may have moved the view; the marker goes with it.
-        set_cursor_to_marker();
-        put_text(" ");
+        put_marker(false);
 
         const std::uint8_t scan = key_scan(key), ch = key_char(key);
         if (scan == SCAN_DOWN && cursor_row < LAST_ENTRY) move_down();

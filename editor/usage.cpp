@@ -12,3 +12,15 @@ const std::string& usage_text() {
         "\n");
     return text;
 }
+
+const std::string& long_options_text() {
+    static const std::string text = cp932(
+        "--export [FILE]　　　FILE（rida.ini、-は標準入力）をCSVで標準出力に書き出す\n"
+        "--import CSV [FILE]　CSVで変えた値をFILE（rida.ini）にセーブする\n"
+        "--check [FILE]　　　 FILE（rida.ini、-は標準入力）を調べる\n"
+        "--help　　　　　　　 この画面\n"
+        "--version　　　　　　バージョンを表示する\n");
+    return text;
+}
+
+std::string version_text() { return "zerariri " ZERARIRI_VERSION "\n"; }

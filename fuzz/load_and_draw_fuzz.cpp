@@ -1,6 +1,7 @@
 // Loads any bytes as the data file and draws the table from them: every row on
 // its own against the record's values, then the whole table at several screen
-// heights and every scroll position, each screen row turned into glyphs.
+// heights and every scroll position, each screen row turned into glyphs, and
+// with the marker on every field.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "console/render_row.h"
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/fields.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
@@ -129,13 +131,50 @@ void check_each_row() {
         FUZZ_CHECK(console_screen().cells == expected, "entry %d is not drawn as its values", i);
 
         wchar_t shown[SCREEN_COLS] = {};  // what starts in each column
-        for (const glyph& g : render_row(console_screen().row(first), terminal_width)) shown[g.col] = g.wc;
+        for (const glyph& g : render_row(console_screen(), first, terminal_width)) shown[g.col] = g.wc;
         for (const std::size_t k : row.separators) {
             FUZZ_CHECK(k >= SCREEN_COLS || shown[k] == L'|', "entry %d shows U+%04X where its separator is", i,
                        static_cast<unsigned>(shown[k]));
         }
     }
     console_close();
+}
+
+// The marker moved over every field of every entry: wherever it stands, each
+// character on the table rows is one the row shows without it, in the same
+// column, or the marker, a blank or a '?'. A half of a character shown alone,
+// or a separator taken into a character, would be some other character.
+void check_marker_on_every_field() {
+    scripted_backend backend(FULL_HEIGHT);
+    for (int i = 0; i < ENTRY_COUNT; ++i) {
+        for (int f = 1; f < FIELD_COUNT; ++f) backend.press(i % 2 == 0 ? special_key::right : special_key::left);
+        backend.press(special_key::down);
+    }
+    cursor_row = 0;
+    console_open(backend);
+    run_table_screen();
+    console_close();
+    std::string rows[ENTRY_COUNT];
+    for (int i = 0; i < ENTRY_COUNT; ++i) rows[i] = expected_row(i).bytes.substr(0, SCREEN_COLS);
+    const screen_model* before = nullptr;
+    for (const screen_model& shown : backend.waits) {
+        for (int i = 0; i < ENTRY_COUNT; ++i) {
+            const int r = i + 2;
+            const std::string text = model_row_text(shown, r);
+            // Rows as they were at the key before have been looked at.
+            if (text == rows[i] || (before != nullptr && text == model_row_text(*before, r))) continue;
+            screen_model unmarked = shown;
+            for (int col = 0; col < SCREEN_COLS; ++col) unmarked.row(r)[col].ch = static_cast<unsigned char>(rows[i][col]);
+            wchar_t plain[SCREEN_COLS] = {};
+            for (const glyph& g : render_row(unmarked, r, terminal_width)) plain[g.col] = g.wc;
+            for (const glyph& g : render_row(shown, r, terminal_width)) {
+                FUZZ_CHECK(g.wc == L'>' || g.wc == L' ' || g.wc == L'?' || g.wc == plain[g.col],
+                           "entry %d shows U+%04X in column %d beside the marker, U+%04X without it", i,
+                           static_cast<unsigned>(g.wc), g.col, static_cast<unsigned>(plain[g.col]));
+            }
+        }
+        before = &shown;
+    }
 }
 
 void draw_at_every_scroll_position(int rows) {
@@ -147,9 +186,7 @@ void draw_at_every_scroll_position(int rows) {
         clear_window(screen_last_row());
         draw_table();
         const screen_model& screen = console_screen();
-        for (int r = 0; r < screen.rows; ++r) {
-            check_glyphs(screen.row(r), render_row(screen.row(r), terminal_width), terminal_width);
-        }
+        for (int r = 0; r < screen.rows; ++r) check_glyphs(screen, r, terminal_width);
     }
     console_close();
 }
@@ -169,6 +206,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!load(data, size)) return 0;
     check_each_row();
+    check_marker_on_every_field();
     for (const int rows : HEIGHTS) draw_at_every_scroll_position(rows);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Turns any row of cells into terminal glyphs. The first byte picks how the
-// terminal counts columns; the next 80 are the cells' bytes and the 80 after
-// them their attributes (a blank in attribute 0x03 where the input ends).
+// Turns any two rows of cells into terminal glyphs. The first byte picks how
+// the terminal counts columns; the next 160 are the cells' bytes, row by row,
+// and the 160 after them their attributes (a blank in attribute 0x03 where the
+// input ends).
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include "fuzz/glyph_check.h"
 
 namespace {
+
+constexpr std::size_t ROWS = 2;
+constexpr std::size_t CELLS = ROWS * SCREEN_COLS;
 
 int real_width(wchar_t wc) { return wcwidth(wc); }
 
@@ -36,11 +40,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     int (*const width_of)(wchar_t) = terminals[data[0] % std::size(terminals)];
-    cell cells[SCREEN_COLS];
-    for (std::size_t i = 0; i < SCREEN_COLS; ++i) {
-        cells[i].ch = 1 + i < size ? data[1 + i] : ' ';
-        cells[i].attr = 1 + SCREEN_COLS + i < size ? data[1 + SCREEN_COLS + i] : BLANK_ATTR;
+    screen_model m;
+    model_reset(m, ROWS);
+    for (std::size_t i = 0; i < CELLS; ++i) {
+        m.cells[i].ch = 1 + i < size ? data[1 + i] : ' ';
+        m.cells[i].attr = 1 + CELLS + i < size ? data[1 + CELLS + i] : BLANK_ATTR;
     }
-    check_glyphs(cells, render_row(cells, width_of), width_of);
+    for (int r = 0; r < static_cast<int>(ROWS); ++r) check_glyphs(m, r, width_of);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Both tables as one block of bytes, the data file's image, to compare and put back.
 #pragma once
 
+#include <cstddef>
+
 #include "data/scenario_image.h"
 
 struct table_snapshot {
@@ -10,3 +12,7 @@ struct table_snapshot {
 
 table_snapshot snapshot_tables();
 void restore_tables(const table_snapshot& snapshot);
+
+// Where field f of entry r lies in a snapshot, and how many bytes it takes.
+std::size_t field_offset(int f, int r);
+std::size_t field_size(int f);

@@ -1,10 +1,12 @@
 // Types any input as the new value of a field. The first three bytes pick the
 // field, the entry (and whether its names have no terminator, as a loaded file
-// may have them) and the screen height; the rest is what the terminal sends
-// (see queue_input), after which input ends. Whatever is typed, at most the
+// may have them), the screen height and whether the rest is raw terminal bytes
+// for the key decoder or the events of queue_input; after it, input ends. The
+// entry ends only on Enter pressed as a key, "/" or the end of input. Whatever is typed, at most the
 // chosen field changes, only to a value its limits allow, and the table on
 // screen changes only by that entry's row, drawn again.
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,15 +29,6 @@ void draw_start() {
     clear_window(screen_last_row());
     draw_table();
 }
-
-// Where field f of entry r lies in the bytes of both tables.
-std::size_t field_offset(int f, int r) {
-    const field_def& field = field_table[f];
-    return field.record == field_record::province ? sizeof(province) * r + field.offset
-                                                   : PROVINCE_TABLE_SIZE + sizeof(daimyo) * r + field.offset;
-}
-
-std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ? NAME_SIZE : sizeof(le16); }
 
 // Bytes as terminal input: 0x00-0x7F that character, control characters
 // included; 0x80-0xFD and two more bytes a character of the Basic
@@ -116,14 +109,24 @@ screen_model screen_after_entry(const table_snapshot& before, const table_snapsh
 // Everything above the prompt row, and the first 30 columns of that row, are
 // as the entry should leave them: typing never reaches the table. When the
 // tables are as they were, a value may still have been stored: the same one.
+// Nothing typed stays on the prompt row or the row below, where a long line
+// runs on: each of their cells is blank or as the entry should leave it.
 void check_screen(const screen_model& shown, const table_snapshot& before, const table_snapshot& after) {
     FUZZ_CHECK(!shown.cursor_visible, "the cursor stays shown");
+    const screen_model cancelled = screen_after_entry(before, after, shown.rows, false);
+    const screen_model stored = screen_after_entry(before, after, shown.rows, true);
     const auto same = [&](const screen_model& expected) {
         return std::equal(shown.row(0), shown.row(prompt_row) + 30, expected.row(0));
     };
-    const bool as_cancelled = before == after && same(screen_after_entry(before, after, shown.rows, false));
-    FUZZ_CHECK(as_cancelled || same(screen_after_entry(before, after, shown.rows, true)),
-               "the screen is not what the entry should leave");
+    const bool as_cancelled = before == after && same(cancelled);
+    FUZZ_CHECK(as_cancelled || same(stored), "the screen is not what the entry should leave");
+    const screen_model& expected = as_cancelled ? cancelled : stored;
+    for (int r = prompt_row; r <= prompt_row + 1; ++r) {
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            const cell& c = shown.row(r)[col];
+            FUZZ_CHECK(c.ch == ' ' || c == expected.row(r)[col], "0x%02X stays in column %d of row %d", c.ch, col, r);
+        }
+    }
 }
 
 // Both names of entry r fill their fields to the last byte.
@@ -137,10 +140,17 @@ void unterminate_names(int r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const int f = data[0] % FIELD_COUNT, r = data[1] % ENTRY_COUNT, rows = 5 + data[2] % 21;
-    const bool unterminated = data[1] & 0x80;
+    static const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;  // the terminal's encoding
+    FUZZ_CHECK(utf8, "no C.UTF-8 locale");
+    const int f = data[0] % FIELD_COUNT, r = data[1] % ENTRY_COUNT, rows = 5 + (data[2] & 0x7F) % 21;
+    const bool unterminated = data[1] & 0x80, raw = data[2] & 0x80;
     scripted_backend backend(rows);
-    queue_input(backend, data + 3, size - 3);
+    if (raw) {
+        backend.terminal({reinterpret_cast<const char*>(data + 3), size - 3});
+    } else {
+        queue_input(backend, data + 3, size - 3);
+    }
+    const std::size_t queued = backend.pending();
 
     set_default_tables();
     if (unterminated) unterminate_names(r);
@@ -156,6 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit_cell();
     const screen_model shown = console_screen();
     console_close();
+    if (raw && backend.pending() > 0) {
+        const input_event& last = backend.taken.back();
+        const bool enter = last.kind == input_event::type::character ? !last.pasted && (last.ch == L'\r' || last.ch == L'\n')
+                                                                     : last.key == special_key::enter;
+        FUZZ_CHECK(enter, "the entry ended on something other than Enter, after %zu of %zu units",
+                   backend.taken.size(), queued);
+    }
     const table_snapshot after = snapshot_tables();
     check_tables(before, after, f, r);
     check_screen(shown, before, after);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cp932.h"
@@ -140,6 +141,37 @@ TEST_F(CellEntry, StoredValueRedrawsOnlyItsRow) {
             EXPECT_EQ(row_bytes(s, r), row_bytes(backend.waits.at(0), r)) << r;
         }
     }
+}
+
+TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
+    const struct {
+        int field;
+        std::vector<std::string> lines;  // each one answers a prompt
+    } cases[] = {
+        {1, {std::string(150, '7'), "/"}},      // 99 digits taken, refused, then cancelled
+        {8, {"A甲斐信濃越後", "/"}},            // 13 bytes, refused: 後 stood on columns 31-32
+        {8, {std::string(58, 'a') + "漢字", "/"}},  // 漢 ends the prompt row, 字 begins the next
+        {2, {std::string(97, '0') + "42"}},     // 99 bytes, stored as 42
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        backend = scripted_backend{25};
+        edit(c.field, 0);
+        for (const std::string& line : c.lines) backend.line(line);
+        run();
+        std::size_t prompts = 0;
+        for (const screen_model& s : backend.waits) {
+            if (!s.cursor_visible || s.cursor_col != 20 || s.cursor_row != 23) continue;  // a prompt, just shown
+            ++prompts;
+            EXPECT_EQ(row_bytes(s, 23, 20, 79), std::string(60, ' ')) << c.lines[0];
+            EXPECT_EQ(row_bytes(s, 24), blank_row) << c.lines[0];
+        }
+        EXPECT_EQ(prompts, c.lines.size()) << c.lines[0];
+        const screen_model& after = after_entry();
+        EXPECT_EQ(row_bytes(after, 23), blank_row) << c.lines[0];
+        EXPECT_EQ(row_bytes(after, 24), blank_row) << c.lines[0];
+    }
+    EXPECT_EQ(std::int16_t{province_table[0].rice}, 42);
 }
 
 TEST_F(CellEntry, LineEditing) {

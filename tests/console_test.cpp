@@ -151,10 +151,4 @@ TEST_F(Console, WaitTicksRunsToTickBoundaries) {
     EXPECT_EQ(tick_at(before), tick - 1);
 }
 
-TEST_F(Console, FormattedOutputGoesToTheCursor) {
-    set_cursor(3, 4);
-    con_printf("%4d|%-3s|", 42, "ab");
-    EXPECT_EQ(row_bytes(screen(), 4, 0, 11), "     42|ab |");
-}
-
 }  // namespace

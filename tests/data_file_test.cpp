@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
+#include "console/terminal_restore.h"
 #include "data/data_file.h"
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
@@ -191,25 +196,29 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         const char* second_link;    // what real/hop points to, relative to real/
         const char* target;         // the file that must get the data
         bool target_exists;
+        bool absolute;              // the link holds the working folder's absolute path before link
     };
     const link_case cases[] = {
-        {"into a directory", "real/data.ini", nullptr, "real/data.ini", true},
-        {"through a second link", "real/hop", "data.ini", "real/data.ini", true},
-        {"to no file yet", "real/new.ini", nullptr, "real/new.ini", false},
+        {"into a directory", "real/data.ini", nullptr, "real/data.ini", true, false},
+        {"through a second link", "real/hop", "data.ini", "real/data.ini", true, false},
+        {"to no file yet", "real/new.ini", nullptr, "real/new.ini", false, false},
+        {"by an absolute path", "real/data.ini", nullptr, "real/data.ini", true, true},
+        {"through a second link out and back in", "real/hop", "../real/./data.ini", "real/data.ini", true, false},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all("real");
         fs::remove("rida.ini");
         fs::create_directory("real");
-        fs::create_symlink(c.link, "rida.ini");
+        const fs::path link = c.absolute ? dir.path() / c.link : fs::path(c.link);
+        fs::create_symlink(link, "rida.ini");
         if (c.second_link != nullptr) fs::create_symlink(c.second_link, "real/hop");
         if (c.target_exists) write_bytes(c.target, patterned_image());
 
         EXPECT_EQ(save_typing("1"), c.target_exists ? 0u : 1u);  // no question for a file not there
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini")));
-        EXPECT_EQ(fs::read_symlink("rida.ini"), c.link);
+        EXPECT_EQ(fs::read_symlink("rida.ini"), link);
         EXPECT_EQ(read_bytes(c.target), table_bytes());
         std::set<std::string> expected = {fs::path(c.target).filename().string()};
         if (c.second_link != nullptr) expected.insert("hop");
@@ -273,13 +282,37 @@ int fails_with(int error) {
     return -1;
 }
 
+bool makes_new_file(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+// The new file cannot be made, whether with a name or without one.
+template <int error>
+void new_file_fails() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        return makes_new_file(f) ? fails_with(error) : ::openat(d, n, f, m);
+    };
+}
+
+// The file system keeps no files without a name, so every new file has one from the start.
+void no_unnamed_files() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        return (f & O_TMPFILE) == O_TMPFILE ? fails_with(EOPNOTSUPP) : ::openat(d, n, f, m);
+    };
+}
+
+void disk_full() {
+    file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); };
+}
+
 const fault_case fault_cases[] = {
     {"the file cannot be opened for writing",
-     [] { file_ops.open = [](const char* p, int f) { return f & O_DIRECTORY ? ::open(p, f) : fails_with(EROFS); }; },
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EROFS)
+                                                                                   : ::openat(d, n, f, m);
+         };
+     },
      false, CANNOT_OPEN, afterwards::kept},
-    {"the disk is full",
-     [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); }; },
-     false, CANNOT_WRITE, afterwards::kept},
+    {"the disk is full", disk_full, false, CANNOT_WRITE, afterwards::kept},
     {"writes come short, then the disk is full",
      [] {
          file_ops.write = [](int fd, const void* d, std::size_t n) {
@@ -296,21 +329,32 @@ const fault_case fault_cases[] = {
     {"the new file cannot be closed",
      [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; },
      false, CANNOT_WRITE, afterwards::kept},
-    {"the rename fails", [] { file_ops.rename = [](const char*, const char*) { return fails_with(EIO); }; },
+    {"the new file cannot be given a name",
+     [] { file_ops.linkat = [](int, const char*, int, const char*, int) { return fails_with(EIO); }; },
+     false, CANNOT_WRITE, afterwards::kept},
+    {"the rename fails",
+     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EIO); }; },
      false, CANNOT_WRITE, afterwards::kept},
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
      false, CANNOT_WRITE, afterwards::replaced},
-    {"no new file can be made",
-     [] { file_ops.make_temp = [](char*) { return fails_with(EACCES); }; },
-     false, SAVED, afterwards::rewritten},
+    // Only a folder that refuses a new file makes the file be rewritten in place.
+    {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
+    {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
+    {"an I/O error making the new file", new_file_fails<EIO>, false, CANNOT_WRITE, afterwards::kept},
+    {"too many open files", new_file_fails<EMFILE>, false, CANNOT_WRITE, afterwards::kept},
+    {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced},
+    {"no files without a name, and the disk is full",
+     [] {
+         no_unnamed_files();
+         disk_full();
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     {"the name is busy, as a file mounted over another is",
-     [] { file_ops.rename = [](const char*, const char*) { return fails_with(EBUSY); }; },
+     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EBUSY); }; },
      false, SAVED, afterwards::rewritten},
-    {"in place: the disk is full",
-     [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); }; },
-     true, CANNOT_WRITE, afterwards::any},
+    {"in place: the disk is full", disk_full, true, CANNOT_WRITE, afterwards::any},
     {"in place: the file cannot be cut to size",
      [] { file_ops.ftruncate = [](int, off_t) { return fails_with(EIO); }; },
      true, CANNOT_WRITE, afterwards::any},
@@ -360,12 +404,14 @@ TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
     }
 }
 
-// Root writes whatever the mode bits say, so what a user may not do is tried as one.
+// Root writes whatever the mode bits say, so what a user may not do is tried as
+// one: nobody, of the group nogroup alone.
 struct user_case {
     const char* what;
     uid_t dir_owner;
     mode_t dir_mode;
     uid_t file_owner;
+    gid_t file_group;
     mode_t file_mode;
     const char* typed;
     const std::string& message;
@@ -373,14 +419,19 @@ struct user_case {
 };
 
 const user_case user_cases[] = {
-    {"the user's own read-only file", NOBODY, 0755, NOBODY, 0444, "1", CANNOT_OPEN, afterwards::kept},
-    {"another user's file the user may not write", NOBODY, 0755, 0, 0644, "1", CANNOT_OPEN, afterwards::kept},
-    {"a file the user may write but not read: asked first", NOBODY, 0755, NOBODY, 0200, "2", QUESTION,
+    {"the user's own read-only file", NOBODY, 0755, NOBODY, NOGROUP, 0444, "1", CANNOT_OPEN, afterwards::kept},
+    {"another user's file the user may not write", NOBODY, 0755, 0, 0, 0644, "1", CANNOT_OPEN, afterwards::kept},
+    {"a file the user may write but not read: asked first", NOBODY, 0755, NOBODY, NOGROUP, 0200, "2", QUESTION,
      afterwards::kept},
-    {"a file the user may write but not read", NOBODY, 0755, NOBODY, 0200, "1", SAVED, afterwards::replaced},
-    {"the user's own file with set-ID bits", NOBODY, 0755, NOBODY, 06754, "1", SAVED, afterwards::replaced},
-    {"a read-only directory", NOBODY, 0555, NOBODY, 0644, "1", SAVED, afterwards::rewritten},
-    {"another user's file in a shared sticky directory", 0, 01777, 0, 0666, "1", SAVED, afterwards::rewritten},
+    {"a file the user may write but not read", NOBODY, 0755, NOBODY, NOGROUP, 0200, "1", SAVED, afterwards::replaced},
+    {"the user's own file with set-ID bits", NOBODY, 0755, NOBODY, NOGROUP, 06754, "1", SAVED, afterwards::replaced},
+    {"a read-only directory", NOBODY, 0555, NOBODY, NOGROUP, 0644, "1", SAVED, afterwards::rewritten},
+    {"another user's file in a shared sticky directory", 0, 01777, 0, 0, 0666, "1", SAVED, afterwards::rewritten},
+    // A new file could not have the old one's owner or group.
+    {"another user's file the user may write through its group", NOBODY, 0755, 0, NOGROUP, 0664, "1", SAVED,
+     afterwards::rewritten},
+    {"the user's own file of a group the user is not in", NOBODY, 0755, NOBODY, 0, 0664, "1", SAVED,
+     afterwards::rewritten},
 };
 
 TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
@@ -390,7 +441,7 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
         SCOPED_TRACE(c.what);
         fs::remove("rida.ini");
         write_bytes("rida.ini", old);
-        ASSERT_EQ(chown("rida.ini", c.file_owner, c.file_owner), 0);
+        ASSERT_EQ(chown("rida.ini", c.file_owner, c.file_group), 0);
         ASSERT_EQ(chmod("rida.ini", c.file_mode), 0);
         ASSERT_EQ(chown(".", c.dir_owner, c.dir_owner), 0);
         ASSERT_EQ(chmod(".", c.dir_mode), 0);
@@ -409,6 +460,7 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
         ASSERT_EQ(stat("rida.ini", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.file_mode);
         EXPECT_EQ(st.st_uid, c.file_owner);
+        EXPECT_EQ(st.st_gid, c.file_group);
         EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : table_bytes());
         EXPECT_EQ(st.st_ino == inode, c.file != afterwards::replaced);
     }
@@ -430,6 +482,245 @@ TEST_F(data_file, a_full_disk_keeps_the_old_file) {
     });
     if (shown.skipped) GTEST_SKIP() << shown.text;
     EXPECT_EQ(shown.text, CANNOT_WRITE + "|kept|rida.ini ");
+}
+
+// How root finds links that others may have planted in a folder they may
+// write: as the kernel's rule for such folders would follow them.
+struct shared_link_case {
+    const char* what;
+    bool one_hop_further;  // the link is reached through rida.ini, a link of root's own
+    uid_t dir_owner;
+    mode_t dir_mode;
+    uid_t link_owner;
+    bool followed;
+};
+
+const shared_link_case shared_link_cases[] = {
+    {"another user's link in a sticky folder all may write", false, 0, 01777, NOBODY, false},
+    {"the user's own link there", false, 0, 01777, 0, true},
+    {"a link of the folder's owner", false, NOBODY, 01777, NOBODY, true},
+    {"another user's link in a sticky folder only its group may write", false, 0, 01775, NOBODY, true},
+    {"another user's link in a folder all may write, not sticky", false, 0, 0777, NOBODY, true},
+    {"another user's link one hop further, in a sticky folder all may write", true, 0, 01777, NOBODY, false},
+};
+
+TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    const std::string old = patterned_image();
+    fs::create_directory("elsewhere");
+    for (const shared_link_case& c : shared_link_cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("rida.ini");
+        fs::remove_all("shared");
+        ASSERT_EQ(chmod(".", 0700), 0);
+        ASSERT_EQ(chown(".", 0, 0), 0);
+        write_bytes("elsewhere/victim", old);
+        const char* folder = c.one_hop_further ? "shared" : ".";
+        const char* planted = c.one_hop_further ? "shared/hop" : "rida.ini";
+        if (c.one_hop_further) {
+            fs::create_directory("shared");
+            fs::create_symlink("../elsewhere/victim", planted);
+            fs::create_symlink(planted, "rida.ini");
+        } else {
+            fs::create_symlink("elsewhere/victim", planted);
+        }
+        ASSERT_EQ(lchown(planted, c.link_owner, c.link_owner), 0);
+        ASSERT_EQ(chown(folder, c.dir_owner, c.dir_owner), 0);
+        ASSERT_EQ(chmod(folder, c.dir_mode), 0);
+
+        testing::internal::CaptureStdout();
+        const bool loaded = load_data();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.followed ? "" : "rida.iniを読めません\n");
+        EXPECT_EQ(loaded, c.followed);
+        if (loaded) {
+            EXPECT_EQ(table_bytes(), old);
+        }
+
+        set_default_tables();
+        save_typing("1");
+        const std::string& message = c.followed ? SAVED : CANNOT_OPEN;
+        EXPECT_EQ(prompt_start(message), message);
+        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? table_bytes() : old);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
+        EXPECT_EQ(names_in("elsewhere"), std::set<std::string>{"victim"});
+    }
+}
+
+// What the name turns into between the lookup and the open, as another
+// process could make it do.
+int fifo_reader = -1;
+void (*swap_name)() = nullptr;
+
+struct swap_case {
+    const char* what;
+    void (*swap)();
+};
+
+const swap_case swap_cases[] = {
+    {"a link to another file",
+     [] {
+         fs::remove("rida.ini");
+         fs::create_symlink("victim", "rida.ini");
+     }},
+    {"a FIFO that another process reads",
+     [] {
+         fs::remove("rida.ini");
+         mkfifo("rida.ini", 0666);
+         fifo_reader = ::open("rida.ini", O_RDONLY | O_NONBLOCK);
+     }},
+};
+
+TEST_F(data_file, a_name_swapped_after_the_lookup_is_not_written_through) {
+    const std::string old = patterned_image();
+    for (const swap_case& c : swap_cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("rida.ini");
+        write_bytes("rida.ini", old);
+        write_bytes("victim", old);
+        swap_name = c.swap;
+        file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+            if ((f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 && swap_name != nullptr) {
+                std::exchange(swap_name, nullptr)();
+            }
+            return ::openat(d, n, f, m);
+        };
+        save_typing("1");
+        file_ops = saved_calls;
+
+        EXPECT_EQ(swap_name, nullptr) << "the file was never opened for writing";
+        EXPECT_EQ(prompt_start(CANNOT_OPEN), CANNOT_OPEN);
+        EXPECT_EQ(read_bytes("victim"), old);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "victim"}));
+        if (fifo_reader >= 0) {
+            char byte;
+            EXPECT_LE(read(fifo_reader, &byte, 1), 0) << "the FIFO got data";
+            close(std::exchange(fifo_reader, -1));
+        }
+    }
+}
+
+// A rida.ini that is no regular file, here or at the end of a link.
+int other_end = -1;  // the test's own descriptor on a FIFO
+
+struct special_case {
+    const char* what;
+    void (*make)();
+};
+
+const special_case special_cases[] = {
+    {"a FIFO nobody has open", [] { mkfifo("rida.ini", 0666); }},
+    {"a FIFO another process holds open to read and write",
+     [] {
+         mkfifo("rida.ini", 0666);
+         other_end = ::open("rida.ini", O_RDWR | O_NONBLOCK);
+         EXPECT_EQ(write(other_end, "queued", 6), 6);
+     }},
+    // A copy of /dev/null where root may make one, so that no fault can replace the real one.
+    {"a link to /dev/null",
+     [] {
+         const bool copy = mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0;
+         fs::create_symlink(copy ? "null" : "/dev/null", "rida.ini");
+     }},
+    {"a folder", [] { fs::create_directory("rida.ini"); }},
+    {"a socket",
+     [] {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "rida.ini");
+         other_end = socket(AF_UNIX, SOCK_STREAM, 0);
+         EXPECT_EQ(bind(other_end, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+     }},
+};
+
+TEST_F(data_file, only_a_regular_file_is_read_or_written_and_nothing_waits) {
+    for (const special_case& c : special_cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        c.make();
+        const child_result shown = run_in_child([&] {
+            alarm(10);  // a wait ends the child, and fails the test
+            testing::internal::CaptureStdout();
+            const bool loaded = load_data();
+            const std::string output = testing::internal::GetCapturedStdout();
+            save_typing("1");
+            return output + (loaded ? "loaded" : "") + "|" + prompt_start(CANNOT_OPEN);
+        });
+        EXPECT_EQ(shown.text, "rida.iniを読めません\n|" + CANNOT_OPEN);
+        if (other_end >= 0) {
+            char got[16] = {};
+            const ssize_t n = read(other_end, got, sizeof got);
+            if (fs::is_fifo(fs::symlink_status("rida.ini"))) {
+                EXPECT_EQ(std::string(got, n < 0 ? 0 : static_cast<std::size_t>(n)), "queued");
+            }
+            close(std::exchange(other_end, -1));
+        }
+        const std::set<std::string> names = names_in(".");
+        EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }));
+    }
+}
+
+// A save stopped inside a chosen call, for a signal to end it there.
+int held_signal_out = -1;
+
+[[noreturn]] void hold_here() {
+    EXPECT_EQ(write(held_signal_out, "h", 1), 1);
+    for (;;) pause();
+}
+
+struct held_save_case {
+    const char* what;
+    bool unnamed;         // the file system keeps files without a name
+    bool at_rename;       // held where the new file is renamed into place; else where it is synced
+    int sig;
+    bool named_while_held;
+};
+
+const held_save_case held_save_cases[] = {
+    {"SIGTERM while the new file has its temporary name", true, true, SIGTERM, true},
+    {"SIGINT while a named new file is written", false, false, SIGINT, true},
+    {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, false},
+};
+
+TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
+    const std::string old = patterned_image();
+    for (const held_save_case& c : held_save_cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("rida.ini");
+        write_bytes("rida.ini", old);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            held_signal_out = fds[1];
+            install_terminal_restore();
+            if (!c.unnamed) no_unnamed_files();
+            if (c.at_rename) {
+                file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
+            } else {
+                file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
+            }
+            save_typing("1");
+            _exit(0);
+        }
+        close(fds[1]);
+        char held = 0;
+        const bool reached = read(fds[0], &held, 1) == 1;
+        close(fds[0]);
+        std::set<std::string> temporary = names_in(".");
+        temporary.erase("rida.ini");
+        kill(pid, c.sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        ASSERT_TRUE(reached) << "the save never reached the call that holds it";
+        EXPECT_EQ(temporary.size(), c.named_while_held ? 1u : 0u);
+        for (const std::string& name : temporary) EXPECT_EQ(name.substr(0, 10), ".zerariri-");
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        EXPECT_EQ(read_bytes("rida.ini"), old);
+    }
 }
 
 }  // namespace

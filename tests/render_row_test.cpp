@@ -10,16 +10,21 @@ namespace {
 
 int terminal_width(wchar_t wc) { return wcwidth(wc); }
 
-// What a terminal shows for a row of bytes: each glyph's text, with the
-// columns it covers, so that misalignment shows up as a wrong column.
-std::wstring shown(const std::string& bytes) {
-    cell cells[SCREEN_COLS];
-    for (int i = 0; i < SCREEN_COLS; ++i) {
-        cells[i] = {static_cast<unsigned char>(i < static_cast<int>(bytes.size()) ? bytes[i] : ' '), BLANK_ATTR};
-    }
+// A screen holding bytes from its top-left corner, a row of blanks after them.
+screen_model screen_of(const std::string& bytes) {
+    screen_model m;
+    model_reset(m, static_cast<int>(bytes.size()) / SCREEN_COLS + 2);
+    model_clear(m, m.rows - 1);
+    model_write(m, bytes);
+    return m;
+}
+
+// What a terminal shows for row r of a screen of bytes: each glyph's text, with
+// the columns it covers, so that misalignment shows up as a wrong column.
+std::wstring shown(const std::string& bytes, int r = 0) {
     std::wstring out;
     int col = 0;
-    for (const glyph& g : render_row(cells, terminal_width)) {
+    for (const glyph& g : render_row(screen_of(bytes), r, terminal_width)) {
         EXPECT_EQ(g.col, col) << "glyph " << static_cast<int>(g.wc);
         col += g.width;
         out += g.wc;
@@ -52,12 +57,29 @@ TEST(RenderRow, EveryByteKeepsItsColumn) {
     for (const render_case& c : cases) EXPECT_EQ(shown(c.bytes), c.expected);
 }
 
+TEST(RenderRow, CharacterSplitByTheEndOfARowShowsAsTwoQuestionMarks) {
+    const std::string split = std::string(79, 'x') + cp932("漢ア");  // 漢's second byte, 0xBF, alone is a kana
+    EXPECT_EQ(shown(split, 0), std::wstring(79, L'x') + L"?");
+    EXPECT_EQ(shown(split, 1), L"?ア|");
+    // The second byte of a character that ends in the last column begins nothing new.
+    EXPECT_EQ(shown(std::string(78, 'x') + cp932("漢") + "\xB1", 1), L"ｱ");
+    // A first byte in the last column takes nothing that cannot be its second.
+    EXPECT_EQ(shown(std::string(79, 'x') + "\x88 \xB1", 1), L" ｱ");
+}
+
+TEST(RenderRow, ChangeAtTheEndOfARowShowsTheNextAgain) {
+    screen_model m = screen_of(std::string(79, 'x') + cp932("漢"));
+    m.dirty_rows.assign(m.rows, false);
+    m.cursor_col = 79;
+    m.cursor_row = 0;
+    model_write(m, "y");
+    EXPECT_EQ(m.dirty_rows, (std::vector<bool>{true, true, false}));
+}
+
 TEST(RenderRow, CharacterTakesTheAttributeOfItsFirstByte) {
-    cell cells[SCREEN_COLS];
-    for (cell& c : cells) c = {' ', BLANK_ATTR};
-    cells[0] = {0x88, 0x1E};
-    cells[1] = {0x9F, BLANK_ATTR};
-    const auto glyphs = render_row(cells, terminal_width);
+    screen_model m = screen_of("\x88\x9F");
+    m.row(0)[0].attr = 0x1E;
+    const auto glyphs = render_row(m, 0, terminal_width);
     EXPECT_EQ(glyphs[0].wc, L'亜');
     EXPECT_EQ(glyphs[0].attr, 0x1E);
     EXPECT_EQ(glyphs[1].col, 2);

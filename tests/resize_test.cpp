@@ -87,7 +87,7 @@ TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
     backend.resize(79, 25).press(special_key::down).resize(80, 4).type("\x1b").resize(80, 25).press(special_key::right);
     run();
     const screen_model& narrow = backend.waits.at(2);
-    EXPECT_EQ(row_bytes(narrow, 0, 0, 30), "Terminal too small: 80x5 needed");
+    EXPECT_EQ(row_utf8(narrow, 0), "画面が小さすぎます（80x5 以上）" + std::string(49, ' '));
     EXPECT_FALSE(narrow.cursor_visible);
     EXPECT_EQ(backend.waits.at(3).rows, 4);
     const screen_model& back = backend.waits.at(5);

@@ -167,6 +167,22 @@ TEST_F(TableScreen, LongNamesFromAFileShiftTheirRowAndStayInTheirField) {
     EXPECT_EQ(row_bytes(at_key(0), 3, 0, 6), "      2");
 }
 
+TEST_F(TableScreen, MarkerNeverSplitsATwoByteCharacter) {
+    // Names longer than their cells move the rest of the row: field 0's marker
+    // column holds the first byte of 甲, field 9's the second byte of 後.
+    std::strcpy(province_table[0].name, cp932("甲斐信濃越").c_str());
+    std::strcpy(daimyo_table[0].name, cp932("A甲斐信濃越後").c_str());
+    for (int f = 0; f < 10; ++f) backend.press(special_key::right);
+    run();
+    EXPECT_EQ(row_bytes(at_key(0), 2, 0, 18), "      1|>?" + cp932("斐信濃越") + "|");
+    // The marker on field 1, where the separator stands; 甲 is whole again.
+    EXPECT_EQ(row_bytes(at_key(1), 2, 0, 18), "      1|" + cp932("甲斐信濃越") + ">");
+    // Column 53 holds a separator, which the marker's blank took on field 8, as it takes any single byte.
+    EXPECT_EQ(row_bytes(at_key(9), 2, 53, 71), " A" + cp932("甲斐信濃越") + "?>|  67");
+    EXPECT_EQ(row_bytes(at_key(10), 2, 53, 71), " A" + cp932("甲斐信濃越後") + "|  6>");
+    EXPECT_EQ(std::string(daimyo_table[0].name), cp932("A甲斐信濃越後"));  // the data stays as it was
+}
+
 TEST_F(TableScreen, FirstByteWithoutItsSecondAtTheEndOfANameShowsAsQuestionMark) {
     std::memcpy(province_table[1].name, "AB\x88", 4);  // 0x88 would pair with the '|' after it
     std::memcpy(daimyo_table[1].name, "\x88\x9f\x88", 4);

@@ -46,6 +46,7 @@ run_result run_editor(const std::string& args, const char* lang = "C.UTF-8") {
         for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, e)) > 0;) r.err.append(buf, n);
         std::fclose(e);
     }
+    std::remove(err_path.c_str());
     return r;
 }
 

@@ -49,6 +49,27 @@ class CellEntry(unittest.TestCase):
             screen = s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the new name")
             self.assertNotIn("é", "".join(screen))
 
+    def test_long_and_refused_lines_leave_the_prompt_rows_blank(self):
+        blank = " " * 80
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            for field_keys, line, prompt in ((["Right"], "7" * 150, "数値 (cancel='/') ->"),
+                                             (["Right"] * 7, "A甲斐信濃越後", "名称 (cancel='/') ->")):
+                with self.subTest(line=line):
+                    s.keys(*field_keys, "Space")
+                    s.wait_text(prompt)
+                    s.text(line)
+                    typed = line[:99]  # the rest is refused with the bell
+                    s.wait_for(lambda sc: (sc[PROMPT_ROW] + sc[PROMPT_ROW + 1]).replace(" ", "").endswith(typed),
+                               "the line echoed")
+                    s.keys("Enter")  # refused: out of range, or 13 bytes for a daimyo name
+                    screen = s.wait_for(lambda sc: sc[PROMPT_ROW].rstrip() == prompt, "the prompt alone again")
+                    self.assertEqual(screen[PROMPT_ROW + 1], blank)
+                    s.text("/")
+                    s.keys("Enter")
+                    screen = s.wait_for(lambda sc: sc[PROMPT_ROW] == blank, "the prompt row blank")
+                    self.assertEqual(screen[PROMPT_ROW + 1], blank)
+
     def test_slash_cancels_and_blanks_the_prompt(self):
         with TmuxSession.editor() as s:
             before = s.wait_text("摂津")

@@ -69,18 +69,48 @@ class DataFile(unittest.TestCase):
             s.wait_text("[exit 0]")
 
     def test_a_failed_load_ends_before_the_screen(self):
-        cases = [("missing", None, "rida.iniを読めません"),
-                 ("short", b"\0" * (IMAGE_SIZE - 1), "ファイルを読めません。")]
-        for what, contents, message in cases:
+        def short():
+            with open(self.path, "wb") as f:
+                f.write(b"\0" * (IMAGE_SIZE - 1))
+
+        cases = [("missing", lambda: None, "rida.iniを読めません"),
+                 ("short", short, "ファイルを読めません。"),
+                 ("a FIFO, which must not be waited on", lambda: os.mkfifo(self.path), "rida.iniを読めません")]
+        for what, make, message in cases:
             with self.subTest(what):
-                if contents is not None:
-                    with open(self.path, "wb") as f:
-                        f.write(contents)
+                if os.path.lexists(self.path):
+                    os.remove(self.path)
+                make()
                 with TmuxSession.editor("-l", cwd=self.work) as s:
                     screen = s.wait_text("[exit 1]")
                     self.assertEqual(screen[0].rstrip(), message)
                     self.assertEqual(s.info("#{alternate_on}"), "0")
 
+
+    def test_a_file_size_limit_fails_the_save_and_keeps_the_file(self):
+        old = bytes(range(256)) * 7 + bytes(IMAGE_SIZE - 7 * 256)
+        second_name = os.path.join(self.work, "other.ini")
+        for what, hard_link in [("a file of its own", False), ("a file with a second name", True)]:
+            with self.subTest(what):
+                for path in (self.path, second_name):
+                    if os.path.lexists(path):
+                        os.remove(path)
+                with open(self.path, "wb") as f:
+                    f.write(old)
+                if hard_link:
+                    os.link(self.path, second_name)
+                with TmuxSession.editor(cwd=self.work, setup="ulimit -f 1") as s:
+                    s.wait_text("摂津")
+                    s.keys("s")
+                    s.wait_text(QUESTION)
+                    s.keys("1")
+                    s.wait_text("ファイルを作れません。")
+                    with open(self.path, "rb") as f:
+                        self.assertEqual(f.read(), old)
+                    self.assertEqual(sorted(os.listdir(self.work)),
+                                     ["other.ini", "rida.ini"] if hard_link else ["rida.ini"])
+                    s.keys("Escape")
+                    s.wait_text("[exit 0]")
 
 if __name__ == "__main__":
     unittest.main()

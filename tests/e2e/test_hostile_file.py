@@ -1,6 +1,7 @@
 """A data file whose names hold terminal control sequences changes nothing on the terminal."""
 
 import os
+import shutil
 import struct
 import tempfile
 import unittest
@@ -33,10 +34,16 @@ HOSTILE_DAIMYO = [b"\x1bc", b"\x1b]0;X\x1b\\", b"\x0e\x0f\x7f"] + [("大名 %d" 
 
 
 class HostileFile(unittest.TestCase):
-    def test_control_bytes_show_as_question_marks(self):
+    def folder_with(self, data):
+        """A folder of its own holding data as rida.ini."""
         cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
         with open(os.path.join(cwd, "rida.ini"), "wb") as f:
-            f.write(image(HOSTILE_PROVINCES, HOSTILE_DAIMYO))
+            f.write(data)
+        return cwd
+
+    def test_control_bytes_show_as_question_marks(self):
+        cwd = self.folder_with(image(HOSTILE_PROVINCES, HOSTILE_DAIMYO))
         with TmuxSession.editor("/l", cwd=cwd) as s:
             title = s.info("#{pane_title}")
             screen = s.wait_text("国15")
@@ -59,6 +66,32 @@ class HostileFile(unittest.TestCase):
             s.keys("Escape")
             s.wait_text("[exit 0]")
             self.assertEqual(s.info("#{pane_title}"), title)
+
+    def test_marker_on_over_long_names_splits_no_character(self):
+        # Names one byte longer than their cells move the rest of the row: the marker column of
+        # field 0 holds the first byte of 甲, that of field 9 the second byte of 後.
+        provinces = ["甲斐信濃越".encode("cp932")] + [("国%d" % i).encode("cp932") for i in range(1, 16)]
+        daimyo = ["A甲斐信濃越後".encode("cp932")] + [("大名 %d" % i).encode("cp932") for i in range(1, 16)]
+        row = (b"      1|" + provinces[0] + b"|" + b"  10|" * 7 + daimyo[0] + b"|  50|  60|  70")[:80]
+
+        def shown(*changes):
+            """The row as the terminal should show it, with bytes put at columns."""
+            data = bytearray(row)
+            for col, text in changes:
+                data[col:col + len(text)] = text
+            return data.decode("cp932")
+
+        with TmuxSession.editor("/l", cwd=self.folder_with(image(provinces, daimyo))) as s:
+            screen = s.wait_text("国15")
+            self.assertEqual(screen[2], shown((8, b">?")))
+            s.keys(*["Right"] * 9)
+            # The marker's blank took the separators it stood on, single bytes as the values are.
+            passed = [(col, b" ") for col in range(18, 54, 5)]
+            screen = s.wait_for(lambda sc: sc[2] == shown(*passed, (65, b"?>")), "the marker on field 9")
+            s.keys("Right")
+            screen = s.wait_for(lambda sc: sc[2] == shown(*passed, (71, b">")), "the marker on field 10")
+            self.assertEqual([c for c in range(80) if cell_text(screen[2], c, c) == "|"], [7, 67, 72, 77])
+            self.assertIn("A甲斐信濃越後|  5>|", screen[2])
 
 
 if __name__ == "__main__":

@@ -29,9 +29,12 @@ class Signals(unittest.TestCase):
         self.assertEqual(session.info("#{cursor_flag} #{alternate_on}"), "1 0")
 
     def test_fatal_signals_restore_the_terminal(self):
-        cases = [("C-c", 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129),
-                 (signal.SIGSEGV, 128 + signal.SIGSEGV), (signal.SIGABRT, 128 + signal.SIGABRT)]
-        for how, status in cases:
+        cases = [("C-c", signal.SIGINT)] + [
+            signal.SIGTERM, signal.SIGHUP, signal.SIGSEGV, signal.SIGABRT, signal.SIGPIPE, signal.SIGUSR1,
+            signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM, signal.SIGRTMIN + 1]
+        for case in cases:
+            how, sig = case if isinstance(case, tuple) else (case, case)
+            status = 128 + sig
             with self.subTest(signal=how), TmuxSession.editor() as s:
                 s.wait_text("摂津")
                 s.keys("Right")
@@ -42,6 +45,15 @@ class Signals(unittest.TestCase):
                 screen = s.wait_text(f"[exit {status}]")
                 self.assert_sane(s, s.stty_after())
                 self.assertFalse(any("摂津" in line for line in screen))
+
+    def test_sigxfsz_is_ignored(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            os.kill(editor_pid(s), signal.SIGXFSZ)
+            s.keys("Right")
+            s.wait_for(lambda sc: cell_text(sc[2], 18, 18) == ">", "the marker moved after the signal")
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
 
     def test_suspend_and_resume_redraw_the_screen(self):
         with TmuxSession("bash --norc --noprofile -i") as s:
@@ -81,7 +93,10 @@ class Resizing(unittest.TestCase):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
             s.resize(60, 25)
-            s.wait_text("Terminal too small: 80x5 needed")
+            s.wait_text("画面が小さすぎます（80x5 以上）")
+            s.resize(26, 25)  # the notice is cut at a whole character: 以 would need columns 25 and 26
+            screen = s.wait_for(lambda sc: sc[0].rstrip() == "画面が小さすぎます（80x5", "the notice cut to the width")
+            self.assertTrue(all(line.strip() == "" for line in screen[1:]), screen)
             s.resize(80, 25)
             screen = s.wait_text("摂津")
             self.assertEqual(cell_text(screen[2], 0, 8), "      1|>")

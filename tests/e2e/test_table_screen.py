@@ -65,13 +65,17 @@ class TableScreen(unittest.TestCase):
                 self.assertIn(" " + mode, " " + modes.replace("\n", " "))
                 self.assertNotIn("-" + mode + " ", modes.replace("\n", " ") + " ")
 
-    def test_too_small_a_terminal_is_refused_before_drawing(self):
-        for width, height in ((79, 25), (80, 4)):
-            with TmuxSession.editor(width=width, height=height) as s:
+    def test_unfit_terminal_is_refused_before_drawing(self):
+        cases = (
+            (79, 25, "screen", "zerariri: the terminal is 79x25; the table screen needs at least 80x5"),
+            (80, 4, "screen", "zerariri: the terminal is 80x4; the table screen needs at least 80x5"),
+            (80, 25, "dumb", "zerariri: terminal type dumb cannot place the cursor or clear the screen"),
+        )
+        for width, height, term, message in cases:
+            with self.subTest(term=term, width=width, height=height), \
+                    TmuxSession.editor(width=width, height=height, env={"TERM": term}) as s:
                 screen = s.wait_text("[exit 1]")
-                self.assertIn(f"zerariri: the terminal is {width}x{height}; the table screen needs at least 80x5",
-                              "".join(line.strip() for line in screen))
-                self.assertFalse(any("vudaz" in line for line in screen))
+                self.assertEqual([line.strip() for line in screen if line.strip()], [message, "[exit 1]"])
 
 
 if __name__ == "__main__":

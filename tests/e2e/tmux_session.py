@@ -1,7 +1,9 @@
 """Drives the real zerariri binary in a private tmux server, as a user would."""
 
+import contextlib
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -24,24 +26,36 @@ class TmuxSession:
         self.socket = "zerariri-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
         self.deadline = DEADLINE
-        self.cwd = cwd or tempfile.mkdtemp(prefix="zerariri-e2e-")
+        self.made = []  # folders of this session's own, removed when it closes
+        if cwd is None:
+            cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
+            self.made.append(cwd)
+        self.cwd = cwd
         self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
 
     @classmethod
-    def editor(cls, *args, width=80, height=25, cwd=None):
+    def editor(cls, *args, width=80, height=25, cwd=None, env=None, setup=None, then="exec sleep 600"):
         """The editor inside a shell that survives Ctrl-C and, when the editor ends, prints its
-        exit status and saves the terminal's modes (read them with stty_after())."""
+        exit status and saves the terminal's modes (read them with stty_after()), then runs then.
+        env holds variables of the editor's own, such as TERM. A setup command (such as a ulimit)
+        runs in the editor's own subshell, just before it."""
         scratch = tempfile.mkdtemp(prefix="zerariri-e2e-shell-")
         script = os.path.join(scratch, "run.sh")
+        command = f"{shlex.quote(os.path.abspath(BINARY))} \"$@\""
+        if env:
+            command = "env " + "".join(f"{k}={shlex.quote(v)} " for k, v in env.items()) + command
+        if setup:
+            command = f"({setup}; exec {command})"
         with open(script, "w") as f:
             f.write("trap : INT\n"
-                    f"{shlex.quote(os.path.abspath(BINARY))} \"$@\"\n"
+                    f"{command}\n"
                     'echo "[exit $?]"\n'
                     f"stty -a > {shlex.quote(os.path.join(scratch, 'stty.txt'))}\n"
-                    "exec sleep 600\n")
+                    f"{then}\n")
         session = cls("sh " + " ".join(shlex.quote(a) for a in (script, *args)), width, height, cwd)
         session.scratch = scratch
+        session.made.append(scratch)
         return session
 
     def stty_after(self):
@@ -63,6 +77,15 @@ class TmuxSession:
     def keys(self, *names):
         for name in names:
             self._tmux("send-keys", "-t", "t", name)
+
+    def hex(self, data):
+        """Raw bytes, as no key name gives them."""
+        self._tmux("send-keys", "-t", "t", "-H", *(f"{b:02x}" for b in data))
+
+    def paste(self, text):
+        """A paste, marked as one when the program has asked for that."""
+        self._tmux("set-buffer", "--", text)
+        self._tmux("paste-buffer", "-p", "-t", "t")
 
     def text(self, literal):
         self._tmux("send-keys", "-t", "t", "-l", "--", literal)
@@ -101,7 +124,13 @@ class TmuxSession:
         return int(self.info("#{pane_pid}"))
 
     def close(self):
+        socket = self._tmux("display", "-p", "#{socket_path}", check=False).strip()
         self._tmux("kill-server", check=False)
+        if socket:
+            with contextlib.suppress(OSError):
+                os.remove(socket)
+        for folder in self.made:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def __enter__(self):
         return self

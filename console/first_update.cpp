@@ -1,0 +1,77 @@
+#include "console/first_update.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string collected;
+int collect(int c) {
+    collected += static_cast<char>(c);
+    return c;
+}
+
+// The bytes curses sends for a capability of the description, padding included.
+std::string sent_for(const char* name) {
+    collected.clear();
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) tputs(value, 1, collect);
+    return collected;
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// What curses writes while set_up runs and the screen is first updated, caught
+// in a file: as big as the blank screen makes it (written cell by cell on
+// terminals that cannot clear in the current colours). terminal is a copy of
+// standard output, put back after.
+std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
+    // Every signal waits meanwhile, so that no handler writes to the file or
+    // measures the terminal through it.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    dup2(fileno(file), STDOUT_FILENO);
+    set_up();
+    wrefresh(stdscr);
+    dup2(terminal, STDOUT_FILENO);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+
+    std::string output;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) output.append(buffer, n);
+    return output;
+}
+
+}  // namespace
+
+void first_update_without_enacs(void (*set_up)()) {
+    std::FILE* file = std::tmpfile();
+    const int terminal = file != nullptr ? dup(STDOUT_FILENO) : -1;
+    if (terminal < 0) {  // nowhere to catch it: the update goes out as it is
+        if (file != nullptr) std::fclose(file);
+        set_up();
+        wrefresh(stdscr);
+        return;
+    }
+    std::string output = caught_output(set_up, file, terminal);
+    close(terminal);
+    std::fclose(file);
+    const std::string enacs = sent_for("enacs");
+    const std::size_t at = enacs.empty() ? std::string::npos : output.find(enacs);
+    if (at != std::string::npos) output.erase(at, enacs.size());
+    write_all(STDOUT_FILENO, output);
+}

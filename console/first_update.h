@@ -1,0 +1,16 @@
+// curses' first output to the terminal, without the string that enables line graphics.
+#pragma once
+
+// Runs set_up, curses' first steps after newterm that send anything, and a first
+// update of the blank screen, holding back all they send; then sends it on to
+// the terminal with the description's enacs left out. Call it once, before
+// anything is drawn, and after the calls that set the terminal's modes: while
+// set_up runs, standard output is not the terminal.
+//
+// Why: newterm queues enacs, which designates line graphics into the G1
+// character set (screen, tmux, linux, vt100). Under EUC-JP, G1 holds the
+// Japanese characters, so every name would show as wrong glyphs; this program
+// draws no line graphics. curses reads a description of its own in newterm,
+// so changing one loaded before does not reach it, and it offers no way to
+// drop what it has queued; so its first output is caught and filtered.
+void first_update_without_enacs(void (*set_up)());

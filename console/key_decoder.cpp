@@ -1,0 +1,271 @@
+#include "console/key_decoder.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+constexpr char ESC = '\x1b';
+constexpr std::string_view PASTE_START = "\x1b[200~";
+constexpr std::string_view PASTE_END = "\x1b[201~";
+
+// A unit at the start of the pending bytes; size 0 while it is unfinished.
+struct unit {
+    std::size_t size = 0;
+    input_event event = input_event::of_key(special_key::other);
+};
+
+const unit unfinished{};
+unit nothing(std::size_t size) { return {size, input_event::of_key(special_key::other)}; }
+unit key(std::size_t size, special_key k) { return {size, input_event::of_key(k)}; }
+unit character(std::size_t size, wchar_t c) { return {size, input_event::character(c)}; }
+
+bool in(char c, int low, int high) { return static_cast<unsigned char>(c) >= low && static_cast<unsigned char>(c) <= high; }
+bool is_final(char c) { return in(c, 0x40, 0x7E); }
+bool is_parameter(char c) { return in(c, 0x30, 0x3F); }
+bool is_intermediate(char c) { return in(c, 0x20, 0x2F); }
+
+struct final_key {
+    char final;
+    special_key key;
+};
+
+// CSI and SS3 keys by their final byte, as xterm and its followers send them.
+constexpr final_key csi_finals[] = {
+    {'A', special_key::up},   {'B', special_key::down},     {'C', special_key::right},
+    {'D', special_key::left}, {'H', special_key::home},     {'F', special_key::end},
+    {'E', special_key::keypad_5}, {'G', special_key::keypad_5},  // the keypad's middle key
+};
+constexpr final_key ss3_finals[] = {
+    {'A', special_key::up},   {'B', special_key::down},     {'C', special_key::right},
+    {'D', special_key::left}, {'H', special_key::home},     {'F', special_key::end},
+    {'E', special_key::keypad_5}, {'M', special_key::enter},
+    {'P', special_key::f1},   {'Q', special_key::f2},       {'R', special_key::f3},
+    {'S', special_key::f4},
+    {'p', special_key::keypad_0}, {'q', special_key::keypad_1}, {'r', special_key::keypad_2},
+    {'s', special_key::keypad_3}, {'t', special_key::keypad_4}, {'u', special_key::keypad_5},
+    {'v', special_key::keypad_6}, {'w', special_key::keypad_7}, {'x', special_key::keypad_8},
+    {'y', special_key::keypad_9},
+};
+// Application keypad mode sends the keypad's other keys as SS3 too: they type their character.
+constexpr std::string_view ss3_keypad_finals = "jklmnoX";
+constexpr std::string_view ss3_keypad_chars = "*+,-./=";
+
+// CSI number ~, the VT220 editing and function keys (rxvt's Home and End as 7 and 8).
+constexpr special_key tilde_keys[] = {
+    special_key::none,     special_key::home,  special_key::insert, special_key::del,  special_key::end,
+    special_key::page_up,  special_key::page_down, special_key::home, special_key::end,
+    special_key::none,     special_key::none,  special_key::f1,     special_key::f2,   special_key::f3,
+    special_key::f4,       special_key::f5,    special_key::none,   special_key::f6,   special_key::f7,
+    special_key::f8,       special_key::f9,    special_key::f10,    special_key::none, special_key::f11,
+    special_key::f12,
+};
+
+// The linux console's F1-F5: CSI [ A .. CSI [ E.
+constexpr special_key linux_function_keys[] = {special_key::f1, special_key::f2, special_key::f3, special_key::f4,
+                                               special_key::f5};
+
+template <std::size_t N>
+special_key by_final(const final_key (&table)[N], char final) {
+    for (const final_key& f : table) {
+        if (f.final == final) return f.key;
+    }
+    return special_key::other;
+}
+
+// The parameters as keys send them: at most two numbers, the second the
+// modifier ("", "3", "1;5"). False for any other form: private markers,
+// sub-parameters, a third number.
+bool read_parameters(std::string_view p, int& first, int& modifier) {
+    int numbers[2] = {-1, 1};  // absent: no number, no modifier
+    int index = 0, value = 0;
+    bool digits = false;
+    for (const char c : p) {
+        if (c >= '0' && c <= '9') {
+            value = std::min(value * 10 + (c - '0'), 10000);
+            digits = true;
+        } else if (c == ';' && index == 0) {
+            if (digits) numbers[0] = value;
+            index = 1;
+            value = 0;
+            digits = false;
+        } else {
+            return false;
+        }
+    }
+    if (digits) numbers[index] = value;
+    first = numbers[0];
+    modifier = numbers[1];
+    return true;
+}
+
+// What a whole CSI unit means: its parameter bytes, intermediate bytes and final byte.
+special_key csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
+    int first = 0, modifier = 1;
+    if (!intermediates.empty() || !read_parameters(parameters, first, modifier) || modifier > 1) {
+        return special_key::other;  // a modified key, or no key
+    }
+    if (final == '~') {
+        if (first >= 0 && first < static_cast<int>(std::size(tilde_keys)) && tilde_keys[first] != special_key::none) {
+            return tilde_keys[first];
+        }
+        return special_key::other;
+    }
+    if (first > 1) return special_key::other;
+    return by_final(csi_finals, final);
+}
+
+unit control_sequence(std::string_view b) {
+    // The linux console's function keys: one letter after CSI [.
+    if (b.size() >= 3 && b[2] == '[') {
+        if (b.size() < 4) return unfinished;
+        if (in(b[3], 'A', 'E')) return key(4, linux_function_keys[b[3] - 'A']);
+        return nothing(is_final(b[3]) ? 4 : 3);
+    }
+    // An X10 mouse report: CSI M and three bytes of any value.
+    if (b.size() >= 3 && b[2] == 'M') return b.size() < 6 ? unfinished : nothing(6);
+    std::size_t i = 2;
+    while (i < b.size() && is_parameter(b[i])) ++i;
+    const std::size_t parameters_end = i;
+    // rxvt ends a Shift-modified key with $, which the grammar counts as an intermediate.
+    if (i < b.size() && b[i] == '$' && i > 2) return nothing(i + 1);
+    while (i < b.size() && is_intermediate(b[i])) ++i;
+    if (i == b.size()) return unfinished;
+    if (!is_final(b[i])) return nothing(i);  // broken off: the byte begins the next unit
+    return key(i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end),
+                                  b[i]));
+}
+
+unit ss3_sequence(std::string_view b) {
+    std::size_t i = 2;
+    while (i < b.size() && is_parameter(b[i])) ++i;  // modifiers, as some terminals send them
+    if (i == b.size()) return unfinished;
+    if (!is_final(b[i])) return nothing(i);
+    if (i > 2) return nothing(i + 1);
+    const std::size_t at = ss3_keypad_finals.find(b[2]);
+    if (at != std::string_view::npos) return character(3, static_cast<unsigned char>(ss3_keypad_chars[at]));
+    return key(3, by_final(ss3_finals, b[2]));
+}
+
+// OSC, DCS, SOS, PM and APC: up to ST (ESC \) or BEL.
+unit control_string(std::string_view b) {
+    for (std::size_t i = 2; i < b.size(); ++i) {
+        if (b[i] == '\a') return nothing(i + 1);
+        if (b[i] == ESC) {
+            if (i + 1 == b.size()) return unfinished;
+            if (b[i + 1] == '\\') return nothing(i + 2);
+        }
+    }
+    return unfinished;
+}
+
+// One character of the locale's encoding; an undecodable byte is dropped alone.
+unit locale_character(std::string_view b) {
+    const auto first = static_cast<unsigned char>(b[0]);
+    if (first < 0x80) return character(1, first);
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    const std::size_t n = std::mbrtowc(&wc, b.data(), b.size(), &state);
+    if (n == static_cast<std::size_t>(-2)) return unfinished;
+    if (n == static_cast<std::size_t>(-1) || n == 0) return nothing(1);
+    return character(n, wc);
+}
+
+unit any_unit(std::string_view b, const key_decoder& d, bool after_alt);
+
+// after_alt: this Esc follows another, which made it Alt-Esc.
+unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
+    if (b.size() < 2) return after_alt ? nothing(1) : unfinished;
+    unit u;
+    switch (b[1]) {
+        case '[': u = control_sequence(b); break;
+        case 'O': u = ss3_sequence(b); break;
+        case ']': case 'P': case 'X': case '^': case '_': u = control_string(b); break;
+        default: {
+            if (after_alt) return nothing(1);
+            // Esc at once followed by a key: that key with Alt, which no binding uses.
+            const unit alt = any_unit(b.substr(1), d, true);
+            return alt.size == 0 ? unfinished : nothing(alt.size + 1);
+        }
+    }
+    // The description fills gaps only: some name the keypad by its layout on
+    // terminals of old, not by what today's terminals send for its digits.
+    if (u.size == 0 || u.event.key != special_key::other) return u;
+    for (const described_key& k : d.described) {
+        if (b.substr(0, u.size) == k.bytes) return key(u.size, k.key);
+    }
+    return u;
+}
+
+unit any_unit(std::string_view b, const key_decoder& d, bool after_alt) {
+    return b[0] == ESC ? escape_unit(b, d, after_alt) : locale_character(b);
+}
+
+// Inside a paste everything is text up to its end marker.
+unit pasted_unit(std::string_view b) {
+    if (b[0] == ESC && PASTE_END.starts_with(b.substr(0, PASTE_END.size()))) {
+        return b.size() < PASTE_END.size() ? unfinished : nothing(PASTE_END.size());
+    }
+    unit u = locale_character(b);
+    u.event.pasted = true;
+    return u;
+}
+
+// Takes the next unit that gives an event; an unfinished one only when no more
+// bytes can finish it. A paste's markers give none, nor its text after its first
+// line break.
+std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
+    while (d.start < d.pending.size()) {
+        const std::string_view b = std::string_view(d.pending).substr(d.start);
+        unit u = d.in_paste ? pasted_unit(b) : any_unit(b, d, false);
+        if (u.size == 0) {
+            if (!unfinished_as_is) return std::nullopt;
+            u = b == "\x1b" && !d.in_paste ? character(1, L'\x1b') : nothing(b.size());
+        }
+        const std::string_view taken = b.substr(0, u.size);
+        const bool paste_start = !d.in_paste && taken == PASTE_START;
+        const bool paste_end = d.in_paste && taken == PASTE_END;
+        d.start += u.size;
+        if (d.start == d.pending.size()) {
+            d.pending.clear();
+            d.start = 0;
+        }
+        if (paste_start || paste_end) {
+            d.in_paste = paste_start;
+            d.paste_line_ended = false;
+            continue;
+        }
+        if (u.event.pasted) {
+            // Only the paste's first line is typed; its line break never enters it.
+            if (u.event.ch == L'\r' || u.event.ch == L'\n') d.paste_line_ended = true;
+            if (d.paste_line_ended) continue;
+        }
+        return u.event;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
+    if (bytes.empty()) return;
+    if (d.start > 0) {
+        d.pending.erase(0, d.start);
+        d.start = 0;
+    }
+    d.pending.append(bytes);
+    d.last_arrival_ms = now_ms;
+}
+
+void decoder_end(key_decoder& d) { d.ended = true; }
+
+bool decoder_holds_input(const key_decoder& d) { return d.start < d.pending.size(); }
+
+std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms) {
+    if (d.ended && !decoder_holds_input(d)) return input_event::end();
+    return take(d, d.ended || now_ms >= d.last_arrival_ms + d.esc_delay_ms);
+}
+
+std::int64_t decoder_deadline(const key_decoder& d) {
+    return decoder_holds_input(d) ? d.last_arrival_ms + d.esc_delay_ms : -1;
+}

@@ -1,0 +1,50 @@
+// Terminal input, from bytes to keys. Whatever a terminal sends is taken as
+// one whole unit by the grammar of terminal input: control sequences with any
+// parameters, SS3 keys, control strings, mouse reports, Esc followed at once
+// by a key (Alt), bracketed pastes, and characters of the locale's encoding.
+// A unit that is no key the PC keyboard has a word for reads as
+// special_key::other; bytes the encoding cannot decode read the same way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/input_event.h"
+
+constexpr int DEFAULT_ESC_DELAY_MS = 25;
+
+// A key as the terminal's description says it sends it.
+struct described_key {
+    std::string bytes;
+    special_key key;
+};
+
+struct key_decoder {
+    // How long an unfinished unit waits for its next byte before it is taken as
+    // it stands: a lone Esc is then the Esc key.
+    int esc_delay_ms = DEFAULT_ESC_DELAY_MS;
+    // Keys of the terminal's description, for units the common forms give no key.
+    std::vector<described_key> described;
+
+    std::string pending;    // read; taken up to start
+    std::size_t start = 0;
+    std::int64_t last_arrival_ms = 0;
+    bool ended = false;
+    bool in_paste = false;
+    bool paste_line_ended = false;  // the rest of this paste is dropped
+};
+
+// Bytes that arrived at now_ms (any clock in milliseconds, the same throughout).
+void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms);
+// No more bytes will come: what is pending is all there is.
+void decoder_end(key_decoder& d);
+// The next whole unit's event, or nothing while the pending bytes may still
+// grow into a longer unit. Once input has ended and every unit is taken, the end.
+std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms);
+// True while bytes are waiting to be taken.
+bool decoder_holds_input(const key_decoder& d);
+// When decoder_next will take an unfinished unit as it stands; -1 when it need not.
+std::int64_t decoder_deadline(const key_decoder& d);

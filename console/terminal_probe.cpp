@@ -1,0 +1,26 @@
+#include "console/terminal_probe.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+namespace {
+
+bool has_string(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+}
+
+}  // namespace
+
+bool probe_terminal(terminal_probe& found) {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+    found.type = termname();
+    found.cols = tigetnum("cols");
+    found.rows = tigetnum("lines");
+    found.places_cursor = has_string("cup");
+    found.clears = has_string("clear");
+    del_curterm(cur_term);
+    return true;
+}

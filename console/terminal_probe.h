@@ -1,0 +1,16 @@
+// What the terminal's description says about the terminal on standard output,
+// read without drawing anything on it, before curses takes the terminal over.
+#pragma once
+
+#include <string>
+
+struct terminal_probe {
+    std::string type;  // the description's name, as TERM gave it
+    int cols = 0;
+    int rows = 0;
+    bool places_cursor = false;  // can move the cursor to any cell
+    bool clears = false;         // can blank the whole screen
+};
+
+// Reads the description that TERM names; false where there is none.
+bool probe_terminal(terminal_probe& found);

@@ -1,0 +1,134 @@
+#include "data/file_lookup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string_view>
+#include <vector>
+
+#include "data/file_calls.h"
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;  // the kernel gives up after as many
+
+// Pushes the parts of a path so that the first is taken next.
+void push_parts(std::vector<std::string>& parts, std::string_view path) {
+    std::vector<std::string> in_order;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) in_order.emplace_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    parts.insert(parts.end(), in_order.rbegin(), in_order.rend());
+}
+
+// The kernel's rule for links in sticky folders that others may write
+// (fs.protected_symlinks), applied whatever the system's setting: such a link
+// is followed only when its owner is the user or the folder's owner, so that
+// nobody can plant one for another user to write through.
+bool may_follow(int dir, const struct stat& link) {
+    struct stat folder {};
+    if (fstat(dir, &folder) != 0) return false;
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    if (!shared || link.st_uid == folder.st_uid || link.st_uid == geteuid()) return true;
+    errno = EACCES;
+    return false;
+}
+
+// What a link found by the lookup points to, if it may be followed.
+bool follow_link(int dir, int link_fd, const struct stat& link, int hops, std::string& target) {
+    if (hops > MAX_LINK_HOPS) {
+        errno = ELOOP;
+        return false;
+    }
+    if (!may_follow(dir, link)) return false;
+    char buffer[PATH_MAX];
+    const ssize_t n = readlinkat(link_fd, "", buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    target.assign(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+int open_folder(const char* path) { return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+void replace_fd(int& fd, int by) {
+    if (fd >= 0) close(fd);
+    fd = by;
+}
+
+bool not_regular() {
+    errno = EINVAL;
+    return false;
+}
+
+// Opens the file itself on the name the lookup ended at. The type is checked
+// again on the open descriptor, as the name may have changed in between.
+bool open_found(found_file& found, int flags, const struct stat& seen) {
+    if (!S_ISREG(seen.st_mode)) return not_regular();
+    const int fd = file_ops.openat(found.dir, found.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return errno == ENOENT;  // gone meanwhile: as if it had never been there
+    found.fd = fd;
+    if (fstat(fd, &found.st) != 0) return false;
+    return S_ISREG(found.st.st_mode) || not_regular();
+}
+
+}  // namespace
+
+found_file::~found_file() {
+    if (fd >= 0) close(fd);
+    if (dir >= 0) close(dir);
+}
+
+bool find_file(const char* name, int flags, found_file& found) {
+    std::vector<std::string> parts;  // what is still to be walked, the next one last
+    push_parts(parts, name);
+    if (parts.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    replace_fd(found.dir, open_folder(name[0] == '/' ? "/" : "."));
+    for (int hops = 0; found.dir >= 0;) {
+        const std::string part = std::move(parts.back());
+        parts.pop_back();
+        const int fd = file_ops.openat(found.dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd < 0) {
+            found.name = part;
+            return errno == ENOENT && parts.empty();  // the file is not there yet
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0) {
+            close(fd);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target;
+            const bool followed = follow_link(found.dir, fd, st, ++hops, target);
+            close(fd);
+            if (!followed) return false;
+            push_parts(parts, target);
+            if (target[0] == '/') replace_fd(found.dir, open_folder("/"));
+            if (parts.empty()) return not_regular();  // a link to "/"
+            continue;
+        }
+        if (parts.empty()) {
+            close(fd);
+            found.name = part;
+            return open_found(found, flags, st);
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            errno = ENOTDIR;
+            return false;
+        }
+        replace_fd(found.dir, fd);
+    }
+    return false;
+}

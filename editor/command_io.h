@@ -1,0 +1,23 @@
+// What the commands that work without the table screen share: their inputs,
+// the data file, and lines in the locale's encoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Reads at most limit bytes of the regular file name, or of standard input
+// for "-". False when it cannot be read.
+bool read_input(const char* name, std::string& contents, std::size_t limit);
+
+// Fills the tables from the data file name ("-" for standard input) as "/l"
+// does; on failure prints the same message, on standard error.
+bool load_tables(const char* name);
+
+// Writes prefix (already in the locale's encoding, such as a file name from
+// the command line), then the UTF-8 text converted, then a newline.
+void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8);
+
+// Prints how the command is used and returns the exit status for it.
+int usage_error(const char* synopsis);

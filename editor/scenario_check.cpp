@@ -1,0 +1,89 @@
+#include "editor/scenario_check.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "data/entry_rules.h"
+#include "data/fields.h"
+#include "data/scenario_image.h"
+#include "editor/column_headings.h"
+
+namespace {
+
+constexpr std::size_t LINKS_SIZE = sizeof province::links;
+
+std::string where(int r, std::string_view column) {
+    return column_headings()[0] + " " + std::to_string(r + 1) + ", " + std::string(column) + ": ";
+}
+
+std::string letter(char c) {
+    if (c > ' ' && c < 0x7F) return std::string("'") + c + "'";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
+    return hex;
+}
+
+std::string_view links_of(int r) {
+    const char* links = province_table[r].links;
+    return {links, strnlen(links, LINKS_SIZE)};
+}
+
+void check_name_field(int f, int r, std::vector<finding>& out) {
+    const field_def& field = field_table[f];
+    const std::string at = where(r, column_headings()[f + 1]);
+    const std::string_view name = stored_name(f, r);
+    if (name.size() == NAME_SIZE) out.push_back({false, at + "no terminator within its 20 bytes"});
+    const name_faults faults = check_name(field, name);
+    if (faults.invalid) out.push_back({false, at + "not valid Shift_JIS"});
+    if (faults.control) out.push_back({false, at + "holds control bytes"});
+    if (faults.empty) out.push_back({false, at + "empty"});
+    if (faults.too_long) {
+        out.push_back({false, at + std::to_string(name.size()) + " bytes, more than the " +
+                                  std::to_string(field.limit) + " cell entry takes"});
+    }
+}
+
+void check_number_field(int f, int r, std::vector<finding>& out) {
+    const field_def& field = field_table[f];
+    const int value = stored_number(f, r);
+    if (number_fits(field, value)) return;
+    out.push_back({false, where(r, column_headings()[f + 1]) + std::to_string(value) + " is not from " +
+                              std::to_string(MIN_NUMBER) + " to " + std::to_string(field.limit)});
+}
+
+void check_links(int r, std::vector<finding>& out) {
+    const std::string at = where(r, "links");
+    const std::string_view links = links_of(r);
+    if (links.size() == LINKS_SIZE) out.push_back({false, at + "no terminator within its 50 bytes"});
+    const char self = static_cast<char>('A' + r);
+    for (const char c : links) {
+        if (c < 'A' || c >= 'A' + ENTRY_COUNT) {
+            out.push_back({false, at + letter(c) + " names no province (A to P)"});
+        } else if (c == self) {
+            out.push_back({false, at + letter(c) + " links the province to itself"});
+        } else if (links_of(c - 'A').find(self) == std::string_view::npos) {
+            out.push_back({true, at + "lists " + letter(c) + ", which does not list " + letter(self) + " back"});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<finding> check_file(std::string_view bytes) {
+    if (bytes.size() < IMAGE_SIZE) {
+        return {{false, std::to_string(bytes.size()) + " bytes, fewer than the 1856 of a data file"}};
+    }
+    std::vector<finding> out;
+    if (bytes.size() > IMAGE_SIZE) {
+        out.push_back({false, "more than 1856 bytes; the game and a save ignore the rest"});
+    }
+    image_to_tables(bytes.data());
+    for (int r = 0; r < ENTRY_COUNT; ++r) {
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            if (field_table[f].kind == field_kind::name) check_name_field(f, r, out);
+            else check_number_field(f, r, out);
+        }
+        check_links(r, out);
+    }
+    return out;
+}

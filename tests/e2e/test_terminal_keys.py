@@ -1,0 +1,150 @@
+"""Keys no binding uses, odd bytes and pastes, as terminals of several kinds send them."""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tmux_session import BINARY, TmuxSession, cell_text
+
+TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-256color", "vt100", "rxvt-unicode"]
+PROMPT_ROW = 23
+QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
+# tmux sends these in the pane's TERM's own forms.
+KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
+             "F1", "F5", "F12", "BTab", "Home", "End", "PageUp", "IC", "DC"]
+# Forms of other terminals, mouse reports left on by another program, and bytes
+# no UTF-8 terminal should send.
+RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[B", b"\x1b[1;5D", b"\x1b[M !!", b"\x1b[<0;3;4M",
+       b"\x1b]11;?\x07", b"\xe9", b"\xff"]
+
+
+def send_unbound(s):
+    s.keys(*KEY_NAMES)
+    for data in RAW:
+        s.hex(data)
+
+
+class TerminalKeys(unittest.TestCase):
+    def test_unbound_keys_and_a_paste_leave_the_table_as_it_was(self):
+        for term in TERMS:
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
+                before = s.wait_text("摂津")
+                send_unbound(s)
+                s.paste("s1\n2 x")
+                # Once the marker moves, everything before it has been read. The keypad's 2
+                # in application mode moves it down, whatever the description says.
+                s.keys("Right")
+                s.hex(b"\x1bOr")
+                screen = s.wait_for(lambda sc: cell_text(sc[3], 17, 18) == "|>", "the marker on entry 2, field 1")
+                self.assertEqual(screen[4:], before[4:])
+                self.assertEqual(cell_text(screen[2], 17, 18), "| ")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+    def test_only_1_or_2_answer_the_question(self):
+        for term in TERMS:
+            work = tempfile.mkdtemp(prefix="zerariri-e2e-keys-")
+            self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+            path = os.path.join(work, "rida.ini")
+            with open(path, "wb") as f:
+                f.write(b"the old file")
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}, cwd=work) as s:
+                s.wait_text("摂津")
+                s.keys("s")
+                s.wait_text(QUESTION)
+                send_unbound(s)
+                s.paste("1")
+                s.keys("2")
+                s.wait_for(lambda sc: QUESTION not in sc[PROMPT_ROW], "the question answered")
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"the old file")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+    def test_a_prompt_takes_typed_text_and_only_the_first_line_of_a_paste(self):
+        for term in TERMS:
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
+                s.wait_text("摂津")
+                s.keys("Space")
+                s.wait_text("名称 (cancel='/') ->")
+                send_unbound(s)
+                s.text("ab")
+                s.paste("cd\ns1")
+                s.wait_for(lambda sc: "->abcd" in sc[PROMPT_ROW], "the paste's first line typed")
+                time.sleep(0.1)
+                self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
+                s.keys("Enter")
+                s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+    def test_the_shell_gets_no_paste_marks_and_no_unread_keys(self):
+        with TmuxSession.editor(then="exec cat -v") as s:
+            s.wait_text("摂津")
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+            s.paste("pasted")
+            s.keys("Enter")
+            screen = s.wait_text("pasted")
+            self.assertFalse(any("[200~" in line for line in screen), "\n".join(screen))
+
+    def test_while_suspended_a_paste_reaches_the_shell_unmarked(self):
+        with TmuxSession("bash --norc --noprofile -i") as s:
+            s.text(f"PS1='$ '; bind 'set enable-bracketed-paste off'; {shlex.quote(os.path.abspath(BINARY))}")
+            s.keys("Enter")
+            s.wait_text("摂津")
+            s.keys("C-z")
+            s.wait_text("Stopped")
+            s.text("cat -v")
+            s.keys("Enter")
+            s.paste("pasted")
+            s.keys("Enter", "C-d")
+            screen = s.wait_text("pasted")
+            self.assertFalse(any("[200~" in line for line in screen), "\n".join(screen))
+            s.text("fg")
+            s.keys("Enter")
+            s.wait_text("摂津")
+            s.keys("Space")
+            s.wait_text("名称 (cancel='/') ->")
+            s.paste("ab\ncd")
+            s.wait_for(lambda sc: "->ab" in sc[PROMPT_ROW], "a paste after fg marked as one")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the name stored")
+
+    def test_keys_and_names_in_japanese_locales(self):
+        # 北 in each encoding, after bytes the encoding has no character for.
+        cases = [("EUC-JP", "ja_JP.eucJP", b"\xff\x8e\x1b[A" + "北".encode("euc_jp")),
+                 ("SHIFT_JIS", "ja_JP.sjis", b"\xa0\xfd" + "北".encode("shift_jis"))]
+        locales = tempfile.mkdtemp(prefix="zerariri-e2e-locales-")
+        self.addCleanup(shutil.rmtree, locales, ignore_errors=True)
+        for charmap, name, typed in cases:
+            subprocess.run(["localedef", "-c", "-i", "ja_JP", "-f", charmap, os.path.join(locales, name)],
+                           capture_output=True)
+            work = tempfile.mkdtemp(prefix="zerariri-e2e-keys-")
+            self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+            env = {"LOCPATH": locales, "LC_ALL": name, "TERM": "xterm-256color"}
+            with self.subTest(charmap), TmuxSession.editor(env=env, cwd=work) as s:
+                s.wait_for(lambda sc: cell_text(sc[2], 7, 8) == "|>", "the table")
+                s.hex(b"\xff\x1b[1;5C")
+                s.keys("Right", "Left", "Space")
+                s.wait_text("(cancel='/') ->")
+                s.hex(typed)
+                s.text("a")
+                s.keys("Enter", "s")
+                path = os.path.join(work, "rida.ini")
+                deadline = time.monotonic() + 10
+                while not (os.path.exists(path) and os.path.getsize(path) == 1856):
+                    self.assertLess(time.monotonic(), deadline, "s wrote no file")
+                    time.sleep(0.02)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(4), "北a".encode("cp932") + b"\0")
+                s.keys("Escape")
+                s.wait_text("[exit 0]")
+
+
+if __name__ == "__main__":
+    unittest.main()

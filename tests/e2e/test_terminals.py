@@ -1,0 +1,111 @@
+"""The table on terminals of several types and in locales of several encodings: what the user sees,
+and what the program sends."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from tmux_session import BINARY, TmuxSession, cell_text, cp932_columns
+
+TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
+HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
+FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
+SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]
+
+# Whatever selects a character set other than ASCII into G0: a designation into G1-G3 (as enacs
+# does), any other set into G0, a set of several bytes, and the shifts that bring G1-G3 in.
+SELECTS_A_CHARACTER_SET = re.compile(rb"\x1b[)*+\-./$]|\x1b\([^B]|\x0e|\x1b[no|}~]")
+
+# Each locale: the character map localedef builds it from (none for one the system has), the
+# Python codec of its text, and luit's name for it, luit being the terminal of that encoding.
+LOCALES = {
+    "C.UTF-8": (None, "utf-8", None),
+    "ja_JP.eucJP": ("EUC-JP", "euc_jp", "eucJP"),
+    "ja_JP.SJIS": ("SHIFT_JIS", "shift_jis", "SJIS"),
+}
+# The terminal types in common use, each in at least one locale; those whose enacs takes G1 over
+# (screen, tmux, linux, vt100) in EUC-JP too, where G1 holds the kanji.
+CASES = [
+    ("xterm", "C.UTF-8"),
+    ("screen-256color", "C.UTF-8"),
+    ("tmux-256color", "C.UTF-8"),
+    ("linux", "C.UTF-8"),
+    ("vt100", "C.UTF-8"),
+    ("xterm-256color", "ja_JP.eucJP"),
+    ("screen-256color", "ja_JP.eucJP"),
+    ("tmux-256color", "ja_JP.eucJP"),
+    ("linux", "ja_JP.eucJP"),
+    ("vt100", "ja_JP.eucJP"),
+    ("rxvt-unicode", "ja_JP.eucJP"),
+    ("screen", "ja_JP.SJIS"),
+]
+
+
+def make_locale(folder, name, charmap):
+    """Builds the locale into folder for LOCPATH; returns why it cannot, or None."""
+    if shutil.which("luit") is None:
+        return "luit, the terminal for locales other than UTF-8 here, is not installed"
+    if shutil.which("localedef") is None:
+        return "localedef is not installed"
+    # -c: Shift_JIS is no superset of ASCII, which localedef warns of.
+    result = subprocess.run(["localedef", "-c", "-i", "ja_JP", "-f", charmap, os.path.join(folder, name)],
+                            capture_output=True, text=True)
+    if not os.path.isdir(os.path.join(folder, name)):
+        return f"localedef cannot make {name} (is the locales package installed?): {result.stderr}"
+    return None
+
+
+class Terminals(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="zerariri-e2e-terminals-")
+        cls.missing = {name: make_locale(cls.scratch, name, charmap)
+                       for name, (charmap, _, _) in LOCALES.items() if charmap}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def run_editor(self, term, locale, log):
+        """The editor on a terminal of type term in the locale, its output logged by script(1)
+        on the way; for a locale other than UTF-8, luit stands between it and tmux as the
+        terminal of that encoding."""
+        editor = f"env TERM={term} LANG={locale} LC_ALL={locale} {shlex.quote(os.path.abspath(BINARY))}"
+        command = f"script -q -f -O {shlex.quote(log)} -c {shlex.quote(editor)}"
+        luit_encoding = LOCALES[locale][2]
+        if luit_encoding:
+            command = (f"env LOCPATH={self.scratch} LANG={locale} LC_ALL={locale} "
+                       f"luit -encoding {luit_encoding} -- {command}")
+        return TmuxSession(f"sh -c {shlex.quote(command + '; echo [done]; exec sleep 600')}")
+
+    def test_names_show_as_their_characters_and_no_character_set_is_selected(self):
+        for term, locale in CASES:
+            with self.subTest(term=term, locale=locale):
+                if self.missing.get(locale):
+                    self.skipTest(self.missing[locale])
+                log = os.path.join(self.scratch, f"{term}.{locale}.log")
+                with self.run_editor(term, locale, log) as s:
+                    screen = s.wait_text("摂津")
+                    self.assertEqual(screen[0].rstrip(), TITLE)
+                    self.assertEqual(screen[1].rstrip(), HEADER)
+                    self.assertEqual(screen[2].rstrip(), FIRST_ROW)
+                    for row in range(2, 18):
+                        self.assertEqual(cp932_columns(screen[row]), 80, screen[row])
+                        self.assertEqual([c for c in SEPARATORS if cell_text(screen[row], c, c) == "|"],
+                                         SEPARATORS, screen[row])
+                    s.keys("Escape")
+                    screen = s.wait_text("[done]")
+                    # With an alternate screen or without one (linux, vt100), the table is gone.
+                    self.assertFalse(any("摂津" in line for line in screen), screen)
+                with open(log, "rb") as f:
+                    sent = f.read()
+                self.assertIn("奥羽".encode(LOCALES[locale][1]), sent)
+                self.assertEqual(SELECTS_A_CHARACTER_SET.findall(sent), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/entry_rules.h"
+#include "data/name_text.h"
+
+namespace {
+
+const field_def& PROVINCE_NAME = field_table[0];
+const field_def& DAIMYO_NAME = field_table[8];
+
+TEST(EntryRules, NamesAreOneToTheLimitOfWholeCharactersWithoutControlBytes) {
+    struct name_case {
+        const field_def& field;
+        std::string bytes;
+        name_faults faults;
+    } cases[] = {
+        {PROVINCE_NAME, "\x89\x9C\x89\x48", {}},                  // 奥羽
+        {PROVINCE_NAME, "ABCDEFGH", {}},
+        {PROVINCE_NAME, "ABCDEFGHI", {.too_long = true}},
+        {DAIMYO_NAME, "ABCDEFGHIJK", {}},
+        {DAIMYO_NAME, "ABCDEFGHIJKL", {.too_long = true}},
+        {PROVINCE_NAME, "", {.empty = true}},
+        {PROVINCE_NAME, "\xB1\xB2", {}},                          // half-width katakana
+        {PROVINCE_NAME, "A\tB", {.control = true}},
+        {PROVINCE_NAME, "A\x7F", {.control = true}},
+        {PROVINCE_NAME, "\x89", {.invalid = true}},               // a first byte alone
+        {PROVINCE_NAME, "\x85\x40", {.invalid = true}},           // a pair assigned nothing
+        {PROVINCE_NAME, "\x80\xA0\xFD", {.invalid = true}},
+        {PROVINCE_NAME, "\x89\x0A", {.control = true, .invalid = true}},
+    };
+    for (const name_case& c : cases) {
+        const name_faults f = check_name(c.field, c.bytes);
+        EXPECT_EQ(f.control, c.faults.control) << c.bytes;
+        EXPECT_EQ(f.invalid, c.faults.invalid) << c.bytes;
+        EXPECT_EQ(f.empty, c.faults.empty) << c.bytes;
+        EXPECT_EQ(f.too_long, c.faults.too_long) << c.bytes;
+        EXPECT_EQ(f.any(), c.faults.control || c.faults.invalid || c.faults.empty || c.faults.too_long) << c.bytes;
+    }
+}
+
+TEST(EntryRules, NumbersAreOneToTheLimit) {
+    for (const long n : {1L, 999L}) EXPECT_TRUE(number_fits(field_table[1], n)) << n;
+    for (const long n : {0L, -1L, 1000L, 65537L}) EXPECT_FALSE(number_fits(field_table[11], n)) << n;
+}
+
+TEST(NameText, BytesThatAreNoCharacterBecomeReplacementCharacters) {
+    EXPECT_EQ(name_to_utf8("\x89\x9C\x89\x48"), "奥羽");
+    EXPECT_EQ(name_to_utf8("\xB1 A"), "ｱ A");
+    EXPECT_EQ(name_to_utf8("A\x01\x85\x40\x89"), "A\uFFFD\uFFFD\uFFFD");  // control, unassigned pair, lone first byte
+}
+
+TEST(NameText, TextBecomesBytesAsTypingGivesThem) {
+    struct text_case {
+        std::string utf8;
+        text_fault fault;
+        std::string bytes;
+    } cases[] = {
+        {"奥羽", text_fault::none, "\x89\x9C\x89\x48"},
+        {"〜", text_fault::none, "\x81\x60"},  // the wave dash input methods send
+        {"a\tb", text_fault::none, "a\tb"},   // left for the entry rules to refuse
+        {"\uFFFD", text_fault::not_encodable, ""},
+        {"😀", text_fault::not_encodable, ""},
+        {"\xC3", text_fault::not_utf8, ""},
+        {"\xC0\x80", text_fault::not_utf8, ""},       // overlong
+        {"\xED\xA0\x80", text_fault::not_utf8, ""},   // a surrogate
+    };
+    for (const text_case& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(utf8_to_name(c.utf8, bytes), c.fault) << c.utf8;
+        if (c.fault == text_fault::none) {
+            EXPECT_EQ(bytes, c.bytes) << c.utf8;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+// Events written short: a character as itself, a key by name, other as "~",
+// a pasted character as "p" and the character, the end as "$".
+std::string describe(const input_event& e) {
+    static const char* const names[] = {
+        "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "bs", "enter",
+        "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+        "kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "~",
+    };
+    switch (e.kind) {
+        case input_event::type::character: {
+            const std::string c = e.ch < 0x80 ? std::string(1, static_cast<char>(e.ch)) : "U+" + std::to_string(e.ch);
+            return (e.pasted ? "p" : "") + c;
+        }
+        case input_event::type::key: return names[static_cast<int>(e.key)];
+        case input_event::type::end_of_input: return "$";
+        case input_event::type::resize: return "resize";
+    }
+    return "?";
+}
+
+// Each arrival at its time in milliseconds; input ends after the last.
+struct arrival {
+    std::int64_t at;
+    std::string bytes;
+};
+
+// Every event the decoder gives, asked at each arrival, at each deadline before
+// the next arrival, and after the end.
+std::string decode(const std::vector<arrival>& arrivals, const key_decoder& start = {}) {
+    key_decoder d = start;
+    std::string out;
+    const auto drain = [&](std::int64_t now) {
+        while (const auto e = decoder_next(d, now)) out += describe(*e) + " ";
+    };
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        decoder_feed(d, arrivals[i].bytes, arrivals[i].at);
+        drain(arrivals[i].at);
+        const std::int64_t next = i + 1 < arrivals.size() ? arrivals[i + 1].at : INT64_MAX;
+        for (std::int64_t due = decoder_deadline(d); due >= 0 && due < next; due = decoder_deadline(d)) {
+            const std::size_t before = out.size();
+            drain(due);
+            if (out.size() == before) break;
+        }
+    }
+    decoder_end(d);
+    out += describe(*decoder_next(d, INT64_MAX));
+    return out;
+}
+
+std::string decode(const std::string& bytes) { return decode({{0, bytes}}); }
+
+struct decoder_case {
+    const char* what;
+    std::string bytes;
+    std::string events;
+};
+
+void expect_all(const std::vector<decoder_case>& cases) {
+    for (const decoder_case& c : cases) EXPECT_EQ(decode(c.bytes), c.events) << c.what;
+}
+
+TEST(KeyDecoder, EverySequenceIsOneUnit) {
+    expect_all({
+        {"plain text and Enter", "s S 1\r", "s   S   1 \r $"},
+        {"cursor keys, both modes", "\x1b[A\x1b[B\x1bOC\x1bOD", "up down right left $"},
+        {"modified arrows do nothing", "\x1b[1;5D\x1b[1;2A\x1b[1;3C", "~ ~ ~ $"},
+        {"Home and End in all their forms", "\x1b[1~\x1b[4~\x1b[H\x1bOH\x1b[7~\x1b[8~\x1b[F\x1bOF",
+         "home end home home home end end end $"},
+        {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "ins del pgup pgdn $"},
+        {"modified editing keys", "\x1b[5;5~\x1b[3;2~", "~ ~ $"},
+        {"function keys", "\x1bOP\x1b[11~\x1b[15~\x1b[17~\x1b[24~\x1b[1;2P\x1b[25~\x1b[34~",
+         "f1 f1 f5 f6 f12 ~ ~ ~ $"},
+        {"the linux console's F1 to F5", "\x1b[[A\x1b[[E", "f1 f5 $"},
+        {"rxvt's modified keys", "\x1b[2$\x1b[5^\x1b[3@\x1b[a\x1bOa", "~ ~ ~ ~ ~ $"},
+        {"keypad in application mode", "\x1bOp\x1bOq\x1bOy\x1bOM\x1bOk\x1bOo", "kp0 kp1 kp9 enter + / $"},
+        {"back-tab, focus, unknown finals", "\x1b[Z\x1b[I\x1b[O\x1b[?1;2c\x1b[27;5;49~", "~ ~ ~ ~ ~ $"},
+        {"SS3 with a modifier", "\x1bO5A", "~ $"},
+        {"X10 mouse: three raw bytes", "\x1b[M \xff!x", "~ x $"},
+        {"SGR mouse", "\x1b[<0;12;5M\x1b[<0;12;5mx", "~ ~ x $"},
+        {"control strings, ST or BEL", "\x1b]0;title\x07\x1bP1$r\x1b\\\x1b_app\x1b\\x", "~ ~ ~ x $"},
+        {"Alt with a key", "\x1bx\x1b" "1\x1b\x7f", "~ ~ ~ $"},
+        {"Alt with a sequence", "\x1b\x1b[A", "~ $"},
+        {"a sequence broken off", "\x1b[1;\x80x", "~ ~ x $"},
+        {"a stray paste end", "\x1b[201~x", "~ x $"},
+    });
+}
+
+TEST(KeyDecoder, EscWaitsForTheDelay) {
+    EXPECT_EQ(decode({{0, "\x1b"}}), "\x1b $");
+    EXPECT_EQ(decode({{0, "\x1b"}, {100, "x"}}), "\x1b x $") << "Esc, then a key after the delay";
+    EXPECT_EQ(decode({{0, "\x1b"}, {10, "x"}}), "~ $") << "Esc at once followed by a key is Alt";
+    EXPECT_EQ(decode({{0, "\x1b[1;"}, {10, "5D"}, {200, "s"}}), "~ s $") << "a sequence in two reads";
+    EXPECT_EQ(decode({{0, "\x1bO"}, {5, "A"}}), "up $");
+    EXPECT_EQ(decode({{0, "\x1b[1;"}, {100, "5D"}}), "~ 5 D $") << "the rest after the delay is typed";
+    key_decoder slow;
+    slow.esc_delay_ms = 300;
+    EXPECT_EQ(decode({{0, "\x1b"}, {100, "x"}}, slow), "~ $") << "ESCDELAY longer than the gap";
+
+    key_decoder d;
+    decoder_feed(d, "\x1b", 1000);
+    EXPECT_EQ(decoder_deadline(d), 1025);
+    EXPECT_FALSE(decoder_next(d, 1024));
+    EXPECT_EQ(describe(*decoder_next(d, 1025)), "\x1b");
+    EXPECT_EQ(decoder_deadline(d), -1);
+}
+
+TEST(KeyDecoder, TheDescriptionNamesWhatTheCommonFormsDoNot) {
+    key_decoder d;
+    d.described = {{"\x1b[5$", special_key::f3}, {"\x1bOr", special_key::keypad_5}};
+    EXPECT_EQ(decode({{0, "\x1b[5$\x1b[6$\x1bOr"}}, d), "f3 ~ kp2 $");
+}
+
+TEST(KeyDecoder, UndecodableBytesAreDropped) {
+    expect_all({
+        {"a Latin-1 byte, then keys", "\xe9\x1b[A\x7f", "~ up \x7f $"},
+        {"0xFF and a broken UTF-8 sequence", "\xff\xe3\x81x", "~ ~ ~ x $"},
+        {"a UTF-8 character", "\xe5\x8c\x97", "U+21271 $"},
+        {"cut off by the end of input", "a\xe3\x81", "a ~ $"},
+    });
+    EXPECT_EQ(decode({{0, "\xe5\x8c"}, {10, "\x97"}}), "U+21271 $") << "a character in two reads";
+}
+
+// Decodes in another of the locales the editor runs in, made on the spot.
+class KeyDecoderLocale : public testing::TestWithParam<std::pair<const char*, const char*>> {
+protected:
+    std::string folder;
+    void SetUp() override {
+        char name[] = "/tmp/zerariri-locale-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        const auto [charmap, locale] = GetParam();
+        const std::string make = std::string("localedef -c -i ja_JP -f ") + charmap + " " + folder + "/" + locale +
+                                 " >/dev/null 2>&1";
+        std::system(make.c_str());
+        setenv("LOCPATH", folder.c_str(), 1);
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << "localedef could not make " << locale;
+    }
+    void TearDown() override {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        unsetenv("LOCPATH");
+        std::system(("rm -rf " + folder).c_str());
+    }
+};
+
+TEST_P(KeyDecoderLocale, TheLocalesCharactersWholeAndItsBadBytesDropped) {
+    if (std::string(GetParam().first) == "EUC-JP") {
+        expect_all({
+            {"kanji, half-width kana and JIS X 0212", "\xcb\xcc\x8e\xb1\x8f\xb0\xa1", "U+21271 U+65393 U+19970 $"},
+            {"bytes EUC-JP has no character for", "\xff\x8e" "a\xa1\x1b[Ax", "~ ~ a ~ up x $"},
+        });
+        EXPECT_EQ(decode({{0, "\xcb"}, {10, "\xcc"}}), "U+21271 $");
+    } else {
+        expect_all({
+            {"kanji and half-width kana", "\x96\x6b\xb1", "U+21271 U+65393 $"},
+            {"a first byte with no second", "\x81\x1b[Ax", "~ up x $"},
+            {"bytes Shift_JIS has no character for", "\xa0\xfd" "a", "~ ~ a $"},
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Japanese, KeyDecoderLocale,
+                         testing::Values(std::pair{"EUC-JP", "ja_JP.eucJP"}, std::pair{"SHIFT_JIS", "ja_JP.sjis"}),
+                         [](const auto& info) { return std::string(info.param.first) == "EUC-JP" ? "EucJp" : "ShiftJis"; });
+
+TEST(KeyDecoder, PastesAreTextOnlyUpToTheirFirstLineBreak) {
+    expect_all({
+        {"one line", "\x1b[200~Os 1\x1b[201~s", "pO ps p  p1 s $"},
+        {"a line break ends what is typed", "\x1b[200~ab\r1\x1b[A\x1b[201~s", "pa pb s $"},
+        {"keys inside a paste are text", "\x1b[200~\x15\x7f\x1b\x1b[201~", "p\x15 p\x7f p\x1b $"},
+        {"cut off by the end of input", "\x1b[200~ab", "pa pb $"},
+        {"two pastes", "\x1b[200~a\rb\x1b[201~\x1b[200~c\x1b[201~", "pa pc $"},
+    });
+    EXPECT_EQ(decode({{0, "\x1b[200~ab\x1b[2"}, {10, "01~"}, {20, "s"}}), "pa pb s $") << "the end marker split";
+}
+
+}  // namespace

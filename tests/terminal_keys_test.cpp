@@ -1,0 +1,83 @@
+// What the editor does with whole terminal input, sequences and pastes among
+// it, on each of its screens: the table, the overwrite question and a prompt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "console/scripted_backend.h"
+#include "data/tables.h"
+#include "editor/table_screen.h"
+#include "editor/view_state.h"
+#include "screen_text.h"
+#include "work_dir.h"
+
+namespace {
+
+// Keys no binding uses, as terminals of several kinds send them: modified
+// arrows and editing keys, function keys, Alt with keys, rxvt's and the linux
+// console's own forms, mouse reports, a control string, bytes UTF-8 cannot
+// decode, and a paste holding keys of the table and the question.
+const std::string unbound =
+    "\x1b[1;5D\x1b[1;5A\x1b[1;2A\x1b[1;3D\x1b[1;5H\x1b[5;5~\x1b[1;2P\x1b[23;2~"
+    "\x1bx\x1b" "1\x1b" "2\x1bn\x1b \x1bs\x1b\x1b[A"
+    "\x1b[2$\x1b[a\x1bOa\x1b[[B\x1bO5A"
+    "\x1b[M 12\x1b[<0;3;4M\x1b]0;title\x07\x1b[I"
+    "\xe9\xff"
+    "\x1b[200~s1 2\r\x1b[B\x1b[201~";
+
+class TerminalKeys : public testing::Test {
+protected:
+    scripted_backend backend{25};
+    void SetUp() override {
+        set_default_tables();
+        cursor_row = 0;
+    }
+    // Runs the table screen until input ends, which leaves it.
+    void run() {
+        console_open(backend);
+        run_table_screen();
+        console_close();
+    }
+};
+
+TEST_F(TerminalKeys, UnboundKeysAndPastesLeaveTheTableAsItWas) {
+    backend.terminal(unbound);
+    const std::size_t units = backend.pending();
+    run();
+    ASSERT_EQ(backend.waits.size(), units + 1) << "the table screen ended before input did";
+    for (std::size_t i = 1; i < backend.waits.size(); ++i) {
+        for (int r = 0; r < 25; ++r) ASSERT_EQ(row_bytes(backend.waits[i], r), row_bytes(backend.waits[0], r)) << i;
+    }
+}
+
+TEST_F(TerminalKeys, OnlyTheKeys1And2AnswerTheQuestion) {
+    const work_dir dir{"zerariri-keys"};
+    const std::string old = "the file as it was";
+    std::ofstream("rida.ini") << old;
+    // The question, then everything but a key 1 or 2; then 2 from the keypad
+    // in application mode.
+    backend.type("s").terminal(unbound + "\x1b[1;5Q\x1b[200~1\x1b[201~");
+    const std::size_t before_answer = backend.pending();
+    backend.terminal("\x1bOr");
+    run();
+    std::ifstream file("rida.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), old);
+    EXPECT_EQ(row_utf8(backend.waits.at(before_answer), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)") << "a 1 would have saved";
+    EXPECT_EQ(backend.waits.size(), before_answer + 2) << "the question took each unit";
+}
+
+TEST_F(TerminalKeys, APromptTakesOnlyTypedTextAndThePastesFirstLine) {
+    backend.type(" ").terminal(unbound.substr(0, unbound.find("\x1b[200~")) + "ab");
+    backend.terminal("\x1b[200~c\x15\x7f" "d\r/\rs1\x1b[201~").terminal("\r");
+    run();
+    EXPECT_EQ(std::string(province_table[0].name), "abcd");
+    EXPECT_EQ(backend.bells, 1) << "one bell for the paste's control characters";
+}
+
+}  // namespace
