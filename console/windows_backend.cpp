@@ -133,10 +133,18 @@ void windows_backend::write_row(const screen_model& m, int r) {
 
 void windows_backend::present(screen_model& m) {
     const int rows = std::min(m.rows, rows_);
+    // The cursor's row is written last: under wine, whose console counts a wide
+    // character as one cell, a row written after it leaves the terminal's
+    // cursor out of place.
+    const int last = m.cursor_visible && m.cursor_row < rows ? m.cursor_row : -1;
     for (int r = 0; r < rows; ++r) {
-        if (!m.dirty_rows[r]) continue;
+        if (r == last || !m.dirty_rows[r]) continue;
         write_row(m, r);
         m.dirty_rows[r] = false;
+    }
+    if (last >= 0 && m.dirty_rows[last]) {
+        write_row(m, last);
+        m.dirty_rows[last] = false;
     }
     if (m.cursor_visible != cursor_shown_) {
         const CONSOLE_CURSOR_INFO cursor = {cursor_size_, m.cursor_visible ? TRUE : FALSE};
