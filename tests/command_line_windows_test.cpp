@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include "data/scenario_image.h"
+#include "data_file_helpers.h"
+#include "editor/scenario_csv.h"
+#include "work_dir.h"
+
 namespace {
 
 struct run_result {
@@ -26,15 +31,16 @@ std::string drain(HANDLE pipe) {
     return text;
 }
 
-// Runs the editor with these arguments, without a console of its own.
-run_result run_editor(const std::wstring& args) {
+// Runs the editor with these arguments and this file as standard input,
+// without a console of its own.
+run_result run_editor(const std::wstring& args, const wchar_t* input = L"NUL") {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
     CreatePipe(&out_read, &out_write, &inherit, 0);
     CreatePipe(&err_read, &err_write, &inherit, 0);
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+    const HANDLE nul = CreateFileW(input, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -85,6 +91,32 @@ TEST(CommandLine, TableScreenWithoutAConsoleIsOneLineOnStandardError) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zerariri: the table screen needs a console on standard input and output\r\n");
     }
+}
+
+// The CSV and a data file on standard input are bytes, whatever they hold
+// (CR, LF and Ctrl-Z among them); messages reach a pipe as UTF-8 lines.
+TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
+    const work_dir dir{"zerariri-commands"};
+    const std::string image = patterned_image();
+    write_bytes("rida.ini", image);
+    image_to_tables(image.data());
+    const std::string csv = tables_to_csv();
+
+    for (const auto& [args, input] : {std::pair{L"--export", L"NUL"}, std::pair{L"--export -", L"rida.ini"}}) {
+        const run_result r = run_editor(args, input);
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_TRUE(r.out == csv) << "the export differs from the CSV of the file";
+        EXPECT_EQ(r.err, "");
+    }
+
+    write_bytes("scenario.csv", csv);
+    const run_result imported = run_editor(L"--import scenario.csv");
+    EXPECT_EQ(imported.status, 0u) << imported.err;
+    EXPECT_TRUE(read_bytes("rida.ini") == image) << "importing the export changed the file";
+
+    const run_result missing = run_editor(L"--check missing.ini");
+    EXPECT_EQ(missing.status, 2u);
+    EXPECT_EQ(missing.err, "missing.iniを読めません\r\n");
 }
 
 }  // namespace

@@ -199,9 +199,12 @@ class Windows(unittest.TestCase):
             screen = s.wait_text("[exit 0]")
             self.assertIn("vudaz　データユーティリティ", screen[0])
             self.assertIn("/l　rida.iniからデータを読み込む", "".join(screen))
-        with Session.exe(self.work, "/l") as s:
-            screen = s.wait_text("[exit 1]")
-            self.assertIn("rida.iniを読めません", "".join(screen))
+        for args, status, text in ((("/l",), 1, "rida.iniを読めません"),
+                                   (("--export",), 1, "rida.iniを読めません"),
+                                   (("--help",), 0, "--check [FILE]　　　 FILE（rida.ini、-は標準入力）を調べる")):
+            with self.subTest(args=args), Session.exe(self.work, *args) as s:
+                screen = s.wait_text(f"[exit {status}]")
+                self.assertIn(text, "".join(screen))
 
 
 if __name__ == "__main__":
