@@ -4,6 +4,7 @@
 
 #include "console/terminal.h"
 #include "console/windows_backend.h"
+#include "data/windows_path.h"
 
 // Nothing ends a Windows program for the size of what it writes.
 void set_up_process() {}
@@ -22,10 +23,7 @@ void print_text(std::FILE* out, std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), out);
         return;
     }
-    std::wstring wide(text.size(), L'\0');  // never more units than bytes
-    wide.resize(text.empty() ? 0
-                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                                   static_cast<int>(wide.size())));
+    const std::wstring wide = utf8_to_wide(text);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

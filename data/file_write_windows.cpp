@@ -59,14 +59,17 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 bool sharing_refused(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
-// The new file of the save in progress, for remove_unfinished_file(): a fixed
+// The new file of the save in progress, for remove_unfinished_file(): its
+// handle, since an open file cannot be deleted, and its name in a fixed
 // buffer, so that a handler on another thread never sees it reallocated.
-wchar_t unfinished[MAX_PATH * 4] = {};
+HANDLE unfinished_handle = INVALID_HANDLE_VALUE;
+wchar_t unfinished_name[MAX_PATH * 4] = {};
 
-void note_unfinished(const std::wstring& temp) {
-    if (temp.size() >= std::size(unfinished)) return;
-    temp.copy(unfinished, temp.size());
-    unfinished[temp.size()] = L'\0';
+void note_unfinished(HANDLE file, const std::wstring& temp) {
+    if (temp.size() >= std::size(unfinished_name)) return;
+    temp.copy(unfinished_name, temp.size());
+    unfinished_name[temp.size()] = L'\0';
+    unfinished_handle = file;
 }
 
 // A new file beside the target, written and flushed, then moved over it with
@@ -81,9 +84,10 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
     }
     if (file == INVALID_HANDLE_VALUE) return attempt::refused;
-    note_unfinished(temp);
+    note_unfinished(file, temp);
 
     const bool flushed = write_all(file, bytes) && windows_file_ops.flush(file);
+    unfinished_handle = INVALID_HANDLE_VALUE;
     const bool closed = windows_file_ops.close(file);
     bool moved = false;
     if (flushed && closed) {
@@ -92,7 +96,7 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         moved = windows_file_ops.move(temp.c_str(), target.c_str());
     }
     if (!moved) DeleteFileW(temp.c_str());
-    unfinished[0] = L'\0';
+    unfinished_name[0] = L'\0';
     return moved ? attempt::done : attempt::failed;
 }
 
@@ -137,6 +141,10 @@ write_result write_file(const char* name, std::string_view bytes) {
     return rewrite_in_place(file, bytes);
 }
 
+// The program ends right after: closing the handle under a save on another
+// thread only makes that save's next step fail.
 void remove_unfinished_file() {
-    if (unfinished[0] != L'\0') DeleteFileW(unfinished);
+    if (unfinished_handle != INVALID_HANDLE_VALUE) CloseHandle(unfinished_handle);
+    unfinished_handle = INVALID_HANDLE_VALUE;
+    if (unfinished_name[0] != L'\0') DeleteFileW(unfinished_name);
 }

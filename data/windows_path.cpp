@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include <cstring>
-
-std::wstring wide_path(const char* name) {
-    const int size = static_cast<int>(std::strlen(name));
+std::wstring utf8_to_wide(std::string_view utf8) {
+    const int size = static_cast<int>(utf8.size());
     std::wstring wide(size, L'\0');  // never more units than bytes
-    wide.resize(size == 0 ? 0 : MultiByteToWideChar(CP_UTF8, 0, name, size, wide.data(), size));
+    wide.resize(size == 0 ? 0 : MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), size));
     return wide;
 }
+
+std::wstring wide_path(const char* name) { return utf8_to_wide(name); }

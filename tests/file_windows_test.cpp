@@ -10,6 +10,7 @@
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/file_write.h"
 #include "data/tables.h"
 #include "data/windows_file_calls.h"
 #include "editor/view_state.h"
@@ -207,6 +208,29 @@ TEST_F(file_windows, other_names_of_the_file_go_on_seeing_it) {
     EXPECT_TRUE(GetFileAttributesW(L"rida.ini") & FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_EQ(read_bytes("real/data.ini"), table_bytes());
     EXPECT_EQ(names_in("real"), std::set<std::string>{"data.ini"});
+}
+
+// What Ctrl-C, closing the window or a crash in the middle of a save calls:
+// the new file goes, the old one stays whole; with no save under way, nothing.
+TEST_F(file_windows, an_unfinished_save_leaves_no_new_file_behind) {
+    write_bytes("rida.ini", patterned_image());
+    static std::set<std::string> during, after;
+    windows_file_ops.flush = [](HANDLE file) {
+        during = names_in(".");
+        remove_unfinished_file();
+        after = names_in(".");
+        return FlushFileBuffers(file);
+    };
+    EXPECT_EQ(save_typing("1", CANNOT_WRITE), CANNOT_WRITE);
+    EXPECT_EQ(during.size(), 2u);
+    EXPECT_EQ(after, std::set<std::string>{"rida.ini"});
+    EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
+
+    windows_file_ops = saved_calls;
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    remove_unfinished_file();
+    EXPECT_EQ(read_bytes("rida.ini"), table_bytes());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
 }
 
 }  // namespace
