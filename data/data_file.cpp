@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/terminal.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-void say(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
+void say(const std::string& line) { print_text(stdout, line + "\n"); }
 
 // Only "no such file" makes it absent: one that exists but cannot be read is
 // still asked about before it is replaced.

@@ -2,22 +2,18 @@
 // lives, since the data file is always "rida.ini" in the working directory.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
-
-#include <stdlib.h>
 
 class work_dir {
 public:
     explicit work_dir(const char* prefix = "zerariri") : home_(std::filesystem::current_path()) {
-        std::string name = "/tmp/" + std::string(prefix) + "-XXXXXX";
-        if (mkdtemp(name.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (unsigned n = std::random_device{}();; ++n) {
+            path_ = base / (std::string(prefix) + "-" + std::to_string(n));
+            if (std::filesystem::create_directory(path_)) break;
         }
-        path_ = name;
         std::filesystem::current_path(path_);
     }
     ~work_dir() {

@@ -25,6 +25,7 @@ class TmuxSession:
     def __init__(self, command, width=80, height=25, cwd=None):
         self.socket = "zerariri-" + uuid.uuid4().hex[:12]
         self.width, self.height = width, height
+        self.deadline = DEADLINE
         self.made = []  # folders of this session's own, removed when it closes
         if cwd is None:
             cwd = tempfile.mkdtemp(prefix="zerariri-e2e-")
@@ -103,7 +104,7 @@ class TmuxSession:
         return int(x), int(y), shown == "1"
 
     def wait_for(self, predicate, what="the expected screen"):
-        deadline = time.monotonic() + DEADLINE
+        deadline = time.monotonic() + self.deadline
         while True:
             screen = self.screen()
             if predicate(screen):
