@@ -76,6 +76,26 @@ class Session(TmuxSession):
         super().__init__(f"env TERM={term} {exports} sh -c {shlex.quote(shell)}", cwd=work)
         self._tmux("set", "-sg", "escape-time", "10")
         self.deadline = DEADLINE
+        self.raw = False
+
+    def keys(self, *names):
+        self.wait_raw()
+        super().keys(*names)
+
+    def text(self, text):
+        self.wait_raw()
+        super().text(text)
+
+    def wait_raw(self):
+        """wine's console host takes the terminal out of its echoing mode only once the program
+        first asks for input, which may come after the first frame: a key sent before that would
+        be echoed by the terminal itself."""
+        if self.raw:
+            return
+        tty = self.info("#{pane_tty}")
+        self.wait_for(lambda _: " -echo " in subprocess.run(
+            ["stty", "-a", "-F", tty], capture_output=True, text=True).stdout, "the terminal out of echo")
+        self.raw = True
 
     @classmethod
     def exe(cls, work, *args, term="screen"):
