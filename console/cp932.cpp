@@ -1,72 +1,52 @@
 #include "console/cp932.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "console/cp932_convert.h"
 
 namespace {
 
-// One open conversion, kept for the whole run.
-struct converter {
-    iconv_t cd;
-    converter(const char* to, const char* from) : cd(iconv_open(to, from)) {
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            std::fprintf(stderr, "zerariri: this system cannot convert %s to %s\n", from, to);
-            std::exit(1);
-        }
-    }
-    ~converter() { iconv_close(cd); }
-
-    // Converts one whole unit; false when it has no form in the target.
-    bool convert(const char* in, std::size_t in_size, char* out, std::size_t& out_size) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        auto* src = const_cast<char*>(in);
-        char* dst = out;
-        std::size_t room = out_size;
-        const bool ok = iconv(cd, &src, &in_size, &dst, &room) != static_cast<std::size_t>(-1) && in_size == 0;
-        out_size = dst - out;
-        return ok;
-    }
+struct look_alike {
+    wchar_t sent, meant;
 };
 
-converter& from_utf8() {
-    static converter c("CP932", "UTF-8");
-    return c;
-}
-converter& to_wide() {
-    static converter c("WCHAR_T", "CP932");
-    return c;
-}
-converter& from_wide() {
-    static converter c("CP932", "WCHAR_T");
-    return c;
+// Characters that input methods send for one that code page 932 holds under
+// another code point.
+constexpr look_alike look_alikes[] = {
+    {0x301C, 0xFF5E},  // wave dash
+    {0x2212, 0xFF0D},  // minus sign
+    {0x2016, 0x2225},  // double vertical line
+    {0x2014, 0x2015},  // em dash
+    {0x00A2, 0xFFE0},  // cent sign
+    {0x00A3, 0xFFE1},  // pound sign
+    {0x00AC, 0xFFE2},  // not sign
+    {0x00A5, L'\\'},   // yen sign: a Japanese PC shows 0x5C as one
+    {0x203E, L'~'},    // overline: a Japanese PC shows 0x7E as one
+};
+
+wchar_t meant(wchar_t wc) {
+    for (const look_alike& l : look_alikes) {
+        if (l.sent == wc) return l.meant;
+    }
+    return wc;
 }
 
 }  // namespace
 
 std::string cp932(std::string_view utf8) {
-    std::string out(utf8.size(), '\0');  // never longer than its UTF-8 form
-    std::size_t size = out.size();
-    if (!from_utf8().convert(utf8.data(), utf8.size(), out.data(), size)) {
+    std::string out;
+    if (!convert_utf8_to_cp932(utf8, out)) {
         std::fprintf(stderr, "zerariri: text without a code page 932 form: %.*s\n",
                      static_cast<int>(utf8.size()), utf8.data());
         std::abort();
     }
-    out.resize(size);
     return out;
 }
 
 wchar_t cp932_to_wide(unsigned char lead, unsigned char trail) {
     if (!is_lead_byte(lead) || !is_trail_byte(trail)) return 0;
-    const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    wchar_t wc = 0;
-    std::size_t size = sizeof wc;
-    if (!to_wide().convert(in, 2, reinterpret_cast<char*>(&wc), size) || size != sizeof wc) return 0;
-    return wc;
+    return convert_pair_to_wide(lead, trail);
 }
 
 wchar_t cp932_to_wide(unsigned char single) {
@@ -77,14 +57,15 @@ wchar_t cp932_to_wide(unsigned char single) {
 
 int wide_to_cp932(wchar_t wc, char out[2]) {
     if (wc == 0) return 0;
-    std::size_t size = 2;
-    if (!from_wide().convert(reinterpret_cast<const char*>(&wc), sizeof wc, out, size)) return 0;
-    return static_cast<int>(size);
+    const int n = convert_wide_to_cp932(meant(wc), out);
+    // Windows gives 0x80, 0xA0 and 0xFD to 0xFF characters of their own, which
+    // a PC screen does not show; a control character is no text either.
+    if (n == 1 && cp932_to_wide(static_cast<unsigned char>(out[0])) == 0) return 0;
+    return n;
 }
 
-std::string cp932_to_locale(std::string_view bytes) {
-    converter to_locale(nl_langinfo(CODESET), "WCHAR_T");
-    std::string out;
+std::wstring cp932_to_unicode(std::string_view bytes) {
+    std::wstring out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         wchar_t wc = 0;
@@ -96,13 +77,11 @@ std::string cp932_to_locale(std::string_view bytes) {
         } else {
             wc = cp932_to_wide(b);
         }
-        char buf[16];
-        std::size_t size = sizeof buf;
-        if (wc == 0 || !to_locale.convert(reinterpret_cast<const char*>(&wc), sizeof wc, buf, size)) {
-            buf[0] = '?';
-            size = 1;
-        }
-        out.append(buf, size);
+        out += wc != 0 ? wc : L'?';
     }
     return out;
 }
+
+std::string cp932_to_locale(std::string_view bytes) { return unicode_to_locale(cp932_to_unicode(bytes)); }
+
+std::string unicode_to_locale(std::wstring_view text) { return convert_wide_to_output(text); }

@@ -11,8 +11,14 @@
 std::string cp932(std::string_view utf8);
 
 // Converts code page 932 bytes to the charset of the current locale, one '?'
-// for each byte or character that cannot be shown.
+// for each byte or character that cannot be shown. On Windows, where the
+// console takes Unicode itself, that charset is UTF-8.
 std::string cp932_to_locale(std::string_view bytes);
+// Unicode text in that charset, one '?' for each character it lacks.
+std::string unicode_to_locale(std::wstring_view text);
+// The same text in Unicode: '?' for each byte that forms no character, a
+// newline kept, every other control byte a '?'.
+std::wstring cp932_to_unicode(std::string_view bytes);
 
 // Bytes that begin a two-byte character.
 constexpr bool is_lead_byte(unsigned char b) {

@@ -15,6 +15,7 @@
 #include "console/key_decoder.h"
 #include "console/first_update.h"
 #include "console/render_row.h"
+#include "console/terminal_locale.h"
 #include "console/terminal_restore.h"
 #include "console/terminal_probe.h"
 
@@ -175,6 +176,7 @@ curses_backend* curses_backend::start(std::string& error) {
     // From here curses sends its first output (keypad() sends at once).
     first_update_without_enacs([] {
         keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
+        curs_set(0);  // hidden until the screen shows it, and sent with the rest
         if (has_colors()) {
             start_color();
             // Nearly every cell has the attribute of blanked cells. As pair 0 it costs

@@ -24,5 +24,5 @@ public:
 
 private:
     curses_backend() = default;
-    bool cursor_shown_ = true;
+    bool cursor_shown_ = false;
 };

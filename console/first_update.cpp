@@ -46,6 +46,14 @@ std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
     dup2(fileno(file), STDOUT_FILENO);
     set_up();
     wrefresh(stdscr);
+    // Until curses has been through one endwin and update, it sends every cursor
+    // movement at once, so that a frame reaches the terminal in some twenty
+    // pieces; afterwards an update goes out whole. What endwin sends here is
+    // never meant for the terminal and is dropped.
+    const off_t updated = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    endwin();
+    const off_t ended = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    wrefresh(stdscr);
     dup2(terminal, STDOUT_FILENO);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 
@@ -53,6 +61,9 @@ std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
     std::rewind(file);
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) output.append(buffer, n);
+    if (updated >= 0 && ended >= updated && static_cast<std::size_t>(ended) <= output.size()) {
+        output.erase(static_cast<std::size_t>(updated), static_cast<std::size_t>(ended - updated));
+    }
     return output;
 }
 

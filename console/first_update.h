@@ -13,4 +13,9 @@
 // draws no line graphics. curses reads a description of its own in newterm,
 // so changing one loaded before does not reach it, and it offers no way to
 // drop what it has queued; so its first output is caught and filtered.
+//
+// While it is caught, curses also goes through one endwin and update (whose
+// own output is dropped): before that, curses sends every cursor movement at
+// once, so that each frame reached the terminal in some twenty pieces; after
+// it, an update goes out in one write.
 void first_update_without_enacs(void (*set_up)());

@@ -1,7 +1,5 @@
 #include "console/render_row.h"
 
-#include <cwchar>
-
 #include "console/cp932.h"
 
 namespace {
@@ -51,5 +49,3 @@ std::vector<glyph> render_row(const screen_model& m, int r, int (*width_of)(wcha
     }
     return glyphs;
 }
-
-int terminal_width(wchar_t wc) { return wcwidth(wc); }

@@ -23,6 +23,3 @@ struct glyph {
 // A character takes the attribute of its first byte. `width_of` is the
 // terminal's column count for a character (wcwidth), below 1 for one it cannot show.
 std::vector<glyph> render_row(const screen_model& m, int r, int (*width_of)(wchar_t));
-
-// The terminal's column count for a character in the current locale (wcwidth).
-int terminal_width(wchar_t wc);

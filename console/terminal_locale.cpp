@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <initializer_list>
 
 void use_terminal_locale() {
@@ -19,3 +20,5 @@ void use_terminal_locale() {
         if (std::setlocale(LC_CTYPE, name) != nullptr) return;
     }
 }
+
+int terminal_width(wchar_t wc) { return wcwidth(wc); }

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/terminal.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -61,11 +62,11 @@ bool load_image(const char* name, bool (*read)(const char*, std::string&, std::s
     // Read whole before either table changes; bytes past the image are not looked at.
     std::string image;
     if (!read(name, image, IMAGE_SIZE)) {
-        std::fprintf(out, "%s\n", cannot_read_line(name).c_str());
+        print_text(out, cannot_read_line(name) + "\n");
         return false;
     }
     if (image.size() < IMAGE_SIZE) {
-        std::fprintf(out, "%s\n", short_file_line().c_str());
+        print_text(out, short_file_line() + "\n");
         return false;
     }
     image_to_tables(image.data());

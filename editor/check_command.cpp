@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/terminal.h"
 #include "data/data_file.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
@@ -20,7 +21,7 @@ int run_check(int count, char** args) {
     std::string bytes;
     // One byte more than the image tells a longer file from a whole one.
     if (!read_input(name, bytes, IMAGE_SIZE + 1)) {
-        std::fprintf(stderr, "%s\n", cannot_read_line(name).c_str());
+        print_text(stderr, cannot_read_line(name) + "\n");
         return UNREADABLE_STATUS;
     }
     bool problems = false;

@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cwchar>
 
+#include "console/cp932.h"
+#include "console/terminal.h"
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/name_text.h"
@@ -28,37 +29,32 @@ bool read_standard_input(std::string& contents, std::size_t limit) {
     return true;
 }
 
-// One '?' for each character that the locale cannot show.
+// One '?' for each character that the locale cannot show, and for each byte
+// that is no UTF-8.
 std::string utf8_to_locale(std::string_view utf8) {
-    std::string out;
-    std::mbstate_t state{};
+    std::wstring text;
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        char buffer[MB_LEN_MAX];
-        const std::size_t n = next_utf8(utf8, i, c) ? std::wcrtomb(buffer, static_cast<wchar_t>(c), &state)
-                                                    : static_cast<std::size_t>(-1);
-        if (n == static_cast<std::size_t>(-1)) {
-            out += '?';
-            state = {};
-        } else {
-            out.append(buffer, n);
-        }
+        const bool fits = next_utf8(utf8, i, c) && c <= WCHAR_MAX;
+        text += fits ? static_cast<wchar_t>(c) : L'?';
     }
-    return out;
+    return unicode_to_locale(text);
 }
 
 }  // namespace
 
 bool read_input(const char* name, std::string& contents, std::size_t limit) {
-    if (std::string_view(name) == "-") return read_standard_input(contents, limit);
+    if (std::string_view(name) == "-") {
+        use_binary(stdin);
+        return read_standard_input(contents, limit);
+    }
     return read_file(name, contents, limit);
 }
 
 bool load_tables(const char* name) { return load_image(name, read_input, stderr); }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
-    const std::string line = std::string(prefix) + utf8_to_locale(utf8) + "\n";
-    std::fputs(line.c_str(), out);
+    print_text(out, std::string(prefix) + utf8_to_locale(utf8) + "\n");
 }
 
 int usage_error(const char* synopsis) {

@@ -1,12 +1,11 @@
 // zerariri: the data utility of vudaz, an editor for the scenario file "rida.ini".
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp932.h"
-#include "console/curses_backend.h"
+#include "console/terminal.h"
 #include "console/terminal_locale.h"
 #include "data/data_file.h"
 #include "data/tables.h"
@@ -24,7 +23,7 @@ bool is_one_of(const char* arg, std::initializer_list<const char*> options) {
 }
 
 int print(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
+    print_text(stdout, text);
     return 0;
 }
 
@@ -46,9 +45,7 @@ const struct {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Past a file size limit a write fails instead of killing the program, so
-    // that a save can still clean up and say so.
-    std::signal(SIGXFSZ, SIG_IGN);
+    set_up_process();
     set_default_tables();
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
     if (is_one_of(first, {"/l", "-l"}) && !load_data()) return 1;
 
     std::string error;
-    curses_backend* terminal = curses_backend::start(error);
+    console_backend* terminal = start_terminal(error);
     if (terminal == nullptr) {
         std::fprintf(stderr, "zerariri: %s\n", error.c_str());
         return 1;
@@ -67,6 +64,6 @@ int main(int argc, char** argv) {
     console_open(*terminal);
     run_table_screen();
     console_close();
-    curses_backend::stop();
+    stop_terminal();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "console/cp932.h"
 #include "console/render_row.h"
 #include "console/scripted_backend.h"
+#include "console/terminal_locale.h"
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/tables.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/render_row.h"
+#include "console/terminal_locale.h"
 #include "fuzz/glyph_check.h"
 
 namespace {

@@ -16,13 +16,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 
-#include "console/console.h"
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
 #include "console/terminal_restore.h"
@@ -30,46 +27,19 @@
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
-#include "editor/view_state.h"
-#include "file_bytes.h"
+#include "data_file_helpers.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int PROMPT_ROW = 23;
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
-
-// Bytes unlike the defaults everywhere, the hidden fields and the bytes behind
-// the name terminators included.
-std::string patterned_image(std::size_t size = IMAGE_SIZE) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
-    return bytes;
-}
-
-std::string padded(std::string_view text, int ideographic_spaces) {
-    std::string utf8(text);
-    for (int i = 0; i < ideographic_spaces; ++i) utf8 += "　";
-    return utf8;
-}
-
-const std::string QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)";
-const std::string SAVED = padded("セーブしました。", 13);
-const std::string CANNOT_OPEN = padded("セーブできません。", 10);
-const std::string CANNOT_WRITE = padded("ファイルを作れません。", 9);
 
 ino_t inode_of(const fs::path& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
 }
 
 // A child process for what the test process itself must not do: drop its
@@ -134,18 +104,10 @@ protected:
     std::size_t save_typing(std::string_view typed) {
         scripted_backend keys;
         keys.type(typed);
-        console_open(keys);
-        lay_out_view(keys.rows());
-        save_data();
-        console_close();
+        save_with(keys);
         sleeps = keys.sleeps;
         deadline = keys.last_deadline;
         return keys.pending();
-    }
-
-    // The start of the prompt row as UTF-8, as many bytes of it as the expected text has.
-    static std::string prompt_start(const std::string& expected) {
-        return cp932_to_locale(model_row_text(console_screen(), PROMPT_ROW).substr(0, cp932(expected).size()));
     }
 
     work_dir dir{"zerariri-data"};
@@ -153,36 +115,6 @@ protected:
     int sleeps = 0;
     timespec deadline{};
 };
-
-struct load_case {
-    const char* what;
-    int size;  // of the file; -1 for none
-    const char* output;
-};
-
-TEST_F(data_file, loads_a_whole_image_and_refuses_anything_less) {
-    const load_case cases[] = {
-        {"exactly 1856 bytes", 1856, ""},
-        {"bytes past the image", 1900, ""},
-        {"one byte short", 1855, "ファイルを読めません。\n"},
-        {"empty", 0, "ファイルを読めません。\n"},
-        {"missing", -1, "rida.iniを読めません\n"},
-    };
-    for (const load_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        set_default_tables();
-        const std::string defaults = tables_image();
-        fs::remove("rida.ini");
-        const std::string image = patterned_image(c.size < 0 ? 0 : static_cast<std::size_t>(c.size));
-        if (c.size >= 0) write_bytes("rida.ini", image);
-
-        testing::internal::CaptureStdout();
-        const bool loaded = load_data();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        EXPECT_EQ(loaded, *c.output == '\0');
-        EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
-    }
-}
 
 TEST_F(data_file, first_save_writes_the_defaults_exactly_without_asking) {
     const mode_t mask = umask(022);

@@ -4,6 +4,7 @@
 
 #include "console/cp932.h"
 #include "console/render_row.h"
+#include "console/terminal_locale.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/text_commands.h"
-#include "file_bytes.h"
+#include "data_file_helpers.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;

@@ -1,25 +1,20 @@
-// A new temporary folder, in $TMPDIR where it is set, as the working directory
-// for as long as the object lives, since the data file is always "rida.ini" in
-// the working directory.
+// A new temporary folder, in $TMPDIR where it is set (TMP or TEMP on Windows),
+// as the working directory for as long as the object lives, since the data file
+// is always "rida.ini" in the working directory.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
-
-#include <stdlib.h>
 
 class work_dir {
 public:
     explicit work_dir(const char* prefix = "zerariri") : home_(std::filesystem::current_path()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-        if (mkdtemp(name.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (unsigned n = std::random_device{}();; ++n) {
+            path_ = base / (std::string(prefix) + "-" + std::to_string(n));
+            if (std::filesystem::create_directory(path_)) break;
         }
-        path_ = name;
         std::filesystem::current_path(path_);
     }
     ~work_dir() {

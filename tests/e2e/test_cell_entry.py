@@ -2,7 +2,7 @@
 
 import unittest
 
-from tmux_session import PROMPT_ROW, SEPARATORS, TmuxSession, bars, cell_text, cp932_columns
+from tmux_session import PROMPT_ROW, TmuxSession, cell_text, misaligned
 
 
 class CellEntry(unittest.TestCase):
@@ -24,10 +24,8 @@ class CellEntry(unittest.TestCase):
             s.text("999")
             s.keys("Enter")
             screen = s.wait_for(lambda sc: "最上 義守|>999" in sc[4], "the new number in row 3")
-            line = screen[4]
-            self.assertEqual(cp932_columns(line), 80)
-            self.assertEqual(bars(line), SEPARATORS)
-            self.assertEqual(cell_text(line, 0, 16), "      3|   出羽国")
+            self.assertEqual(misaligned([screen[4]]), [])
+            self.assertEqual(cell_text(screen[4], 0, 16), "      3|   出羽国")
             self.assertEqual(screen[PROMPT_ROW].strip(), "")
             self.assertFalse(s.cursor()[2])
             self.assertEqual(screen[5], s.screen()[5])

@@ -6,7 +6,7 @@ import struct
 import tempfile
 import unittest
 
-from tmux_session import SEPARATORS, TmuxSession, bars, cell_text, cp932_columns
+from tmux_session import TmuxSession, bars, cell_text, misaligned
 
 
 def image(province_names, daimyo_names):
@@ -54,9 +54,7 @@ class HostileFile(unittest.TestCase):
             self.assertEqual(cell_text(screen[2], 53, 64), "          ?c")
             self.assertEqual(cell_text(screen[3], 53, 64), "     ?]0;X?\\")
             self.assertEqual(cell_text(screen[4], 53, 64), "         ???")
-            for row in range(2, 18):
-                self.assertEqual(cp932_columns(screen[row]), 80, screen[row])
-                self.assertEqual(bars(screen[row]), SEPARATORS)
+            self.assertEqual(misaligned(screen[2:18]), [])
             self.assertIn("<<< vudaz", screen[0])
             self.assertTrue(all(line.strip() == "" for line in screen[18:]))
             self.assertEqual(s.info("#{pane_title} #{alternate_on} #{cursor_flag} #{window_bell_flag}"),

@@ -2,13 +2,9 @@
 
 import unittest
 
-from tmux_session import SEPARATORS, TmuxSession, bars, cell_text, cp932_columns
+from tmux_session import TmuxSession, cell_text, marker_at, misaligned
 
 TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
-
-
-def marker_at(screen, col, row):
-    return cell_text(screen[row], col, col) == ">"
 
 
 class TableScreen(unittest.TestCase):
@@ -17,10 +13,7 @@ class TableScreen(unittest.TestCase):
             screen = s.wait_text("摂津")
             self.assertEqual(screen[0].rstrip(), " " * 10 + TITLE)
             self.assertTrue(screen[1].startswith(" 国番号| 　国名　| 金 | 米 |"))
-            for i in range(16):
-                line = screen[2 + i]
-                self.assertEqual(cp932_columns(line), 80, line)
-                self.assertEqual(bars(line), SEPARATORS, line)
+            self.assertEqual(misaligned(screen[2:18]), [])
             self.assertEqual(cell_text(screen[9], 0, 16), "      8| 甲斐信濃")
             self.assertEqual(cell_text(screen[11], 53, 64), " 佐々木 義賢")
             self.assertTrue(marker_at(screen, 8, 2))

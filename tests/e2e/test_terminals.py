@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import BINARY, SEPARATORS, TmuxSession, bars, cp932_columns
+from tmux_session import BINARY, TmuxSession, misaligned
 
 TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
 HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
@@ -92,9 +92,7 @@ class Terminals(unittest.TestCase):
                     self.assertEqual(screen[0].rstrip(), TITLE)
                     self.assertEqual(screen[1].rstrip(), HEADER)
                     self.assertEqual(screen[2].rstrip(), FIRST_ROW)
-                    for row in range(2, 18):
-                        self.assertEqual(cp932_columns(screen[row]), 80, screen[row])
-                        self.assertEqual(bars(screen[row]), SEPARATORS, screen[row])
+                    self.assertEqual(misaligned(screen[2:18]), [])
                     s.keys("Escape")
                     screen = s.wait_text("[done]")
                     # With an alternate screen or without one (linux, vt100), the table is gone.

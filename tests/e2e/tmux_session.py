@@ -21,10 +21,10 @@ def cp932_columns(text):
     return len(text.encode("cp932", errors="replace"))
 
 
-def wait_until(probe, what, shown=lambda: ""):
-    """Calls probe until it gives something true, and returns that; after DEADLINE seconds fails,
+def wait_until(probe, what, shown=lambda: "", seconds=DEADLINE):
+    """Calls probe until it gives something true, and returns that; after that many seconds fails,
     saying what it waited for and what shown() gives."""
-    deadline = time.monotonic() + DEADLINE
+    deadline = time.monotonic() + seconds
     while True:
         value = probe()
         if value:
@@ -48,6 +48,7 @@ class TmuxSession:
         self.folder = tempfile.mkdtemp(prefix="zerariri-e2e-")
         self.socket = os.path.join(self.folder, "tmux")
         self.width, self.height = width, height
+        self.deadline = DEADLINE  # seconds that each wait may take
         if cwd is None:
             cwd = os.path.join(self.folder, "work")
             os.mkdir(cwd)
@@ -91,7 +92,7 @@ class TmuxSession:
     def stty_after(self):
         """The terminal modes the shell found after the editor ended."""
         path = os.path.join(self.scratch, "stty.txt")
-        wait_until(lambda: file_size(path) > 0, "the shell to get its terminal back")
+        wait_until(lambda: file_size(path) > 0, "the shell to get its terminal back", seconds=self.deadline)
         time.sleep(0.05)
         with open(path) as f:
             return f.read()
@@ -133,7 +134,8 @@ class TmuxSession:
         def matching_screen():
             screen = self.screen()
             return screen if predicate(screen) else None
-        return wait_until(matching_screen, what, lambda: "; screen was:\n" + "\n".join(self.screen()))
+        return wait_until(matching_screen, what, lambda: "; screen was:\n" + "\n".join(self.screen()),
+                          seconds=self.deadline)
 
     def wait_text(self, needle):
         return self.wait_for(lambda s: any(needle in line for line in s), repr(needle))
@@ -171,3 +173,13 @@ def cell_text(line, first_col, last_col):
 def bars(line, columns=SEPARATORS):
     """Which of these columns of a captured line hold a '|'."""
     return [c for c in columns if cell_text(line, c, c) == "|"]
+
+
+def misaligned(lines):
+    """Those of the captured table rows that are not 80 columns wide with a '|' at each separator."""
+    return [line for line in lines if cp932_columns(line) != 80 or bars(line) != SEPARATORS]
+
+
+def marker_at(screen, col, row):
+    """Whether the selection marker '>' stands at that column of that row."""
+    return cell_text(screen[row], col, col) == ">"

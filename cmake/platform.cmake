@@ -1,0 +1,42 @@
+# What differs between the systems zerariri is built for: the files that
+# implement console/terminal.h, console/cp932_convert.h, data/file_read.h and
+# data/file_write.h, and what they link with (the interface library
+# platform_libraries).
+add_library(platform_libraries INTERFACE)
+if(WIN32)
+  set(PLATFORM_SOURCES
+    console/cp932_convert_windows.cpp
+    console/terminal_locale_windows.cpp
+    console/terminal_windows.cpp
+    console/windows_backend.cpp
+    console/windows_keys.cpp
+    console/windows_restore.cpp
+    data/file_read_windows.cpp
+    data/file_write_windows.cpp
+    data/windows_file_calls.cpp
+    data/windows_path.cpp
+  )
+  # One file with nothing to install: the C++ runtime and the threads library inside it.
+  target_link_options(platform_libraries INTERFACE -static)
+else()
+  set(CURSES_NEED_WIDE TRUE)
+  set(CURSES_NEED_NCURSES TRUE)
+  find_package(Curses REQUIRED)
+  find_package(Iconv REQUIRED)
+  set(PLATFORM_SOURCES
+    console/cp932_convert_iconv.cpp
+    console/curses_backend.cpp
+    console/first_update.cpp
+    console/terminal.cpp
+    console/terminal_locale.cpp
+    console/terminal_probe.cpp
+    console/terminal_restore.cpp
+    data/file_calls.cpp
+    data/file_lookup.cpp
+    data/file_read.cpp
+    data/file_write.cpp
+  )
+  target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
+  target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)
+  target_link_libraries(platform_libraries INTERFACE ${CURSES_LIBRARIES} Iconv::Iconv)
+endif()

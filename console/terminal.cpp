@@ -1,0 +1,15 @@
+#include "console/terminal.h"
+
+#include <csignal>
+
+#include "console/curses_backend.h"
+
+void set_up_process() { std::signal(SIGXFSZ, SIG_IGN); }
+
+console_backend* start_terminal(std::string& error) { return curses_backend::start(error); }
+
+void stop_terminal() { curses_backend::stop(); }
+
+void print_text(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+void use_binary(std::FILE*) {}

@@ -1,0 +1,24 @@
+// The platform's terminal and process as the program entry meets them: the
+// table screen's backend, and text for the user before and without it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+
+// What the process asks of the system before anything else: on Linux a write
+// past the file size limit fails instead of ending the program, so that a save
+// can still clean up and say so.
+void set_up_process();
+// Takes over the terminal for the table screen. On failure returns nullptr and
+// says why in error.
+console_backend* start_terminal(std::string& error);
+// Gives the terminal back as the user had it; safe to call more than once.
+void stop_terminal();
+// Text in the charset that text leaves the program in (see cp932_to_locale)
+// to out, in the form the user's terminal shows.
+void print_text(std::FILE* out, std::string_view text);
+// Bytes through stream unchanged, where the system would translate line ends.
+void use_binary(std::FILE* stream);

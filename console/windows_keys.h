@@ -1,0 +1,12 @@
+// What a Windows console key event means to the editor.
+#pragma once
+
+#include <windows.h>
+
+#include "console/input_event.h"
+
+// The input that a key event gives, or false for one that gives none: a key
+// released, a modifier alone, the second half of a character typed as a
+// surrogate pair. A key held with Alt, or a key without a character held with
+// Ctrl, is special_key::other: the PC keyboard gives it no word the editor uses.
+bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out);

@@ -1,0 +1,78 @@
+#include "console/windows_restore.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "data/file_write.h"
+
+namespace {
+
+console_state saved;
+bool installed = false;
+// Runs the restore once; a second caller, on another thread, waits until it is done.
+INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
+    // wine's console goes on showing the buffer left, and its cursor, where
+    // Windows shows the one that was active before: leave a blank one with the
+    // cursor shown at its top.
+    CONSOLE_SCREEN_BUFFER_INFO before{}, own{};
+    if (GetConsoleScreenBufferInfo(saved.screen, &before) && GetConsoleScreenBufferInfo(saved.own_screen, &own)) {
+        const DWORD cells = static_cast<DWORD>(own.dwSize.X) * static_cast<DWORD>(own.dwSize.Y);
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(saved.own_screen, L' ', cells, {0, 0}, &done);
+        FillConsoleOutputAttribute(saved.own_screen, before.wAttributes, cells, {0, 0}, &done);
+        SetConsoleCursorPosition(saved.own_screen, {0, 0});
+    }
+    CONSOLE_CURSOR_INFO cursor{};
+    if (GetConsoleCursorInfo(saved.own_screen, &cursor)) {
+        cursor.bVisible = TRUE;
+        SetConsoleCursorInfo(saved.own_screen, &cursor);
+    }
+    SetConsoleActiveScreenBuffer(saved.screen);
+    // Keys still waiting would reach whatever reads the console next.
+    FlushConsoleInputBuffer(saved.input);
+    SetConsoleMode(saved.input, saved.input_mode);
+    SetConsoleCP(saved.input_code_page);
+    SetConsoleOutputCP(saved.output_code_page);
+    return TRUE;
+}
+
+// Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as
+// Windows' own handler does (wine's ends it with status 0).
+BOOL WINAPI on_console_event(DWORD event) {
+    restore_console();
+    remove_unfinished_file();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+    return FALSE;
+}
+
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+    restore_console();
+    remove_unfinished_file();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void on_abort(int sig) {
+    restore_console();
+    remove_unfinished_file();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void restore_at_exit() { restore_console(); }
+
+}  // namespace
+
+void install_console_restore(const console_state& state) {
+    saved = state;
+    installed = true;
+    std::atexit(restore_at_exit);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    SetUnhandledExceptionFilter(on_crash);
+    std::signal(SIGABRT, on_abort);
+}
+
+void restore_console() {
+    if (installed) InitOnceExecuteOnce(&restore_once, restore_now, nullptr, nullptr);
+}

@@ -1,0 +1,20 @@
+// Giving the console back: one restore, safe to reach more than once and from
+// any thread, from the normal exit, from exit() anywhere, from Ctrl-C,
+// Ctrl-Break and closing the window, and from crashes; those last also remove
+// the new file of a save they cut short.
+#pragma once
+
+#include <windows.h>
+
+// How the console was before the program changed it.
+struct console_state {
+    HANDLE input, screen;  // the screen buffer that was active
+    HANDLE own_screen;     // the one the program draws in
+    DWORD input_mode;
+    UINT input_code_page, output_code_page;
+};
+
+// Keeps the state and arranges for restore_console() on every way out. Call
+// before the console is changed.
+void install_console_restore(const console_state& saved);
+void restore_console();

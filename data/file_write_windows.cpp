@@ -1,0 +1,150 @@
+#include <windows.h>
+
+#include <iterator>
+#include <string>
+
+#include "data/file_write.h"
+#include "data/windows_file_calls.h"
+#include "data/windows_path.h"
+
+namespace {
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a new file can be given of the old one's attributes; read-only files are never replaced.
+constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr int TEMP_NAME_TRIES = 100;
+
+// How an attempt to put a new file in the old one's place ended. Refused means
+// it could not go ahead before anything was changed, so the file can still be
+// rewritten in place.
+enum class attempt { done, failed, refused };
+
+// The file a name finally stands for. Replacing that one, not the name, keeps
+// a symbolic link a link.
+std::wstring final_path(const std::wstring& name) {
+    const HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return name;
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (size >= path.size()) {
+        path.resize(size);
+        size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(file);
+    if (size == 0 || size >= path.size()) return name;
+    path.resize(size);
+    return path;
+}
+
+std::wstring folder_of(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+std::wstring file_name_of(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!windows_file_ops.write(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n) || n == 0) return false;
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+bool sharing_refused(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// The new file of the save in progress, for remove_unfinished_file(): its
+// handle, since an open file cannot be deleted, and its name in a fixed
+// buffer, so that a handler on another thread never sees it reallocated.
+HANDLE unfinished_handle = INVALID_HANDLE_VALUE;
+wchar_t unfinished_name[MAX_PATH * 4] = {};
+
+void note_unfinished(HANDLE file, const std::wstring& temp) {
+    if (temp.size() >= std::size(unfinished_name)) return;
+    temp.copy(unfinished_name, temp.size());
+    unfinished_name[temp.size()] = L'\0';
+    unfinished_handle = file;
+}
+
+// A new file beside the target, written and flushed, then moved over it with
+// the move written through.
+attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes) {
+    const std::wstring stem = folder_of(target) + L"\\~" + file_name_of(target) + L".";
+    std::wstring temp;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
+        temp = stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n) + L".tmp";
+        file = windows_file_ops.create(temp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
+    }
+    if (file == INVALID_HANDLE_VALUE) return attempt::refused;
+    note_unfinished(file, temp);
+
+    const bool flushed = write_all(file, bytes) && windows_file_ops.flush(file);
+    unfinished_handle = INVALID_HANDLE_VALUE;
+    const bool closed = windows_file_ops.close(file);
+    bool moved = false;
+    if (flushed && closed) {
+        const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
+        if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
+        moved = windows_file_ops.move(temp.c_str(), target.c_str());
+    }
+    if (!moved) DeleteFileW(temp.c_str());
+    unfinished_name[0] = L'\0';
+    return moved ? attempt::done : attempt::failed;
+}
+
+// The fallback that needs no new file: the image has a fixed size, so writing
+// over the old contents leaves no moment in which the file is empty.
+write_result rewrite_in_place(HANDLE file, std::string_view bytes) {
+    const bool flushed = write_all(file, bytes) && windows_file_ops.set_end(file) && windows_file_ops.flush(file);
+    const bool closed = windows_file_ops.close(file);
+    return flushed && closed ? write_result::written : write_result::cannot_write;
+}
+
+write_result result_of(attempt a) { return a == attempt::done ? write_result::written : write_result::cannot_write; }
+
+}  // namespace
+
+write_result write_file(const char* name, std::string_view bytes) {
+    const std::wstring target = final_path(wide_path(name));
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return write_result::cannot_open;
+        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes);
+        return a == attempt::refused ? write_result::cannot_open : result_of(a);
+    }
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return write_result::cannot_open;
+    // Opening the old file for writing asks the system what a plain overwrite
+    // would: a file the user may not write is left alone. One that another
+    // program holds open against writers cannot be saved now, and stays whole.
+    const HANDLE file = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        return sharing_refused(GetLastError()) ? write_result::cannot_write : write_result::cannot_open;
+    }
+    // Other names of the file must go on seeing it.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
+        // Closed first: a file open even here could not be replaced.
+        windows_file_ops.close(file);
+        const attempt a = replace_file(target, attributes, bytes);
+        if (a != attempt::refused) return result_of(a);
+        const HANDLE again = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
+        return again == INVALID_HANDLE_VALUE ? write_result::cannot_write : rewrite_in_place(again, bytes);
+    }
+    return rewrite_in_place(file, bytes);
+}
+
+// The program ends right after: closing the handle under a save on another
+// thread only makes that save's next step fail.
+void remove_unfinished_file() {
+    if (unfinished_handle != INVALID_HANDLE_VALUE) CloseHandle(unfinished_handle);
+    unfinished_handle = INVALID_HANDLE_VALUE;
+    if (unfinished_name[0] != L'\0') DeleteFileW(unfinished_name);
+}

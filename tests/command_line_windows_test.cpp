@@ -1,0 +1,122 @@
+// zerariri.exe started as a program, with its output to pipes and no console.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "data/scenario_image.h"
+#include "data_file_helpers.h"
+#include "editor/scenario_csv.h"
+#include "work_dir.h"
+
+namespace {
+
+struct run_result {
+    DWORD status;
+    std::string out, err;
+};
+
+std::wstring editor_path() {
+    wchar_t self[MAX_PATH];
+    const DWORD size = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, size);
+    return path.substr(0, path.find_last_of(L'\\')) + L"\\..\\zerariri.exe";  // beside tests/
+}
+
+std::string drain(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    for (DWORD n = 0; ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0;) text.append(buffer, n);
+    CloseHandle(pipe);
+    return text;
+}
+
+// Runs the editor with these arguments and this file as standard input,
+// without a console of its own.
+run_result run_editor(const std::wstring& args, const wchar_t* input = L"NUL") {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out_read, out_write, err_read, err_write;
+    CreatePipe(&out_read, &out_write, &inherit, 0);
+    CreatePipe(&err_read, &err_write, &inherit, 0);
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE nul = CreateFileW(input, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    std::wstring command = L"\"" + editor_path() + L"\" " + args;
+    PROCESS_INFORMATION process{};
+    run_result r{~DWORD{0}, {}, {}};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(out_write);
+    CloseHandle(err_write);
+    CloseHandle(nul);
+    EXPECT_TRUE(started) << "cannot start " << std::string(command.begin(), command.end());
+    r.out = drain(out_read);
+    r.err = drain(err_read);
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &r.status);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    return r;
+}
+
+TEST(CommandLine, HelpOptionsPrintTheUsageAsUtf8WhereNoConsoleTakesIt) {
+    const std::string usage =
+        "vudaz　データユーティリティ\r\n"
+        "Usage : ZERARIRI [/?] [/l]\r\n"
+        "\r\n"
+        "/?　この画面\r\n"
+        "/l　rida.iniからデータを読み込む\r\n"
+        "\r\n";
+    for (const wchar_t* option : {L"/?", L"?", L"-?", L"/? /l"}) {
+        const run_result r = run_editor(option);
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_EQ(r.out, usage);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CommandLine, TableScreenWithoutAConsoleIsOneLineOnStandardError) {
+    for (const wchar_t* args : {L"", L"/L", L"-L", L"/?x", L"x /?"}) {
+        const run_result r = run_editor(args);
+        EXPECT_EQ(r.status, 1u);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "zerariri: the table screen needs a console on standard input and output\r\n");
+    }
+}
+
+// The CSV and a data file on standard input are bytes, whatever they hold
+// (CR, LF and Ctrl-Z among them); messages reach a pipe as UTF-8 lines.
+TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
+    const work_dir dir{"zerariri-commands"};
+    const std::string image = patterned_image();
+    write_bytes("rida.ini", image);
+    image_to_tables(image.data());
+    const std::string csv = tables_to_csv();
+
+    for (const auto& [args, input] : {std::pair{L"--export", L"NUL"}, std::pair{L"--export -", L"rida.ini"}}) {
+        const run_result r = run_editor(args, input);
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_TRUE(r.out == csv) << "the export differs from the CSV of the file";
+        EXPECT_EQ(r.err, "");
+    }
+
+    write_bytes("scenario.csv", csv);
+    const run_result imported = run_editor(L"--import scenario.csv");
+    EXPECT_EQ(imported.status, 0u) << imported.err;
+    EXPECT_TRUE(read_bytes("rida.ini") == image) << "importing the export changed the file";
+
+    const run_result missing = run_editor(L"--check missing.ini");
+    EXPECT_EQ(missing.status, 2u);
+    EXPECT_EQ(missing.err, "missing.iniを読めません\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "data_file_helpers.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "console/console.h"
+#include "console/cp932.h"
+#include "data/data_file.h"
+#include "editor/view_state.h"
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string patterned_image(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
+    return bytes;
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void save_with(scripted_backend& keys) {
+    console_open(keys);
+    lay_out_view(keys.rows());
+    save_data();
+    console_close();
+}
+
+std::string prompt_start(const std::string& expected) {
+    constexpr int PROMPT_ROW = 23;
+    return cp932_to_locale(model_row_text(console_screen(), PROMPT_ROW).substr(0, cp932(expected).size()));
+}
+
+namespace {
+
+std::string padded(std::string_view text, int ideographic_spaces) {
+    std::string utf8(text);
+    for (int i = 0; i < ideographic_spaces; ++i) utf8 += "　";
+    return utf8;
+}
+
+}  // namespace
+
+const std::string QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)";
+const std::string SAVED = padded("セーブしました。", 13);
+const std::string CANNOT_OPEN = padded("セーブできません。", 10);
+const std::string CANNOT_WRITE = padded("ファイルを作れません。", 9);

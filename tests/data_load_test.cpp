@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/data_file.h"
+#include "data/tables.h"
+#include "data_file_helpers.h"
+#include "work_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
+    struct load_case {
+        const char* what;
+        int size;  // of the file; -1 for none, -2 for a folder of that name
+        const char* output;
+    };
+    const load_case cases[] = {
+        {"exactly 1856 bytes", 1856, ""},
+        {"bytes past the image", 1900, ""},
+        {"one byte short", 1855, "ファイルを読めません。\n"},
+        {"empty", 0, "ファイルを読めません。\n"},
+        {"missing", -1, "rida.iniを読めません\n"},
+        {"a folder", -2, "rida.iniを読めません\n"},
+    };
+    const work_dir dir{"zerariri-load"};
+    for (const load_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_default_tables();
+        const std::string defaults = tables_image();
+        fs::remove_all("rida.ini");
+        const std::string image = patterned_image(c.size < 0 ? 0 : static_cast<std::size_t>(c.size));
+        if (c.size >= 0) write_bytes("rida.ini", image);
+        if (c.size == -2) fs::create_directory("rida.ini");
+
+        testing::internal::CaptureStdout();
+        const bool loaded = load_data();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(loaded, *c.output == '\0');
+        EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+"""zerariri.exe under wine, whose console host draws into a tmux pane and reads keys from it.
+
+ZERARIRI names the .exe. ZERARIRI_LINUX, where set, names the Linux build, and the saving
+scenario runs on both and compares the files they write.
+"""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from tmux_session import IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, marker_at, misaligned
+
+EXE = os.path.abspath(os.environ.get("ZERARIRI", "zerariri.exe"))
+LINUX = os.environ.get("ZERARIRI_LINUX")
+WINE_RUN = os.path.join(os.path.dirname(__file__), "..", "..", "cmake", "wine-run")
+# A warm prefix starts a program in a second or so; a loaded machine takes longer.
+DEADLINE = 30.0
+GOLD = 20  # offset of the first province's gold in the file
+
+scratch = None  # the run's one wine prefix, and wine's temporary files, live here
+
+
+def setUpModule():
+    global scratch
+    scratch = tempfile.mkdtemp(prefix="zerariri-e2e-wine-")
+    # The first start in a new prefix builds it, which takes several seconds.
+    subprocess.run([WINE_RUN, "wineboot", "-i"], env=wine_env(), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+
+def tearDownModule():
+    subprocess.run(["wineserver", "-k"], env=wine_env(), stderr=subprocess.DEVNULL)
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+def wine_env():
+    return dict(os.environ, WINEPREFIX=os.path.join(scratch, "prefix"), TMPDIR=scratch)
+
+
+def patterned_image():
+    return bytes((i * 7 + 3) % 251 for i in range(IMAGE_SIZE))
+
+
+def sane_image():
+    """The patterned image with names and shown numbers a table draws in place; the bytes behind
+    the names and the fields the editor never shows keep the pattern."""
+    image = bytearray(patterned_image())
+    for i in range(16):
+        for start, name, words in ((90 * i, "奥羽", 7), (1440 + 26 * i, "伊達 政宗", 3)):
+            encoded = name.encode("cp932") + b"\0"
+            image[start:start + len(encoded)] = encoded
+            for w in range(words):
+                image[start + 20 + 2 * w:start + 22 + 2 * w] = ((i * 37 + w * 11) % 999 + 1).to_bytes(2, "little")
+    return bytes(image)
+
+
+class Session(TmuxSession):
+    """A program in a shell that survives Ctrl-C and, when the program ends, prints its exit
+    status and whether the terminal's modes are as they were before it."""
+
+    def __init__(self, work, command, term="screen"):
+        env = wine_env()
+        exports = " ".join(f"{k}={shlex.quote(env[k])}" for k in ("WINEPREFIX", "TMPDIR"))
+        shell = ('trap : INT; modes=$(stty -g); ' + command + '; echo "[exit $?]"; '
+                 '[ "$(stty -g)" = "$modes" ] && echo "[modes kept]"; exec sleep 600')
+        super().__init__(f"env TERM={term} {exports} sh -c {shlex.quote(shell)}", cwd=work)
+        self._tmux("set", "-sg", "escape-time", "10")
+        self.deadline = DEADLINE
+        self.raw = False
+
+    def keys(self, *names):
+        self.wait_raw()
+        super().keys(*names)
+
+    def text(self, text):
+        self.wait_raw()
+        super().text(text)
+
+    def wait_raw(self):
+        """wine's console host takes the terminal out of its echoing mode only once the program
+        first asks for input, which may come after the first frame: a key sent before that would
+        be echoed by the terminal itself."""
+        if self.raw:
+            return
+        tty = self.info("#{pane_tty}")
+        self.wait_for(lambda _: " -echo " in subprocess.run(
+            ["stty", "-a", "-F", tty], capture_output=True, text=True).stdout, "the terminal out of echo")
+        self.raw = True
+
+    @classmethod
+    def exe(cls, work, *args, term="screen"):
+        return cls(work, " ".join(shlex.quote(a) for a in (os.path.abspath(WINE_RUN), EXE, *args)), term)
+
+    @classmethod
+    def linux(cls, work, *args):
+        return cls(work, " ".join(shlex.quote(a) for a in (os.path.abspath(LINUX), *args)))
+
+
+class Windows(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="work-", dir=scratch)
+        self.path = os.path.join(self.work, "rida.ini")
+
+    def test_table_aligned_in_cyan_and_esc_ends_with_status_0(self):
+        for term in ("screen", "xterm-256color"):
+            with self.subTest(term=term), Session.exe(self.work, term=term) as s:
+                screen = s.wait_text("摂津")
+                self.assertEqual(misaligned(screen[2:18]), [])
+                self.assertEqual(cell_text(screen[11], 53, 64), " 佐々木 義賢")
+                self.assertTrue(marker_at(screen, 8, 2))
+                self.assertIn("\x1b[36m", s._tmux("capture-pane", "-e", "-p", "-t", "t"))
+                self.assertEqual(s.cursor()[2], False)
+                s.leave()
+                s.wait_text("[modes kept]")
+                self.assertEqual(s.cursor()[2], True)
+
+    def test_ctrl_c_ends_it_and_gives_the_terminal_back(self):
+        with Session.exe(self.work) as s:
+            s.wait_text("摂津")
+            s.keys("C-c")
+            # Windows ends a program on Ctrl-C with STATUS_CONTROL_C_EXIT; the shell sees its low byte.
+            screen = s.wait_text(f"[exit {0xC000013A & 0xFF}]")
+            s.wait_text("[modes kept]")
+            self.assertFalse(any("摂津" in line for line in screen))
+            self.assertEqual(s.cursor()[2], True)
+
+    def test_arrows_and_an_edit_and_keys_that_do_nothing(self):
+        with Session.exe(self.work) as s:
+            s.wait_text("摂津")
+            s.keys("Right", "Right", "Down")
+            s.wait_for(lambda sc: marker_at(sc, 23, 3), "the marker on rice of entry 2")
+            before = s.screen()
+            s.keys("C-Left", "M-a", "M-s", "C-Right", "F5")
+            s.keys("Up")  # something that shows, after the keys that must not
+            screen = s.wait_for(lambda sc: marker_at(sc, 23, 2), "the marker on rice of entry 1")
+            self.assertEqual(screen[4:], before[4:])
+            self.assertEqual(cell_text(screen[3], 0, 22) + cell_text(screen[3], 24, 79),
+                             cell_text(before[3], 0, 22) + cell_text(before[3], 24, 79))
+            self.assertEqual(screen[24].strip(), "")
+            s.keys("Space")
+            screen = s.wait_text("数値 (cancel='/') ->")
+            # The cursor sits after the prompt's last byte, past its two kanji.
+            self.assertEqual(s.cursor(), (20, PROMPT_ROW, True))
+            s.text("5€5")  # the euro sign has no code page 932 form: refused
+            s.wait_text("->55")
+            s.keys("BSpace")
+            s.text("9")
+            s.wait_text("->59")
+            s.keys("C-u")
+            s.wait_for(lambda sc: "->59" not in sc[PROMPT_ROW], "the line taken back")
+            s.text("120")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 22, 27) == "|>120|" and sc[PROMPT_ROW].strip() == "",
+                       "120 as entry 1's rice, and the prompt gone")
+
+    def run_save(self, session_for, image):
+        """Loads image, sets the first province's gold to 99, saves with s and 1; the file written."""
+        work = tempfile.mkdtemp(prefix="save-", dir=scratch)
+        path = os.path.join(work, "rida.ini")
+        with open(path, "wb") as f:
+            f.write(image)
+        with session_for(work, "/l") as s:
+            s.wait_text("伊達 政宗")
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("99")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 99|", "99 as entry 1's gold")
+            s.keys("s")
+            s.wait_text(QUESTION)
+            s.keys("Escape", "Enter", "y")
+            s.text("1")
+            s.wait_text("セーブしました。")
+            s.leave()
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_s_then_1_writes_the_file_byte_for_byte(self):
+        image = sane_image()
+        expected = image[:GOLD] + (99).to_bytes(2, "little") + image[GOLD + 2:]
+        self.assertEqual(self.run_save(Session.exe, image), expected)
+        if LINUX:
+            self.assertEqual(self.run_save(Session.linux, image), expected)
+
+    def test_a_read_only_file_is_refused_and_kept(self):
+        image = patterned_image()
+        with open(self.path, "wb") as f:
+            f.write(image)
+        os.chmod(self.path, 0o444)
+        with Session.exe(self.work, "/l") as s:
+            s.wait_for(lambda sc: "|" in sc[17], "the table")
+            s.keys("s")
+            s.wait_text(QUESTION)
+            s.text("1")
+            s.wait_text("セーブできません。")
+            s.leave()
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), image)
+        self.assertEqual(sorted(os.listdir(self.work)), ["rida.ini"])
+
+    def test_text_before_the_table_screen_reaches_the_console_in_japanese(self):
+        with Session.exe(self.work, "/?") as s:
+            screen = s.wait_text("[exit 0]")
+            self.assertIn("vudaz　データユーティリティ", screen[0])
+            self.assertIn("/l　rida.iniからデータを読み込む", "".join(screen))
+        for args, status, text in ((("/l",), 1, "rida.iniを読めません"),
+                                   (("--export",), 1, "rida.iniを読めません"),
+                                   (("--help",), 0, "--check [FILE]　　　 FILE（rida.ini、-は標準入力）を調べる")):
+            with self.subTest(args=args), Session.exe(self.work, *args) as s:
+                screen = s.wait_text(f"[exit {status}]")
+                self.assertIn(text, "".join(screen))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,228 @@
+// The data file on Windows: the safe save on Windows' own terms.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "console/scripted_backend.h"
+#include "data/data_file.h"
+#include "data/file_write.h"
+#include "data/tables.h"
+#include "data/windows_file_calls.h"
+#include "data_file_helpers.h"
+#include "work_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Another program's hold on a file, with the sharing it allows others.
+struct held_file {
+    HANDLE handle;
+    held_file(const wchar_t* name, DWORD share)
+        : handle(CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~held_file() { CloseHandle(handle); }
+};
+
+class file_windows : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_calls = windows_file_ops;
+        set_default_tables();
+    }
+    void TearDown() override {
+        windows_file_ops = saved_calls;
+        SetFileAttributesW(L"rida.ini", FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // Calls save_data() with these characters typed, and returns the start of
+    // the prompt row as UTF-8, as many bytes of it as the expected text has.
+    std::string save_typing(std::string_view typed, const std::string& expected) {
+        scripted_backend keys;
+        keys.type(typed);
+        save_with(keys);
+        return prompt_start(expected);
+    }
+
+    work_dir dir{"zerariri-data"};
+    windows_file_calls saved_calls{};
+};
+
+TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
+    EXPECT_EQ(save_typing("", SAVED), SAVED);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+
+    write_bytes("rida.ini", patterned_image(2000));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load_data());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+}
+
+TEST_F(file_windows, the_new_file_keeps_the_old_ones_attributes) {
+    write_bytes("rida.ini", patterned_image());
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesW(L"rida.ini", kept));
+    if ((GetFileAttributesW(L"rida.ini") & kept) != kept) GTEST_SKIP() << "this file system keeps no such attributes";
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(GetFileAttributesW(L"rida.ini") & kept, kept);
+}
+
+TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
+    struct hold_case {
+        const char* what;
+        DWORD attributes;
+        DWORD shared;  // what another program holding the file open lets others do; ~0 for no hold
+        const std::string& message;
+    };
+    const hold_case cases[] = {
+        {"a read-only file", FILE_ATTRIBUTE_READONLY, ~DWORD{0}, CANNOT_OPEN},
+        {"held open by a program that lets others only read", FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, CANNOT_WRITE},
+        {"held open by a program that lets others write but not replace it", FILE_ATTRIBUTE_NORMAL,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, CANNOT_WRITE},
+    };
+    const std::string old = patterned_image();
+    for (const hold_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFileAttributesW(L"rida.ini", FILE_ATTRIBUTE_NORMAL);
+        write_bytes("rida.ini", old);
+        ASSERT_TRUE(SetFileAttributesW(L"rida.ini", c.attributes));
+        {
+            const held_file held(L"rida.ini", c.shared == ~DWORD{0} ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : c.shared);
+            ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(save_typing("1", c.message), c.message);
+        }
+        EXPECT_EQ(read_bytes("rida.ini"), old);
+        EXPECT_EQ(GetFileAttributesW(L"rida.ini") & FILE_ATTRIBUTE_READONLY, c.attributes & FILE_ATTRIBUTE_READONLY);
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+    }
+}
+
+BOOL fails_with(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+// A folder that lets the data file be written but takes no new file beside it.
+HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
+    if (std::wstring(path).find(L"~rida.ini.") != std::wstring::npos) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// What must hold of the old file after a save.
+enum class afterwards {
+    kept,      // as it was
+    new_data,  // holding the new data, replaced or rewritten in place
+    any,       // rewritten in place and failed: it may be partial
+};
+
+TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
+    struct fault_case {
+        const char* what;
+        void (*install)();
+        const std::string& message;
+        afterwards file;
+    };
+    const fault_case cases[] = {
+        {"the disk is full",
+         [] { windows_file_ops.write = [](HANDLE, const void*, DWORD, DWORD*) { return fails_with(ERROR_DISK_FULL); }; },
+         CANNOT_WRITE, afterwards::kept},
+        {"writes come short but all arrive",
+         [] {
+             windows_file_ops.write = [](HANDLE f, const void* d, DWORD n, DWORD* w) {
+                 return WriteFile(f, d, n < 100 ? n : 100, w, nullptr);
+             };
+         },
+         SAVED, afterwards::new_data},
+        {"the new file cannot be flushed",
+         [] { windows_file_ops.flush = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); }; }, CANNOT_WRITE,
+         afterwards::kept},
+        {"the new file cannot be closed",
+         [] {
+             windows_file_ops.close = [](HANDLE f) {
+                 CloseHandle(f);
+                 return fails_with(ERROR_IO_DEVICE);
+             };
+         },
+         CANNOT_WRITE, afterwards::kept},
+        {"the move fails",
+         [] { windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_IO_DEVICE); }; },
+         CANNOT_WRITE, afterwards::kept},
+        {"no new file may be made beside it: rewritten in place", [] { windows_file_ops.create = refuse_new_files; },
+         SAVED, afterwards::new_data},
+        {"in place, the file cannot be cut to size",
+         [] {
+             windows_file_ops.create = refuse_new_files;
+             windows_file_ops.set_end = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); };
+         },
+         CANNOT_WRITE, afterwards::any},
+    };
+    const std::string old = patterned_image(2000);
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("rida.ini", old);
+        c.install();
+        EXPECT_EQ(save_typing("1", c.message), c.message);
+        windows_file_ops = saved_calls;
+        if (c.file != afterwards::any) {
+            EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
+        }
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+    }
+}
+
+TEST_F(file_windows, other_names_of_the_file_go_on_seeing_it) {
+    write_bytes("rida.ini", patterned_image());
+    if (!CreateHardLinkW(L"other.ini", L"rida.ini", nullptr)) GTEST_SKIP() << "no hard links here";
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(read_bytes("other.ini"), tables_image());
+
+    fs::remove("other.ini");
+    fs::create_directory("real");
+    write_bytes("real/data.ini", patterned_image());
+    fs::remove("rida.ini");
+    // wine says it made the link, and makes none.
+    if (!CreateSymbolicLinkW(L"rida.ini", L"real\\data.ini", SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        GetFileAttributesW(L"rida.ini") == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    EXPECT_TRUE(GetFileAttributesW(L"rida.ini") & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(read_bytes("real/data.ini"), tables_image());
+    EXPECT_EQ(names_in("real"), std::set<std::string>{"data.ini"});
+}
+
+// What Ctrl-C, closing the window or a crash in the middle of a save calls:
+// the new file goes, the old one stays whole; with no save under way, nothing.
+TEST_F(file_windows, an_unfinished_save_leaves_no_new_file_behind) {
+    write_bytes("rida.ini", patterned_image());
+    static std::set<std::string> during, after;
+    windows_file_ops.flush = [](HANDLE file) {
+        during = names_in(".");
+        remove_unfinished_file();
+        after = names_in(".");
+        return FlushFileBuffers(file);
+    };
+    EXPECT_EQ(save_typing("1", CANNOT_WRITE), CANNOT_WRITE);
+    EXPECT_EQ(during.size(), 2u);
+    EXPECT_EQ(after, std::set<std::string>{"rida.ini"});
+    EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
+
+    windows_file_ops = saved_calls;
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    remove_unfinished_file();
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+}
+
+}  // namespace

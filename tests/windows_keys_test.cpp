@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "console/key_word.h"
+#include "console/windows_keys.h"
+
+namespace {
+
+constexpr DWORD NONE = 0, SHIFT = SHIFT_PRESSED, CTRL = LEFT_CTRL_PRESSED, ALT = LEFT_ALT_PRESSED,
+                ALTGR = RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, NUM_LOCK = NUMLOCK_ON;
+constexpr std::uint16_t NO_INPUT = 0xFFFF;  // the event gives no input at all
+
+struct key_case {
+    const char* what;
+    WORD vk;
+    wchar_t ch;
+    DWORD mods;
+    BOOL down;
+    std::uint16_t word;  // the PC key word of the input it gives
+};
+
+// Key events as the console reports them, and the key word each must come to,
+// as on the terminal.
+const key_case key_cases[] = {
+    {"Up", VK_UP, 0, NONE, TRUE, 0x4800},
+    {"Down", VK_DOWN, 0, NONE, TRUE, 0x5000},
+    {"Left", VK_LEFT, 0, NONE, TRUE, 0x4B00},
+    {"Right", VK_RIGHT, 0, ENHANCED_KEY, TRUE, 0x4D00},
+    {"keypad 4 with Num Lock", VK_NUMPAD4, L'4', NUM_LOCK, TRUE, 0x4B34},
+    {"keypad 8 with Num Lock", VK_NUMPAD8, L'8', NUM_LOCK, TRUE, 0x4838},
+    {"keypad 6 without Num Lock", VK_RIGHT, 0, NONE, TRUE, 0x4D00},
+    {"Space", VK_SPACE, L' ', NONE, TRUE, 0x3920},
+    {"s", 'S', L's', NONE, TRUE, 0x1F73},
+    {"S", 'S', L'S', SHIFT, TRUE, 0x1F53},
+    {"1", '1', L'1', NONE, TRUE, 0x0231},
+    {"2", '2', L'2', NONE, TRUE, 0x0332},
+    {"Esc", VK_ESCAPE, 0x1B, NONE, TRUE, 0x011B},
+    {"Esc as wine reports it", VK_ESCAPE, 0, NONE, TRUE, 0x011B},
+    {"Backspace", VK_BACK, 0x08, NONE, TRUE, 0x0E08},
+    {"Ctrl-U", 'U', 0x15, CTRL, TRUE, 0x1615},
+    {"Enter", VK_RETURN, L'\r', NONE, TRUE, 0x1C0D},
+    {"a kanji from an input method", VK_PROCESSKEY, 0x5965, NONE, TRUE, 0},
+    {"AltGr with a letter types it", 'Q', L'@', ALTGR, TRUE, 0x0340},
+    {"Ctrl-Left", VK_LEFT, 0, CTRL, TRUE, 0},
+    {"Ctrl with keypad 4", VK_NUMPAD4, 0, CTRL | NUM_LOCK, TRUE, 0},
+    {"Alt-s", 'S', L's', ALT, TRUE, 0},
+    {"Alt-Left", VK_LEFT, 0, ALT, TRUE, 0},
+    {"F5", VK_F5, 0, NONE, TRUE, 0x3F00},
+    {"the menu key", VK_APPS, 0, NONE, TRUE, 0},
+    {"a key released", 'S', L's', NONE, FALSE, NO_INPUT},
+    {"Shift alone", VK_SHIFT, 0, SHIFT, TRUE, NO_INPUT},
+    {"Ctrl alone", VK_CONTROL, 0, CTRL, TRUE, NO_INPUT},
+    {"Alt alone", VK_MENU, 0, ALT, TRUE, NO_INPUT},
+    {"Num Lock", VK_NUMLOCK, 0, NONE, TRUE, NO_INPUT},
+    {"Alt released after a code on the keypad", VK_MENU, 0x5965, NONE, FALSE, 0},
+    {"the second half of a surrogate pair", 0, 0xDE00, NONE, TRUE, NO_INPUT},
+};
+
+TEST(WindowsKeys, EachEventComesToTheKeyWordOfTheTerminal) {
+    for (const key_case& c : key_cases) {
+        SCOPED_TRACE(c.what);
+        KEY_EVENT_RECORD k{};
+        k.bKeyDown = c.down;
+        k.wRepeatCount = 1;
+        k.wVirtualKeyCode = c.vk;
+        k.uChar.UnicodeChar = c.ch;
+        k.dwControlKeyState = c.mods;
+        input_event e;
+        const bool gives = key_event_input(k, e);
+        EXPECT_EQ(gives, c.word != NO_INPUT);
+        if (gives) {
+            EXPECT_EQ(key_word(e), c.word);
+        }
+    }
+}
+
+TEST(WindowsKeys, TypedCharactersReachTheLineAsThemselves) {
+    for (const wchar_t ch : {wchar_t{0x5965}, wchar_t{0xFF71}, wchar_t{0xD83D}, wchar_t{L'@'}}) {
+        KEY_EVENT_RECORD k{};
+        k.bKeyDown = TRUE;
+        k.wRepeatCount = 1;
+        k.uChar.UnicodeChar = ch;
+        input_event e;
+        ASSERT_TRUE(key_event_input(k, e));
+        EXPECT_EQ(e.kind, input_event::type::character);
+        EXPECT_EQ(e.ch, ch);
+    }
+}
+
+}  // namespace
