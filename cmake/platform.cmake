@@ -23,8 +23,18 @@ else()
   set(CURSES_NEED_NCURSES TRUE)
   find_package(Curses REQUIRED)
   find_package(Iconv REQUIRED)
+  # The code page 932 tables, made from iconv by a program run on the build
+  # machine: the editor itself never opens a conversion.
+  add_executable(cp932_table_gen tools/cp932_table_gen.cpp)
+  target_include_directories(cp932_table_gen PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(cp932_table_gen PRIVATE Iconv::Iconv)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/cp932_tables.cpp
+                     COMMAND cp932_table_gen ${PROJECT_BINARY_DIR}/cp932_tables.cpp
+                     DEPENDS cp932_table_gen
+                     VERBATIM)
   set(PLATFORM_SOURCES
-    console/cp932_convert_iconv.cpp
+    ${PROJECT_BINARY_DIR}/cp932_tables.cpp
+    console/cp932_convert_table.cpp
     console/curses_backend.cpp
     console/first_update.cpp
     console/terminal.cpp
@@ -38,5 +48,5 @@ else()
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)
-  target_link_libraries(platform_libraries INTERFACE ${CURSES_LIBRARIES} Iconv::Iconv)
+  target_link_libraries(platform_libraries INTERFACE ${CURSES_LIBRARIES})
 endif()

@@ -1,0 +1,98 @@
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+
+#include "console/cp932_convert.h"
+#include "console/cp932_tables.h"
+
+namespace {
+
+constexpr char32_t NO_CHARACTER = 0xFFFFFFFF;
+
+// The character that begins at text[i], stepping i past it, or NO_CHARACTER
+// where the bytes there are no UTF-8: overlong forms, surrogates, code points
+// beyond U+10FFFF and characters cut short are refused, as iconv refuses them.
+char32_t next_character(std::string_view text, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t size;
+    char32_t c, least;
+    if (b < 0x80) {
+        ++i;
+        return b;
+    } else if ((b & 0xE0) == 0xC0) {
+        size = 2, c = b & 0x1F, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        size = 3, c = b & 0x0F, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        size = 4, c = b & 0x07, least = 0x10000;
+    } else {
+        return NO_CHARACTER;
+    }
+    if (text.size() - i < size) return NO_CHARACTER;
+    for (std::size_t k = 1; k < size; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return NO_CHARACTER;
+        c = c << 6 | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NO_CHARACTER;
+    i += size;
+    return c;
+}
+
+// The table's entry for c, or nullptr where code page 932 has no such character.
+const cp932_from_unicode* find(char32_t c) {
+    if (c > 0xFFFF) return nullptr;
+    const auto it = std::lower_bound(cp932_unicode_to_bytes.begin(), cp932_unicode_to_bytes.end(), c,
+                                     [](const cp932_from_unicode& e, char32_t key) { return e.unicode < key; });
+    return it != cp932_unicode_to_bytes.end() && it->unicode == c ? &*it : nullptr;
+}
+
+bool passed_over(char32_t c) {
+    return std::any_of(cp932_unicode_passed_over.begin(), cp932_unicode_passed_over.end(),
+                       [c](const cp932_code_point_range& r) { return c >= r.first && c <= r.last; });
+}
+
+int put_bytes(const cp932_from_unicode& e, char out[2]) {
+    if (e.bytes < 0x100) {
+        out[0] = static_cast<char>(e.bytes);
+        return 1;
+    }
+    out[0] = static_cast<char>(e.bytes >> 8);
+    out[1] = static_cast<char>(e.bytes & 0xFF);
+    return 2;
+}
+
+}  // namespace
+
+bool convert_utf8_to_cp932(std::string_view utf8, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = next_character(utf8, i);
+        if (passed_over(c)) continue;
+        const cp932_from_unicode* e = find(c);
+        if (e == nullptr) return false;
+        char bytes[2];
+        out.append(bytes, put_bytes(*e, bytes));
+    }
+    return true;
+}
+
+wchar_t convert_pair_to_wide(unsigned char lead, unsigned char trail) {
+    return starts_pair(lead, trail) ? cp932_pair_to_unicode[cp932_pair_index(lead, trail)] : 0;
+}
+
+int convert_wide_to_cp932(wchar_t wc, char out[2]) {
+    const cp932_from_unicode* e = wc < 0 ? nullptr : find(static_cast<char32_t>(wc));
+    return e != nullptr ? put_bytes(*e, out) : 0;
+}
+
+std::string convert_wide_to_output(std::wstring_view text) {
+    std::string out;
+    for (const wchar_t wc : text) {
+        char buf[MB_LEN_MAX];
+        std::mbstate_t state{};  // each character from the initial state
+        const std::size_t size = std::wcrtomb(buf, wc, &state);
+        out.append(size != static_cast<std::size_t>(-1) ? buf : "?", size != static_cast<std::size_t>(-1) ? size : 1);
+    }
+    return out;
+}
