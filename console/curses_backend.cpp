@@ -126,8 +126,8 @@ constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYA
 attr_t curses_attr(std::uint8_t pc, short& pair) {
     pair = 0;
     attr_t attrs = (pc & 0x08) ? A_BOLD : A_NORMAL;
-    if (!has_colors()) return attrs;
-    if ((pc & 0x77) == BLANK_ATTR) return attrs;  // pair 0, as start() made it
+    // Pair 0, as start() made it: nearly every cell, so asked first.
+    if ((pc & 0x77) == BLANK_ATTR || !has_colors()) return attrs;
     const short fg = pc_colours[pc & 0x07], bg = pc_colours[(pc >> 4) & 0x07];
     pair = static_cast<short>(1 + (pc & 0x77) / 16 * 8 + (pc & 0x07));
     static bool made[1 + 64];
@@ -176,7 +176,6 @@ curses_backend* curses_backend::start(std::string& error) {
     // From here curses sends its first output (keypad() sends at once).
     first_update_without_enacs([] {
         keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
-        curs_set(0);  // hidden until the screen shows it, and sent with the rest
         if (has_colors()) {
             start_color();
             // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
@@ -184,6 +183,7 @@ curses_backend* curses_backend::start(std::string& error) {
             // switch the colours away and back on each one, some 35 bytes.
             assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
         }
+        curs_set(0);  // hidden until the screen shows it
     });
     static curses_backend backend;
     return &backend;

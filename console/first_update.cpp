@@ -45,11 +45,8 @@ std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
     sigprocmask(SIG_BLOCK, &all, &before);
     dup2(fileno(file), STDOUT_FILENO);
     set_up();
-    wrefresh(stdscr);
-    // Until curses has been through one endwin and update, it sends every cursor
-    // movement at once, so that a frame reaches the terminal in some twenty
-    // pieces; afterwards an update goes out whole. What endwin sends here is
-    // never meant for the terminal and is dropped.
+    // Only through endwin does curses come to send a whole update in one write;
+    // what it sends here, and what set_up only queued, the update after resends.
     const off_t updated = lseek(STDOUT_FILENO, 0, SEEK_CUR);
     endwin();
     const off_t ended = lseek(STDOUT_FILENO, 0, SEEK_CUR);

@@ -1,9 +1,9 @@
 // curses' first output to the terminal, without the string that enables line graphics.
 #pragma once
 
-// Runs set_up, curses' first steps after newterm that send anything, and a first
-// update of the blank screen, holding back all they send; then sends it on to
-// the terminal with the description's enacs left out. Call it once, before
+// Runs set_up, curses' first steps after newterm that send anything, and a
+// first update of the blank screen, holding back all they send; then sends it
+// on to the terminal with the description's enacs left out. Call it once, before
 // anything is drawn, and after the calls that set the terminal's modes: while
 // set_up runs, standard output is not the terminal.
 //
@@ -14,8 +14,9 @@
 // so changing one loaded before does not reach it, and it offers no way to
 // drop what it has queued; so its first output is caught and filtered.
 //
-// While it is caught, curses also goes through one endwin and update (whose
-// own output is dropped): before that, curses sends every cursor movement at
+// Before that update curses goes through one endwin, whose output is dropped
+// (the update after it sends again all that the screen needs): until curses
+// has been through one endwin and update, curses sends every cursor movement at
 // once, so that each frame reached the terminal in some twenty pieces; after
 // it, an update goes out in one write.
 void first_update_without_enacs(void (*set_up)());

@@ -21,4 +21,7 @@ void use_terminal_locale() {
     }
 }
 
-int terminal_width(wchar_t wc) { return wcwidth(wc); }
+int terminal_width(wchar_t wc) {
+    if (wc >= 0x20 && wc < 0x7F) return 1;  // most of every row, without a table lookup
+    return wcwidth(wc);
+}
