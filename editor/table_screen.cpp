@@ -1,7 +1,7 @@
 #include "editor/table_screen.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "console/console.h"
@@ -53,18 +53,29 @@ int screen_row(int i) { return i - view_top + FIRST_TABLE_ROW; }
 
 // The bytes of table row i: its number, then each field right-aligned in its
 // cell; longer than 80 where names are longer than their cells.
+// Right-aligned in width columns, as printf's %*s and %*d give it.
+void append_right(std::string& row, std::string_view text, int width) {
+    if (static_cast<int>(text.size()) < width) row.append(width - text.size(), ' ');
+    row += text;
+}
+
 std::string row_text(int i) {
-    char text[256];  // a row with every value at its widest is far shorter
-    int size = std::snprintf(text, sizeof text, " %6d", i + 1);
+    char digits[8];  // any 16-bit number
+    const auto number = [&digits](int n) {
+        return std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    };
+    std::string row = " ";
+    append_right(row, number(i + 1), 6);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         const field_def& field = field_table[f];
-        char* const end = text + size;
-        const std::size_t room = sizeof text - size;
-        size += field.kind == field_kind::name
-                    ? std::snprintf(end, room, "|%*s", field.width, shown_name(stored_name(f, i)).text)
-                    : std::snprintf(end, room, "|%*d", field.width, int{stored_number(f, i)});
+        row += '|';
+        if (field.kind == field_kind::name) {
+            append_right(row, shown_name(stored_name(f, i)).text, field.width);
+        } else {
+            append_right(row, number(stored_number(f, i)), field.width);
+        }
     }
-    return {text, static_cast<std::size_t>(size)};
+    return row;
 }
 
 // The first column of the two-byte character of text that covers col, or -1
