@@ -176,6 +176,8 @@ curses_backend* curses_backend::start(std::string& error) {
     // From here curses sends its first output (keypad() sends at once).
     first_update_without_enacs([] {
         keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
+        // Caught with curses' output, so that it reaches the terminal with it.
+        [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, PASTE_ON, sizeof PASTE_ON - 1);
         if (has_colors()) {
             start_color();
             // Nearly every cell has the attribute of blanked cells. As pair 0 it costs

@@ -36,10 +36,6 @@ constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
                                  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
-// Bracketed paste: a paste then arrives marked as one, never as keys. Terminals
-// without it ignore the mode.
-constexpr char PASTE_ON[] = "\033[?2004h";
-constexpr char PASTE_OFF[] = "\033[?2004l";
 struct sigaction curses_stop {};
 
 void append(byte_string& to, const char* value) {
@@ -129,7 +125,6 @@ void terminal_restore_ready() {
         action.sa_handler = stop_with_paste_off;
         sigaction(SIGTSTP, &action, nullptr);
     }
-    send(PASTE_ON);
 }
 
 void restore_terminal() {

@@ -6,7 +6,12 @@
 // exit and on every signal that ends the program, which also removes the
 // temporary file of a save under way. Call before curses starts.
 void install_terminal_restore();
-// Call once curses has started: prepares what a signal handler sends, and
-// turns on bracketed paste, which every restore turns off again.
+// Bracketed paste: a paste then arrives marked as one, never as keys. Terminals
+// without it ignore the mode. The terminal's set-up sends PASTE_ON with its
+// first output; every restore turns it off again.
+constexpr char PASTE_ON[] = "\033[?2004h";
+constexpr char PASTE_OFF[] = "\033[?2004l";
+
+// Call once curses has started: prepares what a signal handler sends.
 void terminal_restore_ready();
 void restore_terminal();
