@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -118,6 +120,12 @@ void wait_for_input(int timeout_ms) {
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) decoder_end(decoder);
 }
 
+// Standard output is caught with curses' first output meanwhile, and reaches
+// the terminal with it.
+void send_with_first_output(std::string_view bytes) {
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
 // PC colours in attribute order against curses colour numbers.
 constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -175,9 +183,10 @@ curses_backend* curses_backend::start(std::string& error) {
     intrflush(stdscr, FALSE);
     // From here curses sends its first output (keypad() sends at once).
     first_update_without_enacs([] {
-        keypad(stdscr, TRUE);  // curses reads no keys; this puts the keypad in the mode the decoder reads
-        // Caught with curses' output, so that it reaches the terminal with it.
-        [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, PASTE_ON, sizeof PASTE_ON - 1);
+        // The keypad in the mode the decoder reads; not through keypad(), which
+        // would also build curses' own table of keys, and curses reads none.
+        send_with_first_output(capability_sent("smkx"));
+        send_with_first_output(PASTE_ON);
         if (has_colors()) {
             start_color();
             // Nearly every cell has the attribute of blanked cells. As pair 0 it costs

@@ -1,7 +1,6 @@
 #include "console/first_update.h"
 
 #include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,21 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_probe.h"
+
 namespace {
-
-std::string collected;
-int collect(int c) {
-    collected += static_cast<char>(c);
-    return c;
-}
-
-// The bytes curses sends for a capability of the description, padding included.
-std::string sent_for(const char* name) {
-    collected.clear();
-    const char* value = tigetstr(name);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) tputs(value, 1, collect);
-    return collected;
-}
 
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -78,7 +65,7 @@ void first_update_without_enacs(void (*set_up)()) {
     std::string output = caught_output(set_up, file, terminal);
     close(terminal);
     std::fclose(file);
-    const std::string enacs = sent_for("enacs");
+    const std::string enacs = capability_sent("enacs");
     const std::size_t at = enacs.empty() ? std::string::npos : output.find(enacs);
     if (at != std::string::npos) output.erase(at, enacs.size());
     write_all(STDOUT_FILENO, output);

@@ -24,3 +24,13 @@ bool probe_terminal(terminal_probe& found) {
     del_curterm(cur_term);
     return true;
 }
+
+std::string capability_sent(const char* name) {
+    static std::string sent;  // tputs takes a plain function
+    sent.clear();
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) {
+        tputs(value, 1, [](int c) { return sent += static_cast<char>(c), c; });
+    }
+    return sent;
+}

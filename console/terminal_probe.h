@@ -14,3 +14,7 @@ struct terminal_probe {
 
 // Reads the description that TERM names; false where there is none.
 bool probe_terminal(terminal_probe& found);
+
+// The bytes curses sends for a capability of the description in use, padding
+// included; empty where it has none.
+std::string capability_sent(const char* name);
