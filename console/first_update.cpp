@@ -1,6 +1,7 @@
 #include "console/first_update.h"
 
 #include <curses.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -51,10 +52,19 @@ std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
     return output;
 }
 
+// In memory where the system allows: nothing on disk to make or to leave behind.
+std::FILE* catching_file() {
+    const int fd = memfd_create("zerariri-first-output", MFD_CLOEXEC);
+    if (fd < 0) return std::tmpfile();
+    std::FILE* file = fdopen(fd, "w+");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
 }  // namespace
 
 void first_update_without_enacs(void (*set_up)()) {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = catching_file();
     const int terminal = file != nullptr ? dup(STDOUT_FILENO) : -1;
     if (terminal < 0) {  // nowhere to catch it: the update goes out as it is
         if (file != nullptr) std::fclose(file);
