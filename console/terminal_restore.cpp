@@ -1,7 +1,6 @@
 #include "console/terminal_restore.h"
 
 #include <curses.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,7 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "console/terminal_probe.h"
 #include "data/file_write.h"
 
 namespace {
@@ -38,17 +39,15 @@ constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
 
 struct sigaction curses_stop {};
 
-void append(byte_string& to, const char* value) {
-    const std::size_t size = std::strlen(value);
-    if (to.size + size > sizeof to.bytes) return;
-    std::memcpy(to.bytes + to.size, value, size);
-    to.size += size;
+void append(byte_string& to, std::string_view value) {
+    if (to.size + value.size() > sizeof to.bytes) return;
+    std::memcpy(to.bytes + to.size, value.data(), value.size());
+    to.size += value.size();
 }
 
-void append_capability(byte_string& to, const char* name) {
-    const char* value = tigetstr(name);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) append(to, value);
-}
+// As curses would send it: a delay in the description ($<2> in vt100's sgr0)
+// is padding, not text.
+void append_capability(byte_string& to, const char* name) { append(to, capability_sent(name)); }
 
 void send(const char* bytes, std::size_t size) {
     for (std::size_t done = 0; done < size;) {
