@@ -181,7 +181,7 @@ curses_backend* curses_backend::start(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // From here curses sends its first output (keypad() sends at once).
+    // From here curses sends its first output.
     first_update_without_enacs([] {
         // The keypad in the mode the decoder reads; not through keypad(), which
         // would also build curses' own table of keys, and curses reads none.
