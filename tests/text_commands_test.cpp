@@ -9,15 +9,12 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/cp932.h"
-#include "data/fields.h"
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
@@ -74,7 +71,10 @@ int exit_status(pid_t pid) {
 
 // Runs the program in the current folder with input on standard input. The
 // outputs are small, so reading one after the other cannot stall the child.
-run_result run(std::vector<std::string> args, std::string_view input = "") {
+// in_child sets the child up further just before the program starts; it may
+// end the child with CHILD_SKIPPED where it cannot.
+constexpr int CHILD_SKIPPED = 77;
+run_result run(std::vector<std::string> args, std::string_view input = "", void (*in_child)() = nullptr) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {-1, "", "no pipe"};
     const pid_t pid = fork();
@@ -84,6 +84,7 @@ run_result run(std::vector<std::string> args, std::string_view input = "") {
         dup2(err[1], 2);
         for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         setenv("LC_ALL", "C.UTF-8", 1);
+        if (in_child != nullptr) in_child();
         std::vector<char*> argv{const_cast<char*>(ZERARIRI_BINARY)};
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -258,19 +259,13 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
 
 TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
     write_bytes("rida.ini", tables_image());
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const run_result r = run({"--export"}, "", [] {
         const int full = open("/dev/full", O_WRONLY);
-        const int null = open("/dev/null", O_WRONLY);
-        if (full < 0 || null < 0) _exit(77);
+        if (full < 0) _exit(CHILD_SKIPPED);
         dup2(full, 1);
-        dup2(null, 2);
-        execl(ZERARIRI_BINARY, ZERARIRI_BINARY, "--export", nullptr);
-        _exit(127);
-    }
-    const int status = exit_status(pid);
-    if (status == 77) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(status, 1);
+    });
+    if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
@@ -347,21 +342,14 @@ TEST_F(TextCommands, ImportPastAFileSizeLimitLeavesTheFileAsItWas) {
     const std::string image = crafted_image();
     write_bytes("rida.ini", image);
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const run_result r = run({"--import", "one.csv"}, "", [] {
         const rlimit limit{1024, 1024};
-        const int null = open("/dev/null", O_WRONLY);
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || null < 0) _exit(77);
-        dup2(null, 2);
-        execl(ZERARIRI_BINARY, ZERARIRI_BINARY, "--import", "one.csv", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(CHILD_SKIPPED);
+    });
+    if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot set a file size limit";
+    EXPECT_EQ(r.status, 1) << "-1: killed by a signal";
     EXPECT_EQ(read_bytes("rida.ini"), image);
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
 }
 
 // Another user's file that this one may read but not write: nothing changes.
@@ -370,23 +358,14 @@ TEST_F(TextCommands, ImportLeavesAFileItMayNotWriteAlone) {
     write_bytes("rida.ini", image);
     write_bytes("one.csv", "国番号,金\n1,500\n");
     fs::permissions(dir.path(), fs::perms::all);
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
-        dup2(err[1], 2);
-        execl(ZERARIRI_BINARY, ZERARIRI_BINARY, "--import", "one.csv", nullptr);
-        _exit(127);
-    }
-    close(err[1]);
-    const std::string message = drain(err[0]);
-    const int status = exit_status(pid);
-    if (status == 77) GTEST_SKIP() << "cannot become an unprivileged user";
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(message, "zerariri: rida.ini: cannot be opened for writing; it was left as it was\n");
+    const run_result r = run({"--import", "one.csv"}, "", [] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(CHILD_SKIPPED);
+    });
+    if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zerariri: rida.ini: cannot be opened for writing; it was left as it was\n");
     EXPECT_EQ(read_bytes("rida.ini"), image);
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
 }
 
 TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
@@ -420,9 +399,7 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "zerariri: rida.ini: could not be saved; a step of the writing failed\n");
     EXPECT_EQ(read_bytes("rida.ini"), image);
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"one.csv", "rida.ini"}));
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
 }
 
 }  // namespace
