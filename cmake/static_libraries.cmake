@@ -7,7 +7,7 @@
 # Only the parts of the C++ runtime that the program uses come along, about
 # 110 kB once unused sections are dropped. Sanitizers bring a runtime of their
 # own and want the shared one; MinGW links everything in anyway.
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT (ZERARIRI_SANITIZE OR ZERARIRI_FUZZ))
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT (WIN32 OR ZERARIRI_SANITIZE OR ZERARIRI_FUZZ))
   set(static_runtime_default ON)
 else()
   set(static_runtime_default OFF)
