@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -17,13 +16,6 @@
 #include "editor/view_state.h"
 
 namespace {
-
-// Only "no such file" makes it absent: one that exists but cannot be read is
-// still asked about before it is replaced.
-bool file_exists() {
-    struct stat st {};
-    return stat(DATA_FILE_NAME, &st) == 0 || errno != ENOENT;
-}
 
 bool overwrite_confirmed() {
     static const std::string question = cp932("rida.iniを上書きしますか？(Yes=1/No=2)");
@@ -52,6 +44,11 @@ const std::string& outcome_message(write_result result) {
 
 }  // namespace
 
+bool file_exists(const char* name) {
+    struct stat st {};
+    return stat(name, &st) == 0 || errno != ENOENT;
+}
+
 std::string cannot_read_line(const char* name) { return name + cp932_to_locale(cp932("を読めません")); }
 
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
@@ -74,7 +71,7 @@ bool load_image(const char* name, bool (*read)(const char*, std::string&, std::s
 }
 
 void save_data() {
-    if (file_exists() && !overwrite_confirmed()) return;
+    if (file_exists(DATA_FILE_NAME) && !overwrite_confirmed()) return;
     const write_result result = write_file(DATA_FILE_NAME, tables_image());
     set_cursor(0, prompt_row);
     put_text(outcome_message(result));

@@ -10,7 +10,7 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 
 std::size_t cp932_char_at(std::string_view bytes, std::size_t i, wchar_t& wc) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (is_lead_byte(b) && i + 1 < bytes.size() && is_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
+    if (i + 1 < bytes.size() && starts_pair(b, static_cast<unsigned char>(bytes[i + 1]))) {
         wc = cp932_to_wide(b, static_cast<unsigned char>(bytes[i + 1]));
         return 2;
     }

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -26,11 +23,6 @@ const char* save_failure(write_result result) {
     return nullptr;
 }
 
-bool absent(const char* name) {
-    struct stat st {};
-    return stat(name, &st) != 0 && errno == ENOENT;
-}
-
 void print_problem(const char* csv_name, const csv_problem& p) {
     const std::string where = std::string(csv_name) + ":" + std::to_string(p.line) + ": ";
     print_line(stderr, where, p.column.empty() ? p.what : p.column + ": " + p.what);
@@ -53,7 +45,7 @@ int run_import(int count, char** args) {
         return 1;
     }
     // A data file that does not exist yet starts from the built-in scenario.
-    if (!absent(name) && !load_tables(name)) return 1;
+    if (file_exists(name) && !load_tables(name)) return 1;
 
     const std::vector<csv_problem> problems = csv_to_tables(csv);
     for (const csv_problem& p : problems) print_problem(csv_name, p);
