@@ -76,8 +76,8 @@ int esc_delay() {
 void start_reading_keys() {
     decoder.esc_delay_ms = esc_delay();
     for (const described_capability& c : key_capabilities) {
-        const char* bytes = tigetstr(c.name);
-        if (bytes != nullptr && bytes != reinterpret_cast<char*>(-1) && bytes[0] == '\033') {
+        const char* bytes = capability(c.name);
+        if (bytes != nullptr && bytes[0] == '\033') {
             decoder.described.push_back({bytes, c.key});
         }
     }
@@ -118,12 +118,6 @@ void wait_for_input(int timeout_ms) {
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) decoder_feed(decoder, {bytes, static_cast<std::size_t>(n)}, now_ms());
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) decoder_end(decoder);
-}
-
-// Standard output is caught with curses' first output meanwhile, and reaches
-// the terminal with it.
-void send_with_first_output(std::string_view bytes) {
-    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 // PC colours in attribute order against curses colour numbers.
@@ -183,10 +177,11 @@ curses_backend* curses_backend::start(std::string& error) {
     intrflush(stdscr, FALSE);
     // From here curses sends its first output.
     first_update_without_enacs([] {
-        // The keypad in the mode the decoder reads; not through keypad(), which
-        // would also build curses' own table of keys, and curses reads none.
-        send_with_first_output(capability_sent("smkx"));
-        send_with_first_output(PASTE_ON);
+        // Standard output is caught meanwhile, so these reach the terminal with
+        // curses' own. The keypad in the mode the decoder reads; not through
+        // keypad(), which would also build curses' own table of keys, and curses reads none.
+        send_to_terminal(capability_sent("smkx"));
+        send_to_terminal(PASTE_ON);
         if (has_colors()) {
             start_color();
             // Nearly every cell has the attribute of blanked cells. As pair 0 it costs

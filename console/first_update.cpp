@@ -10,16 +10,9 @@
 #include <string_view>
 
 #include "console/terminal_probe.h"
+#include "console/terminal_restore.h"
 
 namespace {
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 // What curses writes while set_up runs and the screen is first updated, caught
 // in a file: as big as the blank screen makes it (written cell by cell on
@@ -78,5 +71,5 @@ void first_update_without_enacs(void (*set_up)()) {
     const std::string enacs = capability_sent("enacs");
     const std::size_t at = enacs.empty() ? std::string::npos : output.find(enacs);
     if (at != std::string::npos) output.erase(at, enacs.size());
-    write_all(STDOUT_FILENO, output);
+    send_to_terminal(output);
 }

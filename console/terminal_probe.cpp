@@ -7,11 +7,16 @@
 namespace {
 
 bool has_string(const char* name) {
-    const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+    const char* value = capability(name);
+    return value != nullptr && *value != '\0';
 }
 
 }  // namespace
+
+const char* capability(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;  // -1: no string capability of that name
+}
 
 bool probe_terminal(terminal_probe& found) {
     int status = 0;
@@ -28,8 +33,7 @@ bool probe_terminal(terminal_probe& found) {
 std::string capability_sent(const char* name) {
     static std::string sent;  // tputs takes a plain function
     sent.clear();
-    const char* value = tigetstr(name);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) {
+    if (const char* value = capability(name)) {
         tputs(value, 1, [](int c) { return sent += static_cast<char>(c), c; });
     }
     return sent;

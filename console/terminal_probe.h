@@ -15,6 +15,8 @@ struct terminal_probe {
 // Reads the description that TERM names; false where there is none.
 bool probe_terminal(terminal_probe& found);
 
+// A string capability of the description in use; nullptr where it has none.
+const char* capability(const char* name);
 // The bytes curses sends for a capability of the description in use, padding
 // included; empty where it has none.
 std::string capability_sent(const char* name);

@@ -49,17 +49,9 @@ void append(byte_string& to, std::string_view value) {
 // is padding, not text.
 void append_capability(byte_string& to, const char* name) { append(to, capability_sent(name)); }
 
-void send(const char* bytes, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-void send(const byte_string& s) { send(s.bytes, s.size); }
+void send(const byte_string& s) { send_to_terminal({s.bytes, s.size}); }
 template <std::size_t N>
-void send(const char (&literal)[N]) { send(literal, N - 1); }
+void send(const char (&literal)[N]) { send_to_terminal({literal, N - 1}); }
 
 void resend_keypad_mode(int) {
     const int saved_errno = errno;
@@ -123,6 +115,14 @@ void terminal_restore_ready() {
         struct sigaction action = curses_stop;
         action.sa_handler = stop_with_paste_off;
         sigaction(SIGTSTP, &action, nullptr);
+    }
+}
+
+void send_to_terminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 

@@ -2,6 +2,8 @@
 // the normal exit, from exit() anywhere, and from fatal signals.
 #pragma once
 
+#include <string_view>
+
 // Saves the terminal's modes and arranges for restore_terminal() to run at
 // exit and on every signal that ends the program, which also removes the
 // temporary file of a save under way. Call before curses starts.
@@ -15,3 +17,5 @@ constexpr char PASTE_OFF[] = "\033[?2004l";
 // Call once curses has started: prepares what a signal handler sends.
 void terminal_restore_ready();
 void restore_terminal();
+// Writes all of bytes to standard output; safe in a signal handler.
+void send_to_terminal(std::string_view bytes);
