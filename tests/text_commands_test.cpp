@@ -33,7 +33,7 @@ void put_word(std::string& image, std::size_t offset, int value) {
 
 constexpr std::size_t province_at(int r) { return 90 * r; }
 constexpr std::size_t daimyo_at(int r) { return PROVINCE_TABLE_SIZE + 26 * r; }
-constexpr std::size_t GOLD = 20, RICE = 22, TOWN = 24, WORD_34 = 34, WORD_36 = 36, LINKS = 38, WORD_88 = 88;
+constexpr std::size_t GOLD = 20, RICE = 22, WORD_34 = 34, WORD_36 = 36, LINKS = 38, WORD_88 = 88;
 constexpr std::size_t COMBAT = 22;
 
 // The defaults, with what a hand-edited or damaged file may hold: a short name
