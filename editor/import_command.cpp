@@ -56,7 +56,12 @@ int run_import(int count, char** args) {
     const std::string before = tables_image();
 
     const csv_outcome outcome = csv_to_tables(csv);
+    // A CSV may have a problem in each of a quarter of a million columns:
+    // their lines leave in blocks, not in a write each.
+    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     for (const csv_problem& p : outcome.lines) print_problem(csv_name, p);
+    std::fflush(stderr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (outcome.failed()) return 1;
 
     const std::string changed = counted(outcome.cells_changed, "cell", "cells") + " changed in " +
