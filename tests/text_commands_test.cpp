@@ -118,7 +118,7 @@ protected:
 
 TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
     set_default_tables();
-    for (const std::string& image : {tables_image(), crafted_image()}) {
+    for (const std::string& image : {tables_image(), crafted_image(), patterned_image()}) {
         write_bytes("rida.ini", image);
         const run_result exported = run({"--export"});
         ASSERT_EQ(exported.status, 0) << exported.err;
