@@ -5,6 +5,7 @@ beside the same figures for a floor: a trivial curses program that draws one fra
 In the same interleaved rounds it starts a bare cat of zerariri's first frame and the terminal
 programs a user might pick instead (hexedit, less, nano, vim: those installed), and prints
 their first frame, its bytes, the answer to one Right arrow and their memory beside zerariri's.
+Last it times --import of the widest header the import reads.
 
     bench.py EDITOR FLOOR [--runs N]
 """

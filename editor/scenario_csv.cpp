@@ -72,7 +72,8 @@ bool whole_number(std::string_view text, long& value) {
 bool read_number(std::string_view text, long& value) {
     std::string bytes;
     if (utf8_to_name(text, bytes) != text_fault::none) return false;
-    std::string_view folded = bytes = fold_full_width_number(bytes);
+    bytes = fold_full_width_number(bytes);
+    std::string_view folded = bytes;
     constexpr std::string_view IDEOGRAPHIC_SPACE = "\x81\x40";
     for (bool again = true; again;) {
         again = false;
