@@ -5,6 +5,7 @@ beside the same figures for a floor: a trivial curses program that draws one fra
 In the same interleaved rounds it starts a bare cat of zerariri's first frame and the terminal
 programs a user might pick instead (hexedit, less, nano, vim: those installed), and prints
 their first frame, its bytes, the answer to one Right arrow and their memory beside zerariri's.
+Last it times --import of the widest header the import reads.
 
     bench.py EDITOR FLOOR [--runs N]
 """
@@ -18,6 +19,7 @@ import select
 import shutil
 import signal
 import statistics
+import subprocess
 import struct
 import sys
 import tempfile
@@ -37,6 +39,8 @@ FILE_SIZE = 1856
 GOLD_OF_ENTRY_1 = 20  # byte offset of the first province's gold in the file
 
 HELP_RUNS = 101  # starts of each program for the CPU time of a help text
+WIDE_COLUMNS = 262141  # the widest header within the import's 1 MiB limit, with headings of one kanji
+WIDE_RUNS = 5
 
 # The peers, each with what it is shown, the keys that end it and the key whose answer is counted.
 PEERS = [
@@ -367,6 +371,38 @@ def side_by_side(rows, help_cpu, notes):
     return "\n".join(lines)
 
 
+def wide_header(editor, cwd, env):
+    """Seconds (medians of WIDE_RUNS) that --import takes for a header of WIDE_COLUMNS columns: one
+    that fails (a known heading over and over, each after the first an error) and one that imports
+    (unknown headings, each ignored with a note). Each heading is looked up once, so both take
+    time in proportion to the header; the lines go to a pipe that is read to its end."""
+    headers = {"fails (金 given 262,140 times)": "国番号" + ",金" * (WIDE_COLUMNS - 1),
+               "imports (262,140 unknown headings 注)": "国番号" + ",注" * (WIDE_COLUMNS - 1)}
+    out = {}
+    for what, header in headers.items():
+        path = os.path.join(cwd, "wide.csv")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(header + "\n")
+        size = os.path.getsize(path)
+        times, lines = [], 0
+        for _ in range(WIDE_RUNS):
+            started = time.monotonic()
+            r = subprocess.run([editor, "--import", path, os.path.join(cwd, "wide.ini")], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            times.append(time.monotonic() - started)
+            lines = r.stderr.count(b"\n")
+        out[what] = (size, statistics.median(times), lines)
+    return out
+
+
+def wide_table(figures):
+    lines = [f"--import of a header of {WIDE_COLUMNS:,} columns, medians of {WIDE_RUNS} (target: < 1 s):", "",
+             "| header | bytes | lines on standard error | seconds | verdict |", "|---|--:|--:|--:|---|"]
+    for what, (size, seconds, count) in figures.items():
+        lines.append(f"| {what} | {size:,} | {count:,} | {seconds:.3f} | {'met' if seconds < 1 else 'MISSED'} |")
+    return "\n".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("editor")
@@ -436,6 +472,7 @@ def main():
         for _ in range(HELP_RUNS):
             for name, argv in helps:
                 help_cpu[name].append(help_cpu_ms(argv, env))
+        wide = wide_header(editor, cwd, env)
     finally:
         for pid in running:
             os.kill(pid, signal.SIGKILL)
@@ -445,6 +482,8 @@ def main():
     print()
     rows = [("cat of the frame", cat_fig), ("curses floor", floor_fig), ("zerariri", editor_fig)]
     print(side_by_side(rows + [(name, fig) for name, _, _, _, fig in peers], help_cpu, notes))
+    print()
+    print(wide_table(wide))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 class csv_reader {
 public:
-    explicit csv_reader(std::string_view text) : text_(text) {
+    csv_reader(std::string_view text, char separator) : text_(text), separator_(separator) {
         if (text_.starts_with(BYTE_ORDER_MARK)) pos_ = BYTE_ORDER_MARK.size();
     }
 
@@ -25,6 +25,7 @@ public:
 
 private:
     std::string_view text_;
+    char separator_;
     std::size_t pos_ = 0;
     int line_ = 1;
 
@@ -51,12 +52,12 @@ private:
                                                                      : read_quoted(fields.back());
             if (!fault.empty()) return fault;
             if (at_end() || skip_line_end()) return "";
-            ++pos_;  // the comma
+            ++pos_;  // the separator
         }
     }
 
     std::string read_plain(std::string& field) {
-        while (!at_end() && text_[pos_] != ',' && !at_line_end()) {
+        while (!at_end() && text_[pos_] != separator_ && !at_line_end()) {
             if (text_[pos_] == '"') return "a quote inside a field that does not begin with one";
             field += text_[pos_++];
         }
@@ -78,7 +79,7 @@ private:
                 field += c;
             }
         }
-        if (!at_end() && text_[pos_] != ',' && !at_line_end()) return "text after the closing quote of a field";
+        if (!at_end() && text_[pos_] != separator_ && !at_line_end()) return "text after the closing quote of a field";
         return "";
     }
 };
@@ -87,9 +88,18 @@ bool needs_quotes(std::string_view field) { return field.find_first_of(",\"\r\n"
 
 }  // namespace
 
-std::vector<csv_record> read_csv(std::string_view text) { return csv_reader(text).records(); }
+std::vector<csv_record> read_csv(std::string_view text, char separator) {
+    return csv_reader(text, separator).records();
+}
 
-std::string csv_line(const std::vector<std::string>& fields) {
+char csv_separator(std::string_view text) {
+    const std::size_t start = text.find_first_not_of("\r\n");
+    const std::string_view header = start == std::string_view::npos ? "" : text.substr(start, text.find('\n', start) - start);
+    const bool tabs = header.find('\t') != std::string_view::npos && header.find(',') == std::string_view::npos;
+    return tabs ? '\t' : ',';
+}
+
+std::string csv_line(const std::vector<std::string>& fields, std::string_view line_end) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line += ',';
@@ -101,5 +111,5 @@ std::string csv_line(const std::vector<std::string>& fields) {
         for (const char c : fields[i]) line += c == '"' ? "\"\"" : std::string(1, c);
         line += '"';
     }
-    return line + '\n';
+    return line.append(line_end);
 }

@@ -1,5 +1,6 @@
 #include "data/entry_rules.h"
 
+#include "console/cp932.h"
 #include "data/name_text.h"
 
 name_faults check_name(const field_def& field, std::string_view name) {
@@ -18,3 +19,24 @@ name_faults check_name(const field_def& field, std::string_view name) {
 }
 
 bool number_fits(const field_def& field, long value) { return value >= field.min && value <= field.max; }
+
+std::string fold_full_width_number(std::string_view cp932) {
+    std::string out;
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(cp932[i]);
+        const auto trail = i + 1 < cp932.size() ? static_cast<unsigned char>(cp932[i + 1]) : 0;
+        char ascii = 0;
+        if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) ascii = static_cast<char>('0' + (trail - 0x4F));
+        else if (lead == 0x81 && trail == 0x7B) ascii = '+';
+        else if (lead == 0x81 && trail == 0x7C) ascii = '-';
+        if (ascii != 0) {
+            out += ascii;
+            ++i;
+            continue;
+        }
+        out += cp932[i];
+        // The second byte of any other pair is never read as the start of a character.
+        if (i + 1 < cp932.size() && starts_pair(lead, trail)) out += cp932[++i];
+    }
+    return out;
+}

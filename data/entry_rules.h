@@ -2,6 +2,7 @@
 // change the tables from text alike.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "data/fields.h"
@@ -22,3 +23,8 @@ struct name_faults {
 
 name_faults check_name(const field_def& field, std::string_view name);
 bool number_fits(const field_def& field, long value);
+
+// Code page 932 text with its full-width digits (０ to ９) and signs (＋ －)
+// turned into their ASCII forms, every other byte kept: what a Japanese input
+// method sends for a number, read as the number it shows.
+std::string fold_full_width_number(std::string_view cp932);

@@ -52,3 +52,16 @@ std::string_view stored_name(int f, int r) {
 }
 
 std::int16_t stored_number(int f, int r) { return *reinterpret_cast<const le16*>(field_bytes(f, r)); }
+
+le16 province::*const game_words[GAME_WORD_COUNT] = {&province::word_34, &province::word_36, &province::word_88};
+
+std::string_view stored_links(int r) {
+    const char* links = province_table[r].links;
+    return {links, strnlen(links, LINKS_SIZE)};
+}
+
+void store_links(int r, std::string_view letters) {
+    const std::size_t size = std::min(letters.size(), LINKS_SIZE - 1);
+    std::memcpy(province_table[r].links, letters.data(), size);
+    province_table[r].links[size] = '\0';
+}

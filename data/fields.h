@@ -33,3 +33,15 @@ void store_number(int f, int r, std::int16_t value);
 // where it has none; a number as stored.
 std::string_view stored_name(int f, int r);
 std::int16_t stored_number(int f, int r);
+
+// The fields the table screen never shows, which the text commands carry: the
+// links, and the game's own values in the order of the record.
+constexpr std::size_t LINKS_SIZE = sizeof province::links;
+constexpr int GAME_WORD_COUNT = 3;
+extern le16 province::*const game_words[GAME_WORD_COUNT];  // word_34, word_36, word_88
+
+// Entry r's links up to their terminator, or all 50 bytes where they have none;
+// and storing letters there, with a terminator, the bytes behind it kept as a
+// name's are. The caller has checked that they fit.
+std::string_view stored_links(int r);
+void store_links(int r, std::string_view letters);

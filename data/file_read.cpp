@@ -7,9 +7,14 @@
 
 #include "data/file_lookup.h"
 
-bool read_file(const char* name, std::string& contents, std::size_t limit) {
+bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
     found_file file;
-    if (!find_file(name, O_RDONLY, file) || file.fd < 0) return false;
+    if (!find_file(name, O_RDONLY, file)) return false;
+    if (file.fd < 0) {
+        errno = ENOENT;
+        return false;
+    }
+    size = static_cast<std::uint64_t>(file.st.st_size);
     contents.assign(limit, '\0');
     std::size_t got = 0;
     while (got < limit) {
@@ -20,4 +25,9 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     }
     contents.resize(got);
     return true;
+}
+
+bool read_file(const char* name, std::string& contents, std::size_t limit) {
+    std::uint64_t size = 0;
+    return read_file(name, contents, limit, size);
 }

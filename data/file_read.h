@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Reads at most limit bytes of the regular file that name stands for into
-// contents. Links are followed as the kernel's rule for shared folders allows.
-// False when it cannot be opened or is no regular file (a FIFO is refused
-// without waiting for a writer); nothing is read then.
+// contents, and gives the file's whole size in size. Links are followed as the
+// kernel's rule for shared folders allows. False, with errno saying why
+// (ENOENT, EINVAL for one that is no regular file, EACCES, ...), when it cannot
+// be opened or is no regular file (a FIFO is refused without waiting for a
+// writer); nothing is read then.
+bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size);
 bool read_file(const char* name, std::string& contents, std::size_t limit);

@@ -1,18 +1,46 @@
 #include <windows.h>
 
+#include <cerrno>
+
 #include "data/file_read.h"
 #include "data/windows_path.h"
 
-bool read_file(const char* name, std::string& contents, std::size_t limit) {
+namespace {
+
+// Windows' reason as the errno that the shared code words its message from.
+int reason(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION: return EACCES;
+        default: return EIO;
+    }
+}
+
+}  // namespace
+
+bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
     // Sharing everything: the game or the emulator may have the file open.
     const HANDLE file = CreateFileW(wide_path(name).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    if (GetFileType(file) != FILE_TYPE_DISK) {  // a device such as CON or a pipe
-        CloseHandle(file);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A folder cannot be opened without backup semantics: it is no regular file.
+        const DWORD attributes = GetFileAttributesW(wide_path(name).c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        errno = folder ? EINVAL : reason(error);
         return false;
     }
+    LARGE_INTEGER whole{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &whole)) {  // a device such as CON or a pipe
+        CloseHandle(file);
+        errno = EINVAL;
+        return false;
+    }
+    size = static_cast<std::uint64_t>(whole.QuadPart);
     contents.assign(limit, '\0');
     std::size_t got = 0;
     while (got < limit) {
@@ -23,4 +51,9 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     contents.resize(got);
     CloseHandle(file);
     return true;
+}
+
+bool read_file(const char* name, std::string& contents, std::size_t limit) {
+    std::uint64_t size = 0;
+    return read_file(name, contents, limit, size);
 }

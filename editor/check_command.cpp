@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <string>
 
-#include "console/terminal.h"
 #include "data/data_file.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
@@ -21,7 +20,7 @@ int run_check(int count, char** args) {
     std::string bytes;
     // One byte more than the image tells a longer file from a whole one.
     if (!read_input(name, bytes, IMAGE_SIZE + 1)) {
-        print_text(stderr, cannot_read_line(name) + "\n");
+        print_cannot_read(name);
         return UNREADABLE_STATUS;
     }
     bool problems = false;

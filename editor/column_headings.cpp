@@ -18,21 +18,25 @@ std::string_view trimmed(std::string_view utf8) {
     return utf8;
 }
 
-std::array<std::string, COLUMN_COUNT> split_header() {
+std::array<std::string, ALL_COLUMN_COUNT> all_headings() {
     const std::string header = name_to_utf8(header_text());
-    std::array<std::string, COLUMN_COUNT> headings;
+    std::array<std::string, ALL_COLUMN_COUNT> headings;
     std::size_t start = 0;
-    for (std::string& heading : headings) {
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
         const std::size_t bar = header.find('|', start);
-        heading = trimmed(std::string_view(header).substr(start, bar - start));
+        headings[c] = trimmed(std::string_view(header).substr(start, bar - start));
         start = bar + 1;
     }
+    // The record's own names for what the game alone knows the meaning of.
+    headings[LINKS_COLUMN] = "links";
+    const char* words[GAME_WORD_COUNT] = {"word_34", "word_36", "word_88"};
+    for (int w = 0; w < GAME_WORD_COUNT; ++w) headings[GAME_WORD_COLUMN + w] = words[w];
     return headings;
 }
 
 }  // namespace
 
-const std::array<std::string, COLUMN_COUNT>& column_headings() {
-    static const std::array<std::string, COLUMN_COUNT> headings = split_header();
+const std::array<std::string, ALL_COLUMN_COUNT>& column_headings() {
+    static const std::array<std::string, ALL_COLUMN_COUNT> headings = all_headings();
     return headings;
 }

@@ -3,13 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cwchar>
 
 #include "console/cp932.h"
 #include "console/terminal.h"
-#include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/name_text.h"
+#include "data/scenario_image.h"
 
 namespace {
 
@@ -51,7 +52,38 @@ bool read_input(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit);
 }
 
-bool load_tables(const char* name) { return load_image(name, read_input, stderr); }
+void print_cannot_read(const char* name) {
+    const int err = errno;
+    const char* why = err == ENOENT || err == ENOTDIR ? "no such file"
+                      : err == EINVAL                 ? "not a regular file"
+                      : err == EACCES || err == EPERM ? "permission denied"
+                                                      : std::strerror(err);
+    print_line(stderr, std::string(name) + ": ", why);
+}
+
+bool load_tables(const char* name, std::uint64_t& size) {
+    // Read whole before either table changes.
+    std::string image;
+    const bool read = std::string_view(name) == "-" ? read_input(name, image, IMAGE_SIZE)
+                                                    : read_file(name, image, IMAGE_SIZE, size);
+    if (!read) {
+        print_cannot_read(name);
+        return false;
+    }
+    if (std::string_view(name) == "-") size = image.size();
+    if (image.size() < IMAGE_SIZE) {
+        print_line(stderr, std::string(name) + ": ",
+                   std::to_string(image.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
+        return false;
+    }
+    image_to_tables(image.data());
+    return true;
+}
+
+bool load_tables(const char* name) {
+    std::uint64_t size = 0;
+    return load_tables(name, size);
+}
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
     print_text(out, std::string(prefix) + utf8_to_locale(utf8) + "\n");

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string_view>
 
 #include "console/terminal.h"
 #include "data/data_file.h"
@@ -7,10 +8,17 @@
 #include "editor/text_commands.h"
 
 int run_export(int count, char** args) {
-    if (count > 1) return usage_error("--export [FILE]");
-    if (!load_tables(count == 1 ? args[0] : DATA_FILE_NAME)) return 1;
-    const std::string csv = tables_to_csv();
-    use_binary(stdout);  // UTF-8 bytes with LF line ends, on every system
+    csv_form form = csv_form::exact;
+    const char* name = DATA_FILE_NAME;
+    int names = 0;
+    for (int i = 0; i < count; ++i) {
+        if (std::string_view(args[i]) == "--excel") form = csv_form::spreadsheet;
+        else name = args[i], ++names;
+    }
+    if (names > 1) return usage_error("--export [--excel] [FILE]");
+    if (!load_tables(name)) return 1;
+    const std::string csv = tables_to_csv(form);
+    use_binary(stdout);  // the bytes as they are, on every system
     if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
         std::fputs("zerariri: cannot write the CSV to standard output\n", stderr);
         return 1;

@@ -24,9 +24,13 @@ const char* save_failure(write_result result) {
 }
 
 void print_problem(const char* csv_name, const csv_problem& p) {
-    const std::string where = std::string(csv_name) + ":" + std::to_string(p.line) + ": ";
+    std::string where = csv_name;
+    if (p.line > 0) where += ":" + std::to_string(p.line);
+    where += p.note ? ": note: " : ": ";
     print_line(stderr, where, p.column.empty() ? p.what : p.column + ": " + p.what);
 }
+
+std::string counted(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }  // namespace
 
@@ -34,26 +38,46 @@ int run_import(int count, char** args) {
     if (count < 1 || count > 2) return usage_error("--import CSV [FILE]");
     const char* csv_name = args[0];
     const char* name = count == 2 ? args[1] : DATA_FILE_NAME;
+    const std::string file = std::string(name) + ": ";
 
     std::string csv;
     if (!read_input(csv_name, csv, CSV_LIMIT + 1)) {
-        std::fprintf(stderr, "zerariri: %s: cannot be read\n", csv_name);
+        print_cannot_read(csv_name);
         return 1;
     }
     if (csv.size() > CSV_LIMIT) {
-        std::fprintf(stderr, "zerariri: %s: longer than %zu bytes\n", csv_name, CSV_LIMIT);
+        print_line(stderr, std::string(csv_name) + ": ", "longer than " + std::to_string(CSV_LIMIT) + " bytes");
         return 1;
     }
     // A data file that does not exist yet starts from the built-in scenario.
-    if (file_exists(name) && !load_tables(name)) return 1;
+    const bool exists = file_exists(name);
+    std::uint64_t size = IMAGE_SIZE;
+    if (exists && !load_tables(name, size)) return 1;
+    const std::string before = tables_image();
 
-    const std::vector<csv_problem> problems = csv_to_tables(csv);
-    for (const csv_problem& p : problems) print_problem(csv_name, p);
-    if (!problems.empty()) return 1;
+    const csv_outcome outcome = csv_to_tables(csv);
+    // A CSV may have a problem in each of a quarter of a million columns:
+    // their lines leave in blocks, not in a write each.
+    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+    for (const csv_problem& p : outcome.lines) print_problem(csv_name, p);
+    std::fflush(stderr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (outcome.failed()) return 1;
 
+    const std::string changed = counted(outcome.cells_changed, "cell", "cells") + " changed in " +
+                                counted(outcome.rows_changed, "row", "rows");
+    // A file whose tables stay as they were is not touched at all.
+    if (exists && tables_image() == before) {
+        print_line(stderr, file, "no cell changed; the file was left as it was");
+        return 0;
+    }
     if (const char* failure = save_failure(write_file(name, tables_image()))) {
         std::fprintf(stderr, "zerariri: %s: %s\n", name, failure);
         return 1;
+    }
+    print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
+    if (size > IMAGE_SIZE) {
+        print_line(stderr, file, std::to_string(size - IMAGE_SIZE) + " bytes after the 1856 of the tables dropped");
     }
     return 0;
 }

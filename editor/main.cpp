@@ -40,6 +40,7 @@ const struct {
     {"/?", print_usage},      {"?", print_usage},       {"-?", print_usage},
     {"--help", print_help},   {"--version", print_version},
     {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
+    {"--map", run_map},
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "editor/scenario_check.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "data/entry_rules.h"
 #include "data/fields.h"
@@ -9,8 +8,6 @@
 #include "editor/column_headings.h"
 
 namespace {
-
-constexpr std::size_t LINKS_SIZE = sizeof province::links;
 
 std::string where(int r, std::string_view column) {
     return column_headings()[0] + " " + std::to_string(r + 1) + ", " + std::string(column) + ": ";
@@ -21,11 +18,6 @@ std::string letter(char c) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
     return hex;
-}
-
-std::string_view links_of(int r) {
-    const char* links = province_table[r].links;
-    return {links, strnlen(links, LINKS_SIZE)};
 }
 
 void check_name_field(int f, int r, std::vector<finding>& out) {
@@ -52,8 +44,8 @@ void check_number_field(int f, int r, std::vector<finding>& out) {
 }
 
 void check_links(int r, std::vector<finding>& out) {
-    const std::string at = where(r, "links");
-    const std::string_view links = links_of(r);
+    const std::string at = where(r, column_headings()[LINKS_COLUMN]);
+    const std::string_view links = stored_links(r);
     if (links.size() == LINKS_SIZE) out.push_back({false, at + "no terminator within its 50 bytes"});
     const char self = static_cast<char>('A' + r);
     for (const char c : links) {
@@ -61,7 +53,7 @@ void check_links(int r, std::vector<finding>& out) {
             out.push_back({false, at + letter(c) + " names no province (A to P)"});
         } else if (c == self) {
             out.push_back({false, at + letter(c) + " links the province to itself"});
-        } else if (links_of(c - 'A').find(self) == std::string_view::npos) {
+        } else if (stored_links(c - 'A').find(self) == std::string_view::npos) {
             out.push_back({true, at + "lists " + letter(c) + ", which does not list " + letter(self) + " back"});
         }
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "data/csv.h"
+#include "data/csv_encoding.h"
 #include "data/entry_rules.h"
 #include "data/fields.h"
 #include "data/name_text.h"
@@ -14,6 +16,41 @@ namespace {
 
 constexpr int NUMBER_COLUMN = 0;
 constexpr int UNKNOWN_COLUMN = -1;
+constexpr long WORD_MIN = -32768, WORD_MAX = 32767;
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+enum class column_kind { row_number, name, number, links, game_word };
+
+column_kind kind_of(int c) {
+    if (c == NUMBER_COLUMN) return column_kind::row_number;
+    if (c == LINKS_COLUMN) return column_kind::links;
+    if (c >= GAME_WORD_COLUMN) return column_kind::game_word;
+    return field_table[c - 1].kind == field_kind::name ? column_kind::name : column_kind::number;
+}
+
+bool is_text(int c) { return kind_of(c) == column_kind::name || kind_of(c) == column_kind::links; }
+
+le16& game_word(int c, int r) { return province_table[r].*game_words[c - GAME_WORD_COLUMN]; }
+
+// What the cell's field holds, as bytes: equal before and after a store
+// exactly where the store changed nothing.
+std::string stored_cell(int c, int r) {
+    switch (kind_of(c)) {
+        case column_kind::row_number: return std::to_string(r + 1);
+        case column_kind::name: return std::string(stored_name(c - 1, r));
+        case column_kind::number: return std::to_string(stored_number(c - 1, r));
+        case column_kind::links: return std::string(stored_links(r));
+        case column_kind::game_word: return std::to_string(game_word(c, r));
+    }
+    return "";
+}
+
+// A text cell that the spreadsheet form writes behind a ': one that a
+// spreadsheet would take for a formula and run, and one that begins with a '
+// itself, which a spreadsheet would take off.
+bool needs_quote_mark(std::string_view cell) {
+    return !cell.empty() && std::string_view("=+-@\t\r'").find(cell[0]) != std::string_view::npos;
+}
 
 // A whole decimal number with an optional sign; false for any other text.
 bool whole_number(std::string_view text, long& value) {
@@ -28,6 +65,24 @@ bool whole_number(std::string_view text, long& value) {
     }
     if (negative) value = -value;
     return true;
+}
+
+// A number as a spreadsheet or a Japanese input method may give it: with
+// blanks around it (ASCII, tabs, ideographic spaces), in full-width digits.
+bool read_number(std::string_view text, long& value) {
+    std::string bytes;
+    if (utf8_to_name(text, bytes) != text_fault::none) return false;
+    bytes = fold_full_width_number(bytes);
+    std::string_view folded = bytes;
+    constexpr std::string_view IDEOGRAPHIC_SPACE = "\x81\x40";
+    for (bool again = true; again;) {
+        again = false;
+        for (const std::string_view blank : {std::string_view(" "), std::string_view("\t"), IDEOGRAPHIC_SPACE}) {
+            while (folded.starts_with(blank)) folded.remove_prefix(blank.size()), again = true;
+            while (folded.ends_with(blank)) folded.remove_suffix(blank.size()), again = true;
+        }
+    }
+    return whole_number(folded, value);
 }
 
 std::string name_problem(const field_def& field, std::string_view text, std::string& bytes) {
@@ -46,51 +101,108 @@ std::string name_problem(const field_def& field, std::string_view text, std::str
     return "";
 }
 
-std::string number_problem(const field_def& field, std::string_view text, long& value) {
-    if (!whole_number(text, value)) return "not a number";
-    if (!number_fits(field, value)) return "not from " + std::to_string(field.min) + " to " + std::to_string(field.max);
+std::string quoted(char32_t c) {
+    if (c < 0x20 || c == 0x7F) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        return code;
+    }
+    std::string out = "'";
+    append_utf8(out, c);
+    return out + "'";
+}
+
+// Letters A to P, each naming another province once.
+std::string links_problem(int r, std::string_view text) {
+    std::array<bool, ENTRY_COUNT> given{};
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        if (!next_utf8(text, i, c)) return "not UTF-8 text";
+        if (c < 'A' || c >= 'A' + ENTRY_COUNT) return quoted(c) + " names no province (A to P)";
+        if (c == static_cast<char32_t>('A' + r)) return quoted(c) + " links the province to itself";
+        if (given[c - 'A']) return quoted(c) + " given twice";
+        given[c - 'A'] = true;
+    }
+    return "";
+}
+
+std::string range(long min, long max) { return "not from " + std::to_string(min) + " to " + std::to_string(max); }
+
+// Stores one cell's text into column c of entry r, or says what keeps it out.
+std::string apply_cell(int c, int r, std::string_view text) {
+    const std::string exported = cell_text(c, r);
+    if (text == exported) return "";
+    // What the spreadsheet form wrote behind a ' to keep it from running.
+    if (is_text(c) && text.starts_with('\'') && needs_quote_mark(text.substr(1))) {
+        text.remove_prefix(1);
+        if (text == exported) return "";
+    }
+    const column_kind kind = kind_of(c);
+    if (kind == column_kind::name) {
+        std::string bytes;
+        std::string problem = name_problem(field_table[c - 1], text, bytes);
+        if (problem.empty()) store_name(c - 1, r, bytes);
+        return problem;
+    }
+    if (kind == column_kind::links) {
+        std::string problem = links_problem(r, text);
+        if (problem.empty()) store_links(r, text);
+        return problem;
+    }
+    long value = 0;
+    if (!read_number(text, value)) return "not a number";
+    if (std::to_string(value) == stored_cell(c, r)) return "";  // the same number, written otherwise
+    if (kind == column_kind::game_word) {
+        if (value < WORD_MIN || value > WORD_MAX) return range(WORD_MIN, WORD_MAX);
+        game_word(c, r) = static_cast<std::int16_t>(value);
+        return "";
+    }
+    const field_def& field = field_table[c - 1];
+    if (!number_fits(field, value)) return range(field.min, field.max);
+    store_number(c - 1, r, static_cast<std::int16_t>(value));
     return "";
 }
 
 std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
 
-// Stores one cell's text into field f of entry r, or says what keeps it out.
-std::string apply_cell(int f, int r, const std::string& text) {
-    if (text == cell_text(f + 1, r)) return "";
-    const field_def& field = field_table[f];
-    if (field.kind == field_kind::name) {
-        std::string bytes;
-        std::string problem = name_problem(field, text, bytes);
-        if (problem.empty()) store_name(f, r, bytes);
-        return problem;
-    }
-    long value = 0;
-    std::string problem = number_problem(field, text, value);
-    if (problem.empty()) store_number(f, r, static_cast<std::int16_t>(value));
-    return problem;
+int column_named(std::string_view heading) {
+    const auto& headings = column_headings();
+    const auto* found = std::find(headings.begin(), headings.end(), heading);
+    return found == headings.end() ? UNKNOWN_COLUMN : static_cast<int>(found - headings.begin());
 }
 
 struct csv_import {
-    std::vector<csv_problem> problems;
-    std::vector<int> columns;  // the heading index of each CSV field
+    csv_outcome outcome;
+    std::vector<int> columns;  // the column of each CSV field, or UNKNOWN_COLUMN
+    std::size_t number_at = 0;  // the field that holds the row number
     std::array<int, ENTRY_COUNT> row_line{};  // where each entry was given, or 0
 
-    void problem(int line, std::string column, std::string what) {
-        problems.push_back({line, std::move(column), std::move(what)});
+    void problem(int line, std::string column, std::string what, bool note = false) {
+        outcome.lines.push_back({line, std::move(column), std::move(what), note});
     }
 
-    // False where the rows cannot be placed.
+    // False where the rows cannot be placed. Each heading is looked up once
+    // among the few known ones, so that a header of any width takes time in
+    // proportion to it.
     bool read_header(const csv_record& header) {
-        const auto& headings = column_headings();
-        for (const std::string& name : header.fields) {
-            const auto* found = std::find(headings.begin(), headings.end(), name);
-            const int c = found == headings.end() ? UNKNOWN_COLUMN : static_cast<int>(found - headings.begin());
-            if (c == UNKNOWN_COLUMN) problem(header.line, name, "no such column");
-            else if (std::count(columns.begin(), columns.end(), c) > 0) problem(header.line, name, "column given twice");
+        std::array<bool, ALL_COLUMN_COUNT> given{};
+        for (std::size_t i = 0; i < header.fields.size(); ++i) {
+            const std::string& name = header.fields[i];
+            const int c = column_named(name);
             columns.push_back(c);
+            if (name.empty()) {
+                problem(header.line, "", "field " + std::to_string(i + 1) + " has no heading; its column is ignored", true);
+            } else if (c == UNKNOWN_COLUMN) {
+                problem(header.line, name, "no such column; it is ignored", true);
+            } else if (given[c]) {
+                problem(header.line, name, "column given twice");
+            } else {
+                given[c] = true;
+                if (c == NUMBER_COLUMN) number_at = i;
+            }
         }
-        if (std::count(columns.begin(), columns.end(), NUMBER_COLUMN) > 0) return true;
-        problem(header.line, headings[NUMBER_COLUMN], "the header lacks this column");
+        if (given[NUMBER_COLUMN]) return true;
+        problem(header.line, column_headings()[NUMBER_COLUMN], "the header lacks this column");
         return false;
     }
 
@@ -99,9 +211,8 @@ struct csv_import {
             problem(row.line, "", fields(row.fields.size()) + " where the header has " + fields(columns.size()));
             return;
         }
-        const auto number_at = std::find(columns.begin(), columns.end(), NUMBER_COLUMN) - columns.begin();
         long number = 0;
-        if (!whole_number(row.fields[number_at], number) || number < 1 || number > ENTRY_COUNT) {
+        if (!read_number(row.fields[number_at], number) || number < 1 || number > ENTRY_COUNT) {
             problem(row.line, column_headings()[NUMBER_COLUMN], "not a row number from 1 to 16");
             return;
         }
@@ -112,49 +223,84 @@ struct csv_import {
             return;
         }
         row_line[r] = row.line;
+        int changed = 0;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i] <= NUMBER_COLUMN) continue;
-            std::string what = apply_cell(columns[i] - 1, r, row.fields[i]);
-            if (!what.empty()) problem(row.line, column_headings()[columns[i]], std::move(what));
+            const int c = columns[i];
+            if (c <= NUMBER_COLUMN) continue;
+            const std::string before = stored_cell(c, r);
+            std::string what = apply_cell(c, r, row.fields[i]);
+            if (!what.empty()) problem(row.line, column_headings()[c], std::move(what));
+            else if (stored_cell(c, r) != before) ++changed;
+        }
+        outcome.cells_changed += changed;
+        outcome.rows_changed += changed > 0;
+    }
+
+    void read(std::string_view text) {
+        const std::vector<csv_record> records = read_csv(text, csv_separator(text));
+        if (records.empty()) {
+            problem(1, column_headings()[NUMBER_COLUMN], "the header lacks this column");
+            return;
+        }
+        if (!records[0].fault.empty()) {
+            problem(records[0].line, "", records[0].fault);
+            return;
+        }
+        const bool placed = read_header(records[0]);
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            if (!records[i].fault.empty()) problem(records[i].line, "", records[i].fault);
+            else if (placed) read_row(records[i]);
         }
     }
 };
 
 }  // namespace
 
-std::string cell_text(int column, int r) {
-    if (column == NUMBER_COLUMN) return std::to_string(r + 1);
-    const int f = column - 1;
-    return field_table[f].kind == field_kind::name ? name_to_utf8(stored_name(f, r))
-                                                   : std::to_string(stored_number(f, r));
+bool csv_outcome::failed() const {
+    return std::any_of(lines.begin(), lines.end(), [](const csv_problem& p) { return !p.note; });
 }
 
-std::string tables_to_csv() {
+std::string cell_text(int column, int r) {
+    switch (kind_of(column)) {
+        case column_kind::name: return name_to_utf8(stored_name(column - 1, r));
+        case column_kind::links: return name_to_utf8(stored_links(r));
+        default: return stored_cell(column, r);
+    }
+}
+
+std::string tables_to_csv(csv_form form) {
+    const bool spreadsheet = form == csv_form::spreadsheet;
+    const std::string_view line_end = spreadsheet ? "\r\n" : "\n";
     const auto& headings = column_headings();
-    std::string csv = csv_line({headings.begin(), headings.end()});
+    std::string csv = spreadsheet ? std::string(BYTE_ORDER_MARK) : "";
+    csv += csv_line({headings.begin(), headings.end()}, line_end);
     for (int r = 0; r < ENTRY_COUNT; ++r) {
         std::vector<std::string> row;
-        for (int c = 0; c < COLUMN_COUNT; ++c) row.push_back(cell_text(c, r));
-        csv += csv_line(row);
+        for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
+            std::string cell = cell_text(c, r);
+            if (spreadsheet && is_text(c) && needs_quote_mark(cell)) cell.insert(0, "'");
+            row.push_back(std::move(cell));
+        }
+        csv += csv_line(row, line_end);
     }
     return csv;
 }
 
-std::vector<csv_problem> csv_to_tables(std::string_view text) {
+csv_outcome csv_to_tables(std::string_view bytes) {
     const std::string before = tables_image();
-    const std::vector<csv_record> records = read_csv(text);
     csv_import import;
-    if (records.empty()) {
-        import.problem(1, column_headings()[NUMBER_COLUMN], "the header lacks this column");
-    } else if (!records[0].fault.empty()) {
-        import.problem(records[0].line, "", records[0].fault);
+    const decoded_csv text = decode_csv(bytes);
+    if (text.encoding == csv_encoding::neither) {
+        import.problem(text.bad_line, "", "neither UTF-8 nor Shift_JIS; save the CSV as UTF-8 or as Shift_JIS");
     } else {
-        const bool placed = import.read_header(records[0]);
-        for (std::size_t i = 1; i < records.size(); ++i) {
-            if (!records[i].fault.empty()) import.problem(records[i].line, "", records[i].fault);
-            else if (placed) import.read_row(records[i]);
+        if (text.encoding == csv_encoding::cp932) {
+            import.problem(0, "", "not UTF-8, read as Shift_JIS (code page 932)", true);
         }
+        import.read(text.utf8);
     }
-    if (!import.problems.empty()) image_to_tables(before.data());
-    return import.problems;
+    if (import.outcome.failed()) {
+        image_to_tables(before.data());
+        import.outcome.cells_changed = import.outcome.rows_changed = 0;
+    }
+    return import.outcome;
 }

@@ -1,5 +1,6 @@
 // The tables as CSV: a header of the column headings, then one row per entry
-// with its number, its names as text and its numbers as stored.
+// with its number, its names as text, its numbers as stored, its links as
+// their letters and the game's own values.
 #pragma once
 
 #include <string>
@@ -7,20 +8,35 @@
 #include <vector>
 
 // A cell as the CSV holds it, UTF-8: column 0 is the entry number, column
-// f + 1 field index f.
+// f + 1 field index f, then the columns of column_headings.h.
 std::string cell_text(int column, int r);
 
-std::string tables_to_csv();
+// exact: UTF-8 with LF line ends, every cell as cell_text has it, for git and
+// scripts. spreadsheet: what a spreadsheet on a Japanese Windows opens as it
+// is: a UTF-8 byte order mark, CRLF, and a text cell that it would run as a
+// formula written behind a ', which csv_to_tables takes off again.
+enum class csv_form { exact, spreadsheet };
+std::string tables_to_csv(csv_form form = csv_form::exact);
 
 struct csv_problem {
-    int line;
-    std::string column;  // UTF-8; empty where the line is no record at all
+    int line;            // from 1; 0 for the text as a whole
+    std::string column;  // UTF-8; empty where no column is meant
     std::string what;
+    bool note = false;   // worth saying, but no reason to refuse the CSV
 };
 
-// Applies CSV of that form to the tables. Rows are found by their number, in
-// any order; the header names the columns given. A cell whose text is what
-// tables_to_csv() writes for it stays as it is; any other must pass the entry
-// rules, and is stored as cell entry stores it. Every problem is returned;
-// where there is one, the tables are left as they were.
-std::vector<csv_problem> csv_to_tables(std::string_view text);
+struct csv_outcome {
+    std::vector<csv_problem> lines;  // problems and notes, in the order of the text
+    int cells_changed = 0, rows_changed = 0;
+    bool failed() const;
+};
+
+// Applies CSV of that form to the tables: UTF-8, or code page 932 where the
+// whole text is that (and a note says so); comma- or tab-separated as its
+// header is. Rows are found by their number, in any order; the header names
+// the columns given, and a column it does not know is ignored with a note. A
+// cell whose text is what tables_to_csv() writes for it, or a number of the
+// value stored, stays as it is; any other must pass the entry rules, and is
+// stored as cell entry stores it. Every problem is returned; where there is
+// one, the tables are left as they were.
+csv_outcome csv_to_tables(std::string_view bytes);

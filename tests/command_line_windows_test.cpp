@@ -7,6 +7,7 @@
 #include "data/scenario_image.h"
 #include "data_file_helpers.h"
 #include "editor/scenario_csv.h"
+#include "editor/scenario_map.h"
 #include "work_dir.h"
 
 namespace {
@@ -109,14 +110,23 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
         EXPECT_EQ(r.err, "");
     }
 
+    const run_result sheet = run_editor(L"--export --excel", L"NUL");
+    EXPECT_TRUE(sheet.out == tables_to_csv(csv_form::spreadsheet)) << "the spreadsheet form differs";
+    const run_result map = run_editor(L"--map", L"NUL");
+    EXPECT_TRUE(map.out == scenario_map_dot(image.data())) << "the graph differs";
+
     write_bytes("scenario.csv", csv);
     const run_result imported = run_editor(L"--import scenario.csv");
     EXPECT_EQ(imported.status, 0u) << imported.err;
+    EXPECT_EQ(imported.err, "rida.ini: no cell changed; the file was left as it was\r\n");
     EXPECT_TRUE(read_bytes("rida.ini") == image) << "importing the export changed the file";
+    write_bytes("sheet.csv", sheet.out);
+    EXPECT_EQ(run_editor(L"--import sheet.csv").status, 0u);
+    EXPECT_TRUE(read_bytes("rida.ini") == image) << "importing the spreadsheet form changed the file";
 
     const run_result missing = run_editor(L"--check missing.ini");
     EXPECT_EQ(missing.status, 2u);
-    EXPECT_EQ(missing.err, "missing.iniを読めません\r\n");
+    EXPECT_EQ(missing.err, "missing.ini: no such file\r\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/csv.h"
+#include "data/csv_encoding.h"
 
 namespace {
 
@@ -51,6 +52,43 @@ TEST(Csv, QuotesOnlyWhereNeededAndReadsBackWhatItWrote) {
     EXPECT_EQ(back[0].fields, tricky);
     EXPECT_EQ(back[1].fields, tricky);
     EXPECT_EQ(back[1].line, 3);  // the first record takes two lines
+}
+
+TEST(Csv, TabsMakeTheSeparatorOnlyWhereTheHeaderHasNoComma) {
+    EXPECT_EQ(csv_separator("a\tb\n1,2\n"), '\t');
+    EXPECT_EQ(csv_separator("\r\n\na\tb"), '\t');  // the first line that holds a record
+    EXPECT_EQ(csv_separator("a,b\t\n"), ',');
+    EXPECT_EQ(csv_separator("a\n1\t2\n"), ',');
+    EXPECT_EQ(csv_separator(""), ',');
+    const std::vector<csv_record> got = read_csv("a\t\"b\tc\"\tx,d\n", '\t');
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].fields, (fields{"a", "b\tc", "x,d"}));
+}
+
+TEST(CsvEncoding, UTF8WhereItIsThatAsAWholeElseShiftJisElseTheLineWhereBothEnd) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        csv_encoding encoding;
+        std::string utf8;
+        int bad_line;
+    } cases[] = {
+        {"ASCII", "a,b\n", csv_encoding::utf8, "a,b\n", 0},
+        {"UTF-8 that is Shift_JIS too", "\xE5\xB2\xA9", csv_encoding::utf8, "岩", 0},
+        {"Shift_JIS", "\x97\xA4\x89\x9C\r\n\xB1\x81\x40\t", csv_encoding::cp932, "陸奥\r\nｱ\u3000\t", 0},
+        {"a byte order mark, then Shift_JIS", "\xEF\xBB\xBF\n\x97\xA4", csv_encoding::neither, "", 2},
+        {"neither on line 3", "a\nb\n\x80\n", csv_encoding::neither, "", 3},
+        {"UTF-8, then Shift_JIS", "\xE9\x87\x91\n\n\x97\xA4\n", csv_encoding::neither, "", 3},
+        {"Shift_JIS, then UTF-8", "\x97\xA4\n\xE9\x87\x91\n", csv_encoding::neither, "", 2},
+        {"a lead byte at the end", "a\x97", csv_encoding::neither, "", 1},
+        {"a pair assigned nothing", "\x85\x40", csv_encoding::neither, "", 1},
+    };
+    for (const auto& c : cases) {
+        const decoded_csv got = decode_csv(c.bytes);
+        EXPECT_EQ(got.encoding, c.encoding) << c.name;
+        EXPECT_EQ(got.utf8, c.utf8) << c.name;
+        EXPECT_EQ(got.bad_line, c.bad_line) << c.name;
+    }
 }
 
 }  // namespace

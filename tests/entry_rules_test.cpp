@@ -75,4 +75,19 @@ TEST(NameText, TextBecomesBytesAsTypingGivesThem) {
     }
 }
 
+TEST(EntryRules, FullWidthDigitsAndSignsFoldToASCII) {
+    const struct {
+        std::string cp932, folded;
+    } cases[] = {
+        {"\x82\x4F\x82\x50\x82\x58", "019"},         // ０１９
+        {"\x81\x7B\x82\x53\x81\x7C", "+4-"},         // ＋４－
+        {" 42\x81\x40", " 42\x81\x40"},                // blanks, the ideographic one too, stay
+        {"\x82\x60\x82\x4F", "\x82\x60" "0"},        // Ａ stays
+        {"\x81\x82\x4F", "\x81\x82" "O"},             // 0x82 as a second byte begins nothing
+        {"\x82", "\x82"},                                // a first byte alone
+        {"\xB1\x82\x4F", "\xB1" "0"},                  // after a half-width katakana
+    };
+    for (const auto& c : cases) EXPECT_EQ(fold_full_width_number(c.cp932), c.folded) << c.cp932;
+}
+
 }  // namespace

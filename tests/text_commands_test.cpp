@@ -33,11 +33,13 @@ void put_word(std::string& image, std::size_t offset, int value) {
 
 constexpr std::size_t province_at(int r) { return 90 * r; }
 constexpr std::size_t daimyo_at(int r) { return PROVINCE_TABLE_SIZE + 26 * r; }
-constexpr std::size_t GOLD = 20, RICE = 22, LINKS = 38, COMBAT = 22;
+constexpr std::size_t GOLD = 20, RICE = 22, WORD_34 = 34, WORD_36 = 36, LINKS = 38, WORD_88 = 88;
+constexpr std::size_t COMBAT = 22;
 
 // The defaults, with what a hand-edited or damaged file may hold: a short name
 // with the old one's tail behind its terminator, numbers out of range, names
-// of bytes that are no characters, a name with no terminator at all.
+// of bytes that are no characters, a name with no terminator at all, links
+// that name no province or have no terminator, the game's values at their ends.
 std::string crafted_image() {
     set_default_tables();
     std::string image = tables_image();
@@ -46,6 +48,11 @@ std::string crafted_image() {
     put_word(image, province_at(2) + RICE, 1200);
     put(image, daimyo_at(3), std::string("\x85\x40\x01X\0", 5));
     put(image, province_at(4), "ABCDEFGHIJKLMNOPQRST");
+    put(image, province_at(2) + LINKS, std::string("Z\x01" "aBB\0", 6));
+    put(image, province_at(15) + LINKS, "MN" + std::string(48, 'M'));
+    put_word(image, province_at(0) + WORD_34, -32768);
+    put_word(image, province_at(1) + WORD_88, 32767);
+    put_word(image, province_at(3) + WORD_36, -1);
     return image;
 }
 
@@ -111,7 +118,7 @@ protected:
 
 TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
     set_default_tables();
-    for (const std::string& image : {tables_image(), crafted_image()}) {
+    for (const std::string& image : {tables_image(), crafted_image(), patterned_image()}) {
         write_bytes("rida.ini", image);
         const run_result exported = run({"--export"});
         ASSERT_EQ(exported.status, 0) << exported.err;
@@ -119,7 +126,8 @@ TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
         write_bytes("scenario.csv", exported.out);
         const run_result imported = run({"--import", "scenario.csv"});
         EXPECT_EQ(imported.status, 0) << imported.err;
-        EXPECT_EQ(imported.out + imported.err, "");
+        EXPECT_EQ(imported.out, "");
+        EXPECT_EQ(imported.err, "rida.ini: no cell changed; the file was left as it was\n");
         EXPECT_EQ(read_bytes("rida.ini"), image);
         EXPECT_EQ(run({"--export", "-"}, image).out, exported.out);  // the same from standard input
     }
@@ -128,11 +136,15 @@ TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
 TEST_F(TextCommands, ExportWritesHeadingsAndCellsAsStored) {
     write_bytes("rida.ini", crafted_image());
     const std::string csv = run({"--export", "rida.ini"}).out;
-    const std::string header = "国番号,国名,金,米,町,石高,忠誠,兵力,訓練,大名,政治,戦闘,魅力\n";
+    const std::string header = "国番号,国名,金,米,町,石高,忠誠,兵力,訓練,大名,政治,戦闘,魅力,links,word_34,word_36,word_88\n";
     EXPECT_EQ(csv.substr(0, header.size()), header);
-    EXPECT_NE(csv.find("\n1,AB,42,52,36,42,48,62,40,伊達 政宗,67,76,60\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n1,AB,42,52,36,42,48,62,40,伊達 政宗,67,76,60,BC,-32768,0,1\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\n2,岩城,-5,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",ACDEHI,0,1,32767\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\n3,羽前,38,1200,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",Z\uFFFDaBB,0,2,1\n"), std::string::npos) << csv;  // a control byte in the links
+    EXPECT_NE(csv.find(",BEFH,0,-1,1\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",MN" + std::string(48, 'M') + ",0,15,1\n"), std::string::npos) << csv;  // all 50 bytes
     EXPECT_NE(csv.find(",\uFFFD\uFFFDX,83,"), std::string::npos) << csv;  // an unassigned pair, a control byte
     EXPECT_NE(csv.find("\n5,ABCDEFGHIJKLMNOPQRST,"), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 17);
@@ -173,6 +185,7 @@ TEST_F(TextCommands, ImportWithoutAFileStartsFromTheBuiltInScenario) {
     write_bytes("one.csv", "国番号,金\n1,500\n");
     const run_result r = run({"--import", "one.csv", "new.ini"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "new.ini: 1 cell changed in 1 row of the built-in scenario, saved as a new file\n");
     std::string expected = tables_image();
     put_word(expected, province_at(0) + GOLD, 500);
     EXPECT_EQ(read_bytes("new.ini"), expected);
@@ -183,8 +196,9 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
     const struct {
         std::string csv, err;
     } cases[] = {
-        {"国番号,金額,米\n1,5,6\n", "bad.csv:1: 金額: no such column\n"},
         {"国番号,金,金\n", "bad.csv:1: 金: column given twice\n"},
+        {"国番号,備考,links,links\n1,x,B,B\n",
+         "bad.csv:1: note: 備考: no such column; it is ignored\nbad.csv:1: links: column given twice\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"国番号,金\n0,5\n17,5\nx,5\n,5\n",
@@ -193,12 +207,25 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
         {"国番号,金\n2,5\n\"2\",6\n", "bad.csv:3: 国番号: row 2 given again, first on line 2\n"},
         {"国番号,国名,大名\n1,甲斐信濃越,上杉 謙信殿様\n",
          "bad.csv:2: 国名: 10 bytes in Shift_JIS, more than 8\nbad.csv:2: 大名: 13 bytes in Shift_JIS, more than 11\n"},
-        {"国番号,国名\n1,\n2,😀\n3,a\tb\n4,\xFF\n",
+        {"国番号,国名\n1,\n2,😀\n3,a\tb\n",
          "bad.csv:2: 国名: empty\nbad.csv:3: 国名: holds a character that Shift_JIS cannot hold\n"
-         "bad.csv:4: 国名: holds a control character\nbad.csv:5: 国名: not UTF-8 text\n"},
-        {"国番号,金,米,町,石高\n1,0,1000,abc,4.5\n",
+         "bad.csv:4: 国名: holds a control character\n"},
+        {"国番号,金,米,町,石高,忠誠,兵力\n1,0,1000,abc,4.5,4 2,－５\n",
          "bad.csv:2: 金: not from 1 to 999\nbad.csv:2: 米: not from 1 to 999\nbad.csv:2: 町: not a number\n"
-         "bad.csv:2: 石高: not a number\n"},
+         "bad.csv:2: 石高: not a number\nbad.csv:2: 忠誠: not a number\nbad.csv:2: 兵力: not from 1 to 999\n"},
+        {"国番号,links\n1,BZ\n2,ab\n3,C\n4,BB\n5,B\x01\n6,京\n",
+         "bad.csv:2: links: 'Z' names no province (A to P)\nbad.csv:3: links: 'a' names no province (A to P)\n"
+         "bad.csv:4: links: 'C' links the province to itself\nbad.csv:5: links: 'B' given twice\n"
+         "bad.csv:6: links: U+0001 names no province (A to P)\nbad.csv:7: links: '京' names no province (A to P)\n"},
+        {"国番号,word_34,word_36,word_88\n1,32768,-32769,x\n",
+         "bad.csv:2: word_34: not from -32768 to 32767\nbad.csv:2: word_36: not from -32768 to 32767\n"
+         "bad.csv:2: word_88: not a number\n"},
+        // Neither encoding as a whole: the first line where it can no longer be either.
+        {"国番号,金\n1,\x80\n", "bad.csv:2: neither UTF-8 nor Shift_JIS; save the CSV as UTF-8 or as Shift_JIS\n"},
+        {"国番号,国名\n1,\x97\xA4\x89\x9C\n",  // UTF-8, then 陸奥 in Shift_JIS
+         "bad.csv:2: neither UTF-8 nor Shift_JIS; save the CSV as UTF-8 or as Shift_JIS\n"},
+        {"\xEF\xBB\xBF国番号,国名\n1,\x97\xA4\n",  // a byte order mark says UTF-8
+         "bad.csv:2: neither UTF-8 nor Shift_JIS; save the CSV as UTF-8 or as Shift_JIS\n"},
         {"国番号,金\n1,500\n2\n3,\"5\"x\n4,\"5\n",
          "bad.csv:3: 1 field where the header has 2 fields\nbad.csv:4: text after the closing quote of a field\n"
          "bad.csv:5: a quoted field that never ends\n"},
@@ -222,8 +249,140 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
     }
 }
 
-TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
-    write_bytes("short.ini", std::string(100, 'x'));
+// What an import takes, beside what --export writes: every column, from the
+// CSV that spreadsheets write, and what it says about them.
+TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
+    struct change {
+        std::size_t offset;
+        std::string bytes;
+    };
+    const struct {
+        const char* name;
+        std::string csv;
+        std::string err;
+        std::vector<change> changes;
+    } cases[] = {
+        {"links, to none as well", "国番号,links\n1,BCP\n16,\n3,ABI\n", "rida.ini: 2 cells changed in 2 rows\n",
+         {{province_at(0) + LINKS, std::string("BCP\0", 4)}, {province_at(15) + LINKS, std::string(1, '\0')}}},
+        {"the game's values at their ends", "国番号,word_34,word_36,word_88\n1,-32768,32767,+5\n",
+         "rida.ini: 3 cells changed in 1 row\n",
+         {{province_at(0) + WORD_34, std::string("\0\x80", 2)}, {province_at(0) + WORD_36, "\xFF\x7F"},
+          {province_at(0) + WORD_88, std::string("\x05\0", 2)}}},
+        {"Shift_JIS with CRLF", cp932("国番号,国名,金\r\n1,陸奥,43\r\n"),
+         "sheet.csv: note: not UTF-8, read as Shift_JIS (code page 932)\nrida.ini: 2 cells changed in 1 row\n",
+         {{province_at(0), cp932("陸奥")}, {province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
+        {"tab-separated, a comma in a field", "国番号\t金\t備考\n1\t43\tsee 2, 3\n",
+         "sheet.csv:1: note: 備考: no such column; it is ignored\nrida.ini: 1 cell changed in 1 row\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
+        {"notes and an empty heading", "備考,国番号,,金\nx,1,y,43\n",
+         "sheet.csv:1: note: 備考: no such column; it is ignored\n"
+         "sheet.csv:1: note: field 3 has no heading; its column is ignored\nrida.ini: 1 cell changed in 1 row\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
+        // 岩城: gold 32, rice 24, towns 24; the same value written otherwise is no change.
+        {"blanks, full-width digits and signs", "国番号,金,米,町,word_36\n 2 , 33 ,\u3000５０\u3000,＋２４,－１\n",
+         "rida.ini: 3 cells changed in 1 row\n",
+         {{province_at(1) + GOLD, std::string("\x21\0", 2)}, {province_at(1) + RICE, std::string("\x32\0", 2)},
+          {province_at(1) + WORD_36, "\xFF\xFF"}}},
+        {"nothing changed", "国番号,金,links\n1,０４２,BC\n", "rida.ini: no cell changed; the file was left as it was\n", {}},
+    };
+    for (const auto& c : cases) {
+        set_default_tables();
+        std::string expected = tables_image();
+        write_bytes("rida.ini", expected);
+        write_bytes("sheet.csv", c.csv);
+        const run_result r = run({"--import", "sheet.csv"});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        for (const change& ch : c.changes) put(expected, ch.offset, ch.bytes);
+        EXPECT_EQ(read_bytes("rida.ini"), expected) << c.name;
+    }
+}
+
+// A CSV written before the hidden fields had columns imports as it did.
+TEST_F(TextCommands, AThirteenColumnCsvImportsAsBefore) {
+    const std::string image = crafted_image();
+    write_bytes("rida.ini", image);
+    std::string old_csv;
+    const std::string csv = run({"--export"}).out;
+    for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = csv.substr(start, end - start);
+        for (int i = 0; i < 4; ++i) line.erase(line.rfind(','));
+        if (line.starts_with("2,")) line.replace(line.find(",-5,"), 4, ",7,");
+        old_csv += line + "\n";
+    }
+    write_bytes("old.csv", old_csv);
+    const run_result r = run({"--import", "old.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "rida.ini: 1 cell changed in 1 row\n");
+    std::string expected = image;
+    put_word(expected, province_at(1) + GOLD, 7);
+    EXPECT_EQ(read_bytes("rida.ini"), expected);
+}
+
+// The spreadsheet form: a byte order mark, CRLF, and names that a spreadsheet
+// would run as formulas behind a '; imported back, whether as written or as a
+// spreadsheet saves it again (without the '), it changes nothing.
+TEST_F(TextCommands, TheSpreadsheetFormKeepsFormulasFromRunning) {
+    std::string image = crafted_image();
+    put(image, province_at(6), std::string("=1+1\0", 5));
+    put(image, daimyo_at(7), std::string("@SUM(A1)\0", 9));
+    put(image, daimyo_at(9), std::string("+x\0", 3));
+    put(image, province_at(9), std::string("'q\0", 3));
+    put(image, province_at(10) + LINKS, std::string("-=\0", 3));
+    write_bytes("rida.ini", image);
+    const run_result r = run({"--export", "--excel"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string& sheet = r.out;
+    EXPECT_TRUE(sheet.starts_with("\xEF\xBB\xBF国番号,国名,金,")) << sheet;
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 17);
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), std::count(sheet.begin(), sheet.end(), '\r'));
+    for (const char* cell : {"\r\n7,'=1+1,", ",'@SUM(A1),", ",'+x,", "\r\n10,''q,", ",'-=,0,10,1\r\n", "\r\n2,岩城,-5,"}) {
+        EXPECT_NE(sheet.find(cell), std::string::npos) << cell;
+    }
+    EXPECT_EQ(run({"--export", "rida.ini", "--excel"}).out, sheet);
+
+    std::string saved_again = sheet;  // a spreadsheet writes the cells without their '
+    for (const char* escaped : {"'=1+1", "'@SUM", "'+x", "''q", "'-="}) {
+        saved_again.erase(saved_again.find(escaped), 1);
+    }
+    for (const std::string& csv : {sheet, saved_again}) {
+        write_bytes("sheet.csv", csv);
+        const run_result imported = run({"--import", "sheet.csv"});
+        EXPECT_EQ(imported.status, 0);
+        EXPECT_EQ(imported.err, "rida.ini: no cell changed; the file was left as it was\n");
+        EXPECT_EQ(read_bytes("rida.ini"), image);
+    }
+}
+
+// An import that changes nothing leaves the file untouched, its time stamp too;
+// a save drops what lies past the tables and says how much.
+TEST_F(TextCommands, AnImportRewritesOnlyWhatChanged) {
+    const std::string image = crafted_image() + "extra!";
+    write_bytes("rida.ini", image);
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "rida.ini", long_ago, 0), 0);
+    struct stat before {};
+    stat("rida.ini", &before);
+    write_bytes("same.csv", run({"--export"}).out);
+    EXPECT_EQ(run({"--import", "same.csv"}).err, "rida.ini: no cell changed; the file was left as it was\n");
+    struct stat after {};
+    stat("rida.ini", &after);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(read_bytes("rida.ini"), image);
+
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    const run_result r = run({"--import", "one.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "rida.ini: 1 cell changed in 1 row\nrida.ini: 6 bytes after the 1856 of the tables dropped\n");
+    std::string expected = image.substr(0, IMAGE_SIZE);
+    put_word(expected, province_at(0) + GOLD, 500);
+    EXPECT_EQ(read_bytes("rida.ini"), expected);
+}
+
+// Each command names the file it cannot read and why; "/l" keeps its own messages.
+TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
+    write_bytes("short.ini", std::string(1000, 'x'));
     write_bytes("ok.csv", "国番号\n");
     fs::create_directory("folder");
     ASSERT_EQ(mkfifo("fifo", 0600), 0);  // refused at once, not waited on
@@ -232,21 +391,27 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
         int status;
         std::string err;
     } cases[] = {
-        {{"--export", "missing.ini"}, 1, "missing.iniを読めません\n"},
-        {{"--export", "folder"}, 1, "folderを読めません\n"},
-        {{"--export", "fifo"}, 1, "fifoを読めません\n"},
-        {{"--import", "fifo"}, 1, "zerariri: fifo: cannot be read\n"},
-        {{"--check", "fifo"}, 2, "fifoを読めません\n"},
-        {{"--export", "short.ini"}, 1, "ファイルを読めません。\n"},
-        {{"--export"}, 1, "rida.iniを読めません\n"},
-        {{"--import", "ok.csv", "short.ini"}, 1, "ファイルを読めません。\n"},
-        {{"--import", "ok.csv", "folder"}, 1, "folderを読めません\n"},
-        {{"--import", "missing.csv"}, 1, "zerariri: missing.csv: cannot be read\n"},
-        {{"--check", "missing.ini"}, 2, "missing.iniを読めません\n"},
+        {{"--export", "missing.ini"}, 1, "missing.ini: no such file\n"},
+        {{"--export", "folder"}, 1, "folder: not a regular file\n"},
+        {{"--export", "fifo"}, 1, "fifo: not a regular file\n"},
+        {{"--export", "folder/x.ini"}, 1, "folder/x.ini: no such file\n"},
+        {{"--export", "short.ini/x.ini"}, 1, "short.ini/x.ini: no such file\n"},
+        {{"--import", "fifo"}, 1, "fifo: not a regular file\n"},
+        {{"--check", "fifo"}, 2, "fifo: not a regular file\n"},
+        {{"--export", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
+        {{"--map", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
+        {{"--export", "-"}, 1, "-: 0 bytes, fewer than 1856\n"},
+        {{"--export"}, 1, "rida.ini: no such file\n"},
+        {{"--map"}, 1, "rida.ini: no such file\n"},
+        {{"--import", "ok.csv", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
+        {{"--import", "ok.csv", "folder"}, 1, "folder: not a regular file\n"},
+        {{"--import", "missing.csv"}, 1, "missing.csv: no such file\n"},
+        {{"--check", "missing.ini"}, 2, "missing.ini: no such file\n"},
         {{"--import"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--import", "a", "b", "c"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
-        {{"--export", "a", "b"}, 2, "zerariri: usage: zerariri --export [FILE]\n"},
+        {{"--export", "a", "b"}, 2, "zerariri: usage: zerariri --export [--excel] [FILE]\n"},
         {{"--check", "a", "b"}, 2, "zerariri: usage: zerariri --check [FILE]\n"},
+        {{"--map", "a", "b"}, 2, "zerariri: usage: zerariri --map [FILE]\n"},
     };
     for (const auto& c : cases) {
         const run_result r = run(c.args);
@@ -254,7 +419,27 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
         EXPECT_EQ(r.out, "") << c.err;
         EXPECT_EQ(r.err, c.err);
     }
-    EXPECT_EQ(read_bytes("short.ini"), std::string(100, 'x'));
+    EXPECT_EQ(read_bytes("short.ini"), std::string(1000, 'x'));
+}
+
+// A file this user may not read, as another user than root (who reads all).
+TEST_F(TextCommands, AFileThatMayNotBeReadSaysSo) {
+    write_bytes("rida.ini", tables_image());
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    fs::permissions("rida.ini", fs::perms::none);
+    fs::permissions("one.csv", fs::perms::none);
+    fs::permissions(dir.path(), fs::perms::all);
+    const auto as_nobody = [] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(CHILD_SKIPPED);
+    };
+    for (const auto& [args, err] : {std::pair{std::vector<std::string>{"--export"}, "rida.ini: permission denied\n"},
+                                    std::pair{std::vector<std::string>{"--import", "one.csv", "new.ini"},
+                                              "one.csv: permission denied\n"}}) {
+        const run_result r = run(args, "", as_nobody);
+        if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, err);
+    }
 }
 
 TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
@@ -327,7 +512,8 @@ TEST_F(TextCommands, HelpAndVersionOnStandardOutput) {
     const run_result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("vudaz　データユーティリティ\nUsage : ZERARIRI [/?] [/l]\n")) << help.out;
-    for (const char* option : {"\n--export [FILE]", "\n--import CSV [FILE]", "\n--check [FILE]", "\n--help", "\n--version"}) {
+    for (const char* option : {"\n--export [FILE]", "\n--export --excel", "\n--import CSV [FILE]", "\n--check [FILE]",
+                               "\n--map [FILE]", "\n--help", "\n--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const run_result version = run({"--version", "extra"});
