@@ -18,6 +18,7 @@ public:
     int cols() override { return cols_; }
     int rows() override { return rows_; }
     void present(screen_model& m) override;
+    void repaint() override { fit_to_window(); }
     bool input_waiting() override;
     input_event next_input() override;
     void sleep_until(const timespec& deadline) override;

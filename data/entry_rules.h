@@ -2,6 +2,7 @@
 // change the tables from text alike.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "data/fields.h"
@@ -21,4 +22,9 @@ struct name_faults {
 };
 
 name_faults check_name(const field_def& field, std::string_view name);
+
+// Code page 932 text with the full-width digits ０-９ and the full-width plus
+// and minus signs, as an input method in full-width mode types a number, made
+// their ASCII forms; every other character stays as it is.
+std::string fold_full_width_number(std::string_view cp932);
 bool number_fits(const field_def& field, long value);

@@ -52,3 +52,13 @@ std::string_view stored_name(int f, int r) {
 }
 
 std::int16_t stored_number(int f, int r) { return *reinterpret_cast<const le16*>(field_bytes(f, r)); }
+
+static std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ? NAME_SIZE : sizeof(le16); }
+
+std::string_view field_image(int f, int r) {
+    return {reinterpret_cast<const char*>(field_bytes(f, r)), field_size(f)};
+}
+
+void store_field_image(int f, int r, std::string_view bytes) {
+    std::memcpy(field_bytes(f, r), bytes.data(), std::min(bytes.size(), field_size(f)));
+}

@@ -33,3 +33,8 @@ void store_number(int f, int r, std::int16_t value);
 // where it has none; a number as stored.
 std::string_view stored_name(int f, int r);
 std::int16_t stored_number(int f, int r);
+
+// Every byte of field f of entry r: a name's 20, a number's 2. Stored back,
+// they put the field exactly as it was, the bytes behind a name's terminator too.
+std::string_view field_image(int f, int r);
+void store_field_image(int f, int r, std::string_view bytes);

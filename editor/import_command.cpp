@@ -33,7 +33,7 @@ void print_problem(const char* csv_name, const csv_problem& p) {
 int run_import(int count, char** args) {
     if (count < 1 || count > 2) return usage_error("--import CSV [FILE]");
     const char* csv_name = args[0];
-    const char* name = count == 2 ? args[1] : DATA_FILE_NAME;
+    const char* name = count == 2 ? args[1] : data_file_name();
 
     std::string csv;
     if (!read_input(csv_name, csv, CSV_LIMIT + 1)) {
