@@ -190,9 +190,11 @@ void select_left() { cursor_col = static_cast<std::int16_t>(std::max(cursor_col 
 void select_right() { cursor_col = static_cast<std::int16_t>(std::min(cursor_col + 1, LAST_FIELD)); }
 void select_first_field() { cursor_col = 0; }
 void select_last_field() { cursor_col = LAST_FIELD; }
-// One screen of rows, view_span, as far as the first or last entry.
-void page_up() { select_entry(std::max(cursor_row - view_span, 0)); }
-void page_down() { select_entry(std::min(cursor_row + view_span, LAST_ENTRY)); }
+// One screen of rows, view_span (the last row in view becomes the first), as
+// far as the first or last entry; at least one where the view holds one row.
+int page() { return std::max<int>(view_span, 1); }
+void page_up() { select_entry(std::max(cursor_row - page(), 0)); }
+void page_down() { select_entry(std::min(cursor_row + page(), LAST_ENTRY)); }
 void select_first_cell() {
     cursor_col = 0;
     select_entry(0);
