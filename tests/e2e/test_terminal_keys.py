@@ -111,7 +111,7 @@ class TerminalKeys(unittest.TestCase):
 
     def test_keys_and_names_in_japanese_locales(self):
         # 北 in each encoding, after bytes the encoding has no character for.
-        cases = [("EUC-JP", "ja_JP.eucJP", b"\xff\x8e\x1b[A" + "北".encode("euc_jp")),
+        cases = [("EUC-JP", "ja_JP.eucJP", b"\xff\x8e\x1b[1;5A" + "北".encode("euc_jp")),
                  ("SHIFT_JIS", "ja_JP.sjis", b"\xa0\xfd" + "北".encode("shift_jis"))]
         locales = tempfile.mkdtemp(prefix="zerariri-e2e-locales-")
         self.addCleanup(shutil.rmtree, locales, ignore_errors=True)
