@@ -123,18 +123,23 @@ void apply(line_state& l, edit what, std::string_view recall) {
 }  // namespace
 
 bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall) {
+    // However it ends, the caret is left after the whole line, where whoever
+    // blanks the prompt row looks for the line's end.
     line_state l;
+    const auto caret_to_end = [&l] { move_caret(caret_position() + static_cast<int>(l.bytes.size() - l.cursor)); };
     bool rang_for_paste = false;  // one bell for what a paste brings that is refused
     for (;;) {
         const input_event e = console_next_input();
         if (!e.pasted) rang_for_paste = false;
         if (e.kind == input_event::type::end_of_input) {
+            caret_to_end();
             buffer[0] = '\0';
             return false;
         }
         if (e.kind == input_event::type::resize) continue;
         const edit what = e.kind == input_event::type::key ? key_edit(e.key) : character_edit(e);
         if (what == edit::enter) break;
+        if (what == edit::none) continue;
         const line_state before = l;
         if (what == edit::insert && !insert(l, e.ch)) {
             if (!rang_for_paste) console_bell();
@@ -144,8 +149,7 @@ bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall) {
         apply(l, what, recall);
         show(l, before.cursor, before.bytes.size());
     }
-    // The cursor after the whole line, where whoever blanks the prompt row looks for its end.
-    move_caret(caret_position() + static_cast<int>(l.bytes.size() - l.cursor));
+    caret_to_end();
     l.bytes.copy(buffer, l.bytes.size());
     buffer[l.bytes.size()] = '\0';
     return true;
