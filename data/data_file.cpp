@@ -28,9 +28,10 @@ std::string overwrite_question() {
     const std::string name = name_to_cp932(file_name);
     const std::size_t room = SCREEN_COLS - asks.size();
     if (name.size() <= room) return name + asks;
+    static const std::string cut = "...";
     std::size_t from = 0;
-    while (name.size() - from > room - 3) from += is_lead_byte(static_cast<unsigned char>(name[from])) ? 2 : 1;
-    return "..." + name.substr(from) + asks;
+    while (name.size() - from > room - cut.size()) from += is_lead_byte(static_cast<unsigned char>(name[from])) ? 2 : 1;
+    return cut + name.substr(from) + asks;
 }
 
 // Ideographic spaces after text, up to at least bytes; an ASCII one for an odd byte.
