@@ -29,7 +29,7 @@ const std::string& keys_text() {
     static const std::string text = cp932(
         "\n"
         "表のキー\n"
-        "←→↑↓　　　　　　　項目を選ぶ（テンキーの4 6 8 2も）\n"
+        "←→↑↓　　　　　　 項目を選ぶ（テンキーの4 6 8 2も）\n"
         "Home End　　　　　　 行の最初と最後の項目（テンキーの7 1も）\n"
         "Ctrl-Home Ctrl-End　 最初の行の最初の項目、最後の行の最後の項目\n"
         "PageUp PageDown　　　一画面ぶん上と下の行（テンキーの9 3も）\n"
@@ -43,7 +43,7 @@ const std::string& keys_text() {
         "入力中のキー\n"
         "Enter　　　　　　　　値を入れる（/だけで取り消す）\n"
         "↑ F3　　　　　　　　今の値を呼び出す\n"
-        "← → Home End　　　　カーソルを動かす\n"
+        "← → Home End　　　 カーソルを動かす\n"
         "Delete Backspace　　 カーソルの位置と前の文字を消す\n"
         "Ctrl-U　　　　　　　 行全体を消す\n");
     return text;
