@@ -15,7 +15,9 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "data_file_helpers.h"
 #include "table_screen_fixture.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -319,10 +321,13 @@ TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
     store(2, 7, "5");
     store(0, 7, "甲斐越前");  // longer than what it replaced, over that tail
     store(10, 2, "999");
+    const work_dir dir{"zerariri-undo"};
+    press("s");  // a save forgets nothing that can be taken back
     const std::size_t undone[] = {press("u"), press("u"), press("u"), press("u")};
     const std::size_t nothing_left = press("u");
     run();
     EXPECT_EQ(tables_image(), start);
+    EXPECT_NE(read_bytes("rida.ini"), start) << "undo never touches the file";
     expect_selected(undone[0], 10, 2);
     expect_selected(undone[1], 0, 7);
     expect_selected(undone[2], 2, 7);
