@@ -14,6 +14,8 @@ public:
     virtual int rows() = 0;
     // Shows the model's dirty rows and its cursor, and marks the rows clean.
     virtual void present(screen_model& m) = 0;
+    // Makes the next present show every cell, whatever the display shows now.
+    virtual void repaint() = 0;
     // True when input is waiting; never blocks.
     virtual bool input_waiting() = 0;
     // Waits for the next input without using the processor.

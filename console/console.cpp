@@ -81,6 +81,11 @@ void scroll_down_line(int top, int bottom) { model_scroll_down(screen, top, std:
 void clear_window(int bottom) { model_clear(screen, std::min(bottom, screen.rows - 1)); }
 int screen_last_row() { return screen.rows - 1; }
 
+void console_repaint() {
+    model_touch_rows(screen, 0, screen.rows - 1);
+    backend->repaint();
+}
+
 void put_text(std::string_view bytes) { model_write(screen, bytes); }
 
 input_event console_next_input() {

@@ -38,6 +38,10 @@ void scroll_down_line(int top, int bottom);
 void clear_window(int bottom);
 int screen_last_row();
 
+// Shows the whole screen again at the next update, every cell from the model,
+// whatever other programs have written on the display meanwhile.
+void console_repaint();
+
 // Text at the cursor, by the screen's text rules.
 void put_text(std::string_view bytes);
 

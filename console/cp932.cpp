@@ -82,6 +82,16 @@ std::wstring cp932_to_unicode(std::string_view bytes) {
     return out;
 }
 
+std::string name_to_cp932(std::string_view name) {
+    std::string out;
+    for (const wchar_t wc : convert_name_to_wide(name)) {
+        char bytes[2];
+        const int n = wide_to_cp932(wc, bytes);
+        out.append(n > 0 ? bytes : "?", n > 0 ? n : 1);
+    }
+    return out;
+}
+
 std::string cp932_to_locale(std::string_view bytes) { return unicode_to_locale(cp932_to_unicode(bytes)); }
 
 std::string unicode_to_locale(std::wstring_view text) { return convert_wide_to_output(text); }

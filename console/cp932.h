@@ -14,6 +14,9 @@ std::string cp932(std::string_view utf8);
 // for each byte or character that cannot be shown. On Windows, where the
 // console takes Unicode itself, that charset is UTF-8.
 std::string cp932_to_locale(std::string_view bytes);
+// A file name as the command line gives it, in code page 932 for the screen:
+// '?' for each character or byte that code page 932 cannot show.
+std::string name_to_cp932(std::string_view name);
 // Unicode text in that charset, one '?' for each character it lacks.
 std::string unicode_to_locale(std::wstring_view text);
 // The same text in Unicode: '?' for each byte that forms no character, a

@@ -86,6 +86,25 @@ int convert_wide_to_cp932(wchar_t wc, char out[2]) {
     return e != nullptr ? put_bytes(*e, out) : 0;
 }
 
+// The locale's charset, as the terminal shows the names of files.
+std::wstring convert_name_to_wide(std::string_view name) {
+    std::wstring out;
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < name.size();) {
+        wchar_t wc = 0;
+        const std::size_t n = std::mbrtowc(&wc, name.data() + i, name.size() - i, &state);
+        if (n == 0 || n > name.size() - i) {  // a NUL, a byte that forms no character, or a character cut off
+            state = {};
+            out += L'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += wc;
+        i += n;
+    }
+    return out;
+}
+
 std::string convert_wide_to_output(std::wstring_view text) {
     std::string out;
     for (const wchar_t wc : text) {

@@ -46,6 +46,16 @@ int convert_wide_to_cp932(wchar_t wc, char out[2]) {
     return n > 0 && !used_default ? n : 0;
 }
 
+// File names are UTF-8 throughout the program, as Windows takes them.
+std::wstring convert_name_to_wide(std::string_view name) {
+    std::wstring wide(name.size(), L'\0');
+    const int n = name.empty() ? 0
+                               : MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                                     wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n : 0);
+    return wide;
+}
+
 std::string convert_wide_to_output(std::wstring_view text) {
     std::string out;
     for (const wchar_t wc : text) {

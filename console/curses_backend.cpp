@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,18 @@ void wait_for_input(int timeout_ms) {
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) decoder_end(decoder);
 }
 
+// Flow control off, so that Ctrl-S and Ctrl-Q reach the editor as keys instead
+// of stopping and starting the output. Kept as curses' program mode, which it
+// sets again after a suspend; endwin, and the restore on signals, give the
+// terminal back the modes it had before.
+void turn_flow_control_off() {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    modes.c_iflag &= ~(IXON | IXOFF);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+}
+
 // PC colours in attribute order against curses colour numbers.
 constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -175,6 +188,7 @@ curses_backend* curses_backend::start(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    turn_flow_control_off();
     // From here curses sends its first output.
     first_update_without_enacs([] {
         // Standard output is caught meanwhile, so these reach the terminal with
@@ -232,6 +246,9 @@ void curses_backend::present(screen_model& m) {
     if (m.cursor_visible) wmove(stdscr, m.caret_row, m.caret_col);
     wrefresh(stdscr);
 }
+
+// curses clears the terminal and sends every cell at its next update.
+void curses_backend::repaint() { clearok(curscr, TRUE); }
 
 bool curses_backend::input_waiting() {
     wait_for_input(0);

@@ -17,6 +17,7 @@ public:
     int cols() override;
     int rows() override;
     void present(screen_model& m) override;
+    void repaint() override;
     bool input_waiting() override;
     input_event next_input() override;
     void sleep_until(const timespec& deadline) override;

@@ -99,12 +99,8 @@ bool read_parameters(std::string_view p, int& first, int& modifier) {
     return true;
 }
 
-// What a whole CSI unit means: its parameter bytes, intermediate bytes and final byte.
-special_key csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
-    int first = 0, modifier = 1;
-    if (!intermediates.empty() || !read_parameters(parameters, first, modifier) || modifier > 1) {
-        return special_key::other;  // a modified key, or no key
-    }
+// The key of an unmodified CSI key: its first number and its final byte.
+special_key plain_csi_key(int first, char final) {
     if (final == '~') {
         if (first >= 0 && first < static_cast<int>(std::size(tilde_keys)) && tilde_keys[first] != special_key::none) {
             return tilde_keys[first];
@@ -113,6 +109,25 @@ special_key csi_meaning(std::string_view parameters, std::string_view intermedia
     }
     if (first > 1) return special_key::other;
     return by_final(csi_finals, final);
+}
+
+// Ctrl with Home or End, the only modified keys the editor has a use for.
+special_key with_ctrl(special_key k) {
+    if (k == special_key::home) return special_key::ctrl_home;
+    if (k == special_key::end) return special_key::ctrl_end;
+    return special_key::other;
+}
+
+constexpr int CTRL_MODIFIER = 5;  // xterm's parameter for Ctrl alone
+
+// What a whole CSI unit means: its parameter bytes, intermediate bytes and final byte.
+special_key csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
+    int first = 0, modifier = 1;
+    if (!intermediates.empty() || !read_parameters(parameters, first, modifier)) return special_key::other;
+    // rxvt ends a key with Ctrl in '^' where it ends the plain key in '~'.
+    if (final == '^') return modifier == 1 ? with_ctrl(plain_csi_key(first, '~')) : special_key::other;
+    if (modifier == CTRL_MODIFIER) return with_ctrl(plain_csi_key(first, final));
+    return modifier > 1 ? special_key::other : plain_csi_key(first, final);  // any other modified key does nothing
 }
 
 unit control_sequence(std::string_view b) {

@@ -52,6 +52,7 @@ constexpr special_word special_words[] = {
     {special_key::right, 0x4D00},    {special_key::home, 0x4700},      {special_key::end, 0x4F00},
     {special_key::page_up, 0x4900},  {special_key::page_down, 0x5100}, {special_key::insert, 0x5200},
     {special_key::del, 0x5300},      {special_key::backspace, 0x0E08}, {special_key::enter, 0x1C0D},
+    {special_key::ctrl_home, 0x7700}, {special_key::ctrl_end, 0x7500},
     {special_key::f1, 0x3B00},       {special_key::f2, 0x3C00},        {special_key::f3, 0x3D00},
     {special_key::f4, 0x3E00},       {special_key::f5, 0x3F00},        {special_key::f6, 0x4000},
     {special_key::f7, 0x4100},       {special_key::f8, 0x4200},        {special_key::f9, 0x4300},

@@ -1,6 +1,6 @@
 #include "console/line_input.h"
 
-#include <string_view>
+#include <string>
 
 #include "console/console.h"
 #include "console/cp932.h"
@@ -8,81 +8,149 @@
 namespace {
 
 constexpr wchar_t CTRL_U = 0x15;
+constexpr std::size_t MAX_LINE = LINE_BUFFER_SIZE - 1;
 
-// Moves the cursor back n columns, across row starts as the text wrapped.
-void cursor_back(int n) {
+// The line and the byte before which the next character goes. The screen's
+// caret stands there, so the line's start is found from the caret, also after
+// a resize has moved the prompt row.
+struct line_state {
+    std::string bytes;
+    std::size_t cursor = 0;
+};
+
+enum class edit { none, insert, enter, backspace, del, kill, left, right, home, end, recall };
+
+// The size of the character at i: two bytes for a first and a second byte.
+std::size_t char_size(const std::string& s, std::size_t i) {
+    return i + 1 < s.size() && starts_pair(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]))
+               ? 2
+               : 1;
+}
+
+// Where the character before i starts, counted from the line's start as the
+// bytes pair up there.
+std::size_t char_before(const std::string& s, std::size_t i) {
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < i; at += char_size(s, at)) start = at;
+    return start;
+}
+
+void move_caret(int position) { set_cursor(position % SCREEN_COLS, position / SCREEN_COLS); }
+
+int caret_position() {
     const screen_model& s = console_screen();
-    const int position = s.caret_row * SCREEN_COLS + s.caret_col - n;
-    set_cursor(position % SCREEN_COLS, position / SCREEN_COLS);
+    return s.caret_row * SCREEN_COLS + s.caret_col;
 }
 
-// The size of the last character of a line of whole code page 932 characters.
-std::size_t last_char_size(const char* line, std::size_t size) {
-    std::size_t i = 0, last = 0;
-    while (i < size) {
-        last = is_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < size ? 2 : 1;
-        i += last;
+// Shows the line as it now is, where it showed as it was (shown_cursor and
+// shown_size): its text, blanks over what it no longer holds, and the caret
+// at its cursor. A control byte (only a recalled value can hold one) shows as
+// '?', which moves nothing.
+void show(const line_state& l, std::size_t shown_cursor, std::size_t shown_size) {
+    const int start = caret_position() - static_cast<int>(shown_cursor);
+    std::string text = l.bytes;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
-    return last;
+    if (shown_size > text.size()) text.append(shown_size - text.size(), ' ');
+    move_caret(start);
+    put_text(text);
+    move_caret(start + static_cast<int>(l.cursor));
 }
 
-void erase_back(std::size_t bytes) {
-    cursor_back(static_cast<int>(bytes));
-    put_text(std::string(bytes, ' '));
-    cursor_back(static_cast<int>(bytes));
+// What a key does to the line.
+edit key_edit(special_key k) {
+    switch (k) {
+        case special_key::enter: return edit::enter;
+        case special_key::backspace: return edit::backspace;
+        case special_key::del: return edit::del;
+        case special_key::left: return edit::left;
+        case special_key::right: return edit::right;
+        case special_key::home: return edit::home;
+        case special_key::end: return edit::end;
+        case special_key::up:
+        case special_key::f3: return edit::recall;
+        default: return edit::none;
+    }
+}
+
+// What a typed character does; pasted text is only text, its control characters never obeyed.
+edit character_edit(const input_event& e) {
+    if (e.pasted) return edit::insert;
+    if (e.ch == '\r' || e.ch == '\n') return edit::enter;
+    if (e.ch == '\b' || e.ch == 0x7F) return edit::backspace;
+    if (e.ch == CTRL_U) return edit::kill;
+    return edit::insert;
+}
+
+// Inserts the character at the cursor; false where it is refused.
+bool insert(line_state& l, wchar_t ch) {
+    char bytes[2];
+    const int n = ch < 0x20 || ch == 0x7F ? 0 : wide_to_cp932(ch, bytes);
+    if (n == 0 || l.bytes.size() + n > MAX_LINE) return false;
+    l.bytes.insert(l.cursor, bytes, n);
+    l.cursor += n;
+    return true;
+}
+
+void apply(line_state& l, edit what, std::string_view recall) {
+    switch (what) {
+        case edit::backspace:
+            if (l.cursor == 0) break;
+            l.cursor = char_before(l.bytes, l.cursor);
+            l.bytes.erase(l.cursor, char_size(l.bytes, l.cursor));
+            break;
+        case edit::del:
+            if (l.cursor < l.bytes.size()) l.bytes.erase(l.cursor, char_size(l.bytes, l.cursor));
+            break;
+        case edit::kill: l = {}; break;
+        case edit::left: l.cursor = char_before(l.bytes, l.cursor); break;
+        case edit::right:
+            if (l.cursor < l.bytes.size()) l.cursor += char_size(l.bytes, l.cursor);
+            break;
+        case edit::home: l.cursor = 0; break;
+        case edit::end: l.cursor = l.bytes.size(); break;
+        case edit::recall:
+            l.bytes = recall.substr(0, MAX_LINE);
+            l.cursor = l.bytes.size();
+            break;
+        case edit::none:
+        case edit::insert:
+        case edit::enter: break;
+    }
 }
 
 }  // namespace
 
-bool read_line(char (&buffer)[LINE_BUFFER_SIZE]) {
-    std::size_t size = 0;
+bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall) {
+    // However it ends, the caret is left after the whole line, where whoever
+    // blanks the prompt row looks for the line's end.
+    line_state l;
+    const auto caret_to_end = [&l] { move_caret(caret_position() + static_cast<int>(l.bytes.size() - l.cursor)); };
     bool rang_for_paste = false;  // one bell for what a paste brings that is refused
     for (;;) {
         const input_event e = console_next_input();
         if (!e.pasted) rang_for_paste = false;
-        bool enter = false, backspace = false, kill = false;
-        switch (e.kind) {
-            case input_event::type::end_of_input:
-                buffer[0] = '\0';
-                return false;
-            case input_event::type::resize:
-                continue;
-            case input_event::type::key:
-                enter = e.key == special_key::enter;
-                backspace = e.key == special_key::backspace;
-                break;
-            case input_event::type::character: {
-                // Pasted text is only text: its control characters are refused, never obeyed.
-                if (!e.pasted) {
-                    enter = e.ch == '\r' || e.ch == '\n';
-                    backspace = e.ch == '\b' || e.ch == 0x7F;
-                    kill = e.ch == CTRL_U;
-                    if (enter || backspace || kill) break;
-                }
-                char bytes[2];
-                const int n = e.ch < 0x20 || e.ch == 0x7F ? 0 : wide_to_cp932(e.ch, bytes);
-                if (n == 0 || size + n > LINE_BUFFER_SIZE - 1) {
-                    if (!rang_for_paste) console_bell();
-                    rang_for_paste = e.pasted;
-                    continue;
-                }
-                std::copy(bytes, bytes + n, buffer + size);
-                size += n;
-                put_text({bytes, static_cast<std::size_t>(n)});
-                continue;
-            }
+        if (e.kind == input_event::type::end_of_input) {
+            caret_to_end();
+            buffer[0] = '\0';
+            return false;
         }
-        if (enter) break;
-        if (backspace && size > 0) {
-            const std::size_t last = last_char_size(buffer, size);
-            erase_back(last);
-            size -= last;
+        if (e.kind == input_event::type::resize) continue;
+        const edit what = e.kind == input_event::type::key ? key_edit(e.key) : character_edit(e);
+        if (what == edit::enter) break;
+        if (what == edit::none) continue;
+        const line_state before = l;
+        if (what == edit::insert && !insert(l, e.ch)) {
+            if (!rang_for_paste) console_bell();
+            rang_for_paste = e.pasted;
+            continue;
         }
-        if (kill && size > 0) {
-            erase_back(size);
-            size = 0;
-        }
+        apply(l, what, recall);
+        show(l, before.cursor, before.bytes.size());
     }
-    buffer[size] = '\0';
+    caret_to_end();
+    l.bytes.copy(buffer, l.bytes.size());
+    buffer[l.bytes.size()] = '\0';
     return true;
 }

@@ -45,6 +45,9 @@ scripted_backend& scripted_backend::resize(int cols, int rows) {
 
 void scripted_backend::present(screen_model& m) {
     ++presents;
+    int dirty = 0;
+    for (const bool d : m.dirty_rows) dirty += d;
+    rows_shown.push_back(dirty);
     m.dirty_rows.assign(m.rows, false);
     shown_ = m;
 }

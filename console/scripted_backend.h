@@ -27,6 +27,7 @@ public:
     int rows() override { return rows_; }
     void set_rows(int rows) { rows_ = rows; }
     void present(screen_model& m) override;
+    void repaint() override { ++repaints; }
     bool input_waiting() override { return !queue_.empty(); }
     // Past the end of the script, input has ended.
     input_event next_input() override;
@@ -40,6 +41,9 @@ public:
     std::vector<input_event> taken;
     int bells = 0;
     int presents = 0;
+    int repaints = 0;
+    // How many rows each present had to show, in order.
+    std::vector<int> rows_shown;
     int sleeps = 0;
     timespec last_deadline{};
     std::size_t pending() const { return queue_.size(); }

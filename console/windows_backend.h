@@ -18,6 +18,8 @@ public:
     int cols() override { return cols_; }
     int rows() override { return rows_; }
     void present(screen_model& m) override;
+    // The buffer blanked whole; the next present writes every row of the model into it.
+    void repaint() override { fit_to_window(); }
     bool input_waiting() override;
     input_event next_input() override;
     void sleep_until(const timespec& deadline) override;

@@ -23,6 +23,9 @@ constexpr virtual_key virtual_keys[] = {
     {VK_NUMPAD8, special_key::keypad_8}, {VK_NUMPAD9, special_key::keypad_9},
 };
 
+// The keys with Ctrl that have a word of their own; with Ctrl, every other key above is none.
+constexpr virtual_key ctrl_keys[] = {{VK_HOME, special_key::ctrl_home}, {VK_END, special_key::ctrl_end}};
+
 // Keys that only change others.
 constexpr WORD modifier_keys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU,   VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL,
                                   VK_RCONTROL, VK_LMENU, VK_RMENU,  VK_LWIN,   VK_RWIN,    VK_CAPITAL,
@@ -41,6 +44,13 @@ bool is_modifier(WORD code) {
         if (c == code) return true;
     }
     return false;
+}
+
+special_key with_ctrl(WORD code) {
+    for (const virtual_key& v : ctrl_keys) {
+        if (v.code == code) return v.key;
+    }
+    return special_key::other;
 }
 
 }  // namespace
@@ -66,7 +76,7 @@ bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out) {
     }
     for (const virtual_key& v : virtual_keys) {
         if (v.code != k.wVirtualKeyCode) continue;
-        out = input_event::of_key((mods & CTRL) != 0 ? special_key::other : v.key);
+        out = input_event::of_key((mods & CTRL) != 0 ? with_ctrl(v.code) : v.key);
         return true;
     }
     out = ch != 0 ? input_event::character(ch) : input_event::of_key(special_key::other);

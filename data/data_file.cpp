@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -17,10 +18,33 @@
 
 namespace {
 
+const char* file_name = "rida.ini";
+constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
+
+// The question names the file as the screen can show it, and stays on the
+// prompt row: of a longer name, "..." and as much of its end as fits.
+std::string overwrite_question() {
+    static const std::string asks = cp932("を上書きしますか？(Yes=1/No=2)");
+    const std::string name = name_to_cp932(file_name);
+    const std::size_t room = SCREEN_COLS - asks.size();
+    if (name.size() <= room) return name + asks;
+    static const std::string cut = "...";
+    std::size_t from = 0;
+    while (name.size() - from > room - cut.size()) from += is_lead_byte(static_cast<unsigned char>(name[from])) ? 2 : 1;
+    return cut + name.substr(from) + asks;
+}
+
+// Ideographic spaces after text, up to at least bytes; an ASCII one for an odd byte.
+std::string padded(std::string text, std::size_t bytes) {
+    static const std::string space = cp932("　");
+    while (text.size() + 1 < bytes) text += space;
+    if (text.size() < bytes) text += ' ';
+    return text;
+}
+
 bool overwrite_confirmed() {
-    static const std::string question = cp932("rida.iniを上書きしますか？(Yes=1/No=2)");
     set_cursor(0, prompt_row);
-    put_text(question);
+    put_text(overwrite_question());
     for (;;) {
         const int c = console_getch();
         if (c == '1') return true;
@@ -30,7 +54,7 @@ bool overwrite_confirmed() {
 
 // What each outcome shows, padded with ideographic spaces to cover the question.
 // No default: a new outcome does not compile until it is given its message.
-const std::string& outcome_message(write_result result) {
+const std::string& outcome_text(write_result result) {
     static const std::string cannot_open = cp932("セーブできません。　　　　　　　　　　");
     static const std::string cannot_write = cp932("ファイルを作れません。　　　　　　　　　");
     static const std::string written = cp932("セーブしました。　　　　　　　　　　　　　");
@@ -42,7 +66,14 @@ const std::string& outcome_message(write_result result) {
     return cannot_write;
 }
 
+std::string outcome_message(write_result result) { return padded(outcome_text(result), overwrite_question().size()); }
+
 }  // namespace
+
+const char* data_file_name() { return file_name; }
+void set_data_file_name(const char* name) { file_name = name; }
+
+std::string save_blank() { return padded("", std::max(SAVE_BLANK_BYTES, overwrite_question().size())); }
 
 bool file_exists(const char* name) {
     struct stat st {};
@@ -53,7 +84,7 @@ std::string cannot_read_line(const char* name) { return name + cp932_to_locale(c
 
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
 
-bool load_data() { return load_image(DATA_FILE_NAME, read_file, stdout); }
+bool load_data() { return load_image(file_name, read_file, stdout); }
 
 bool load_image(const char* name, bool (*read)(const char*, std::string&, std::size_t), std::FILE* out) {
     // Read whole before either table changes; bytes past the image are not looked at.
@@ -71,8 +102,8 @@ bool load_image(const char* name, bool (*read)(const char*, std::string&, std::s
 }
 
 void save_data() {
-    if (file_exists(DATA_FILE_NAME) && !overwrite_confirmed()) return;
-    const write_result result = write_file(DATA_FILE_NAME, tables_image());
+    if (file_exists(file_name) && !overwrite_confirmed()) return;
+    const write_result result = write_file(file_name, tables_image());
     set_cursor(0, prompt_row);
     put_text(outcome_message(result));
     wait_ticks(10);

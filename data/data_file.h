@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string>
 
-constexpr const char* DATA_FILE_NAME = "rida.ini";  // in the current directory
+// The data file the editor loads with /l and saves to: "rida.ini" in the
+// current directory, unless the command line named another.
+const char* data_file_name();
+void set_data_file_name(const char* name);
 
 // Only "no such file" makes it absent: one that exists but cannot be read is
 // still asked about, or loaded and refused, before it is replaced.
@@ -19,6 +22,9 @@ bool load_image(const char* name, bool (*read)(const char* name, std::string& co
 // Writes both tables to the file, asking first before an existing one is
 // replaced, and reports the outcome on the prompt row.
 void save_data();
+// What blanks the question and the messages of save_data from the prompt
+// row's start: 19 ideographic spaces, more for a long file name.
+std::string save_blank();
 
 // What a failed load says, in the locale's encoding, without a newline: the
 // file cannot be opened (name as given), or it is shorter than the image.

@@ -20,23 +20,27 @@ name_faults check_name(const field_def& field, std::string_view name) {
 
 bool number_fits(const field_def& field, long value) { return value >= field.min && value <= field.max; }
 
+// The ASCII form of a full-width digit or sign, or 0 for any other character.
+static char ascii_form(unsigned char lead, unsigned char trail) {
+    if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + (trail - 0x4F));  // ０-９
+    if (lead == 0x81 && trail == 0x7B) return '+';  // ＋
+    if (lead == 0x81 && trail == 0x7C) return '-';  // －
+    return 0;
+}
+
 std::string fold_full_width_number(std::string_view cp932) {
     std::string out;
-    for (std::size_t i = 0; i < cp932.size(); ++i) {
+    for (std::size_t i = 0; i < cp932.size();) {
         const auto lead = static_cast<unsigned char>(cp932[i]);
         const auto trail = i + 1 < cp932.size() ? static_cast<unsigned char>(cp932[i + 1]) : 0;
-        char ascii = 0;
-        if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) ascii = static_cast<char>('0' + (trail - 0x4F));
-        else if (lead == 0x81 && trail == 0x7B) ascii = '+';
-        else if (lead == 0x81 && trail == 0x7C) ascii = '-';
-        if (ascii != 0) {
-            out += ascii;
-            ++i;
+        if (!starts_pair(lead, trail)) {
+            out += cp932[i++];
             continue;
         }
-        out += cp932[i];
-        // The second byte of any other pair is never read as the start of a character.
-        if (i + 1 < cp932.size() && starts_pair(lead, trail)) out += cp932[++i];
+        const char ascii = ascii_form(lead, trail);
+        if (ascii != 0) out += ascii;
+        else out.append(cp932.substr(i, 2));
+        i += 2;
     }
     return out;
 }

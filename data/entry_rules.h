@@ -22,6 +22,11 @@ struct name_faults {
 };
 
 name_faults check_name(const field_def& field, std::string_view name);
+
+// Code page 932 text with the full-width digits ０-９ and the full-width plus
+// and minus signs, as an input method in full-width mode types a number, made
+// their ASCII forms; every other character stays as it is.
+std::string fold_full_width_number(std::string_view cp932);
 bool number_fits(const field_def& field, long value);
 
 // Code page 932 text with its full-width digits (０ to ９) and signs (＋ －)

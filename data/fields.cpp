@@ -65,3 +65,13 @@ void store_links(int r, std::string_view letters) {
     std::memcpy(province_table[r].links, letters.data(), size);
     province_table[r].links[size] = '\0';
 }
+
+static std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ? NAME_SIZE : sizeof(le16); }
+
+std::string_view field_image(int f, int r) {
+    return {reinterpret_cast<const char*>(field_bytes(f, r)), field_size(f)};
+}
+
+void store_field_image(int f, int r, std::string_view bytes) {
+    std::memcpy(field_bytes(f, r), bytes.data(), std::min(bytes.size(), field_size(f)));
+}

@@ -45,3 +45,7 @@ extern le16 province::*const game_words[GAME_WORD_COUNT];  // word_34, word_36, 
 // name's are. The caller has checked that they fit.
 std::string_view stored_links(int r);
 void store_links(int r, std::string_view letters);
+// Every byte of field f of entry r: a name's 20, a number's 2. Stored back,
+// they put the field exactly as it was, the bytes behind a name's terminator too.
+std::string_view field_image(int f, int r);
+void store_field_image(int f, int r, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/table_screen.h"
+#include "editor/undo_history.h"
 #include "editor/view_state.h"
 
 namespace {
@@ -30,6 +31,12 @@ void blank_prompt(int columns) {
     put_text(std::string(std::max(columns, covered), ' '));
 }
 
+// The field's value as Up or F3 puts it into the line: a name's bytes, a number's digits.
+std::string current_value(int f, int r) {
+    if (field_table[f].kind == field_kind::name) return std::string(stored_name(f, r));
+    return std::to_string(stored_number(f, r));
+}
+
 bool fits(const field_def& field, std::string_view line) {
     if (field.kind == field_kind::name) return !check_name(field, line).any();
     return number_fits(field, entry_number(line));
@@ -37,7 +44,8 @@ bool fits(const field_def& field, std::string_view line) {
 
 }  // namespace
 
-long entry_number(std::string_view line) {
+long entry_number(std::string_view typed) {
+    const std::string line = fold_full_width_number(typed);
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
     bool negative = false;
@@ -53,12 +61,13 @@ void edit_cell() {
     const int f = cursor_col, r = cursor_row;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE];
+    const std::string value = current_value(f, r);
     do {
         blank_prompt(PROMPT_BLANK);
         set_cursor(0, prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();
-        const bool typed = read_line(line);
+        const bool typed = read_line(line, value);
         cursor_off();
         // The end of input cancels, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
@@ -67,11 +76,13 @@ void edit_cell() {
         }
     } while (!fits(field, line));
 
+    std::string before(field_image(f, r));
     if (field.kind == field_kind::name) {
         store_name(f, r, line);
     } else {
         store_number(f, r, static_cast<std::int16_t>(entry_number(line)));
     }
+    note_change(f, r, std::move(before));
     blank_prompt(STORED_BLANK);
     draw_row(r);
 }

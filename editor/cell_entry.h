@@ -12,6 +12,7 @@ constexpr int STORED_BLANK = 36;
 void edit_cell();
 
 // A typed number: leading white space, an optional sign, then the digits up to
-// the first non-digit; 0 where there are none. Values beyond the range of any
+// the first non-digit; 0 where there are none. Full-width digits and signs, as
+// an input method types them, count as their ASCII forms. Values beyond the range of any
 // field saturate, so they stay out of range instead of wrapping into it.
 long entry_number(std::string_view line);

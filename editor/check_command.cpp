@@ -16,7 +16,7 @@ constexpr int UNREADABLE_STATUS = 2;
 
 int run_check(int count, char** args) {
     if (count > 1) return usage_error("--check [FILE]");
-    const char* name = count == 1 ? args[0] : DATA_FILE_NAME;
+    const char* name = count == 1 ? args[0] : data_file_name();
     std::string bytes;
     // One byte more than the image tells a longer file from a whole one.
     if (!read_input(name, bytes, IMAGE_SIZE + 1)) {

@@ -9,7 +9,7 @@
 
 int run_export(int count, char** args) {
     csv_form form = csv_form::exact;
-    const char* name = DATA_FILE_NAME;
+    const char* name = data_file_name();
     int names = 0;
     for (int i = 0; i < count; ++i) {
         if (std::string_view(args[i]) == "--excel") form = csv_form::spreadsheet;

@@ -37,7 +37,7 @@ std::string counted(int n, const char* one, const char* many) { return std::to_s
 int run_import(int count, char** args) {
     if (count < 1 || count > 2) return usage_error("--import CSV [FILE]");
     const char* csv_name = args[0];
-    const char* name = count == 2 ? args[1] : DATA_FILE_NAME;
+    const char* name = count == 2 ? args[1] : data_file_name();
     const std::string file = std::string(name) + ": ";
 
     std::string csv;

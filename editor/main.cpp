@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr std::initializer_list<const char*> help_options = {"/?", "?", "-?", "-h"};
+
 bool is_one_of(const char* arg, std::initializer_list<const char*> options) {
     for (const char* option : options) {
         if (std::strcmp(arg, option) == 0) return true;
@@ -28,7 +30,7 @@ int print(const std::string& text) {
 }
 
 int print_usage(int, char**) { return print(cp932_to_locale(usage_text())); }
-int print_help(int, char**) { return print(cp932_to_locale(usage_text() + long_options_text())); }
+int print_help(int, char**) { return print(cp932_to_locale(usage_text() + long_options_text() + keys_text())); }
 int print_version(int, char**) { return print(version_text()); }
 
 // First arguments that run something other than the table screen; each gets
@@ -37,11 +39,19 @@ const struct {
     const char* option;
     int (*run)(int count, char** args);
 } commands[] = {
-    {"/?", print_usage},      {"?", print_usage},       {"-?", print_usage},
+    {"/?", print_usage},      {"?", print_usage},       {"-?", print_usage},      {"-h", print_usage},
     {"--help", print_help},   {"--version", print_version},
     {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
     {"--map", run_map},
 };
+
+// A long option that is none of the above is a mistake, not a request for the
+// table screen on the built-in scenario.
+int refuse_option(const char* option) {
+    std::fprintf(stderr, "zerariri: unknown option %s\n", option);
+    print_text(stderr, cp932_to_locale(usage_text()));
+    return 2;
+}
 
 }  // namespace
 
@@ -54,7 +64,12 @@ int main(int argc, char** argv) {
     for (const auto& command : commands) {
         if (std::strcmp(first, command.option) == 0) return command.run(argc - 2, argv + 2);
     }
-    if (is_one_of(first, {"/l", "-l"}) && !load_data()) return 1;
+    if (std::strncmp(first, "--", 2) == 0) return refuse_option(first);
+    if (is_one_of(first, {"/l", "-l"})) {
+        // "/l /?" loads rida.ini, as it always did: a help option names no file.
+        if (argc > 2 && !is_one_of(argv[2], help_options)) set_data_file_name(argv[2]);
+        if (!load_data()) return 1;
+    }
 
     std::string error;
     console_backend* terminal = start_terminal(error);

@@ -11,6 +11,7 @@
 #include "data/fields.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
+#include "editor/undo_history.h"
 #include "editor/view_state.h"
 
 std::int16_t view_top = 0;
@@ -112,10 +113,10 @@ void put_marker(bool shown) {
     }
 }
 
-void erase_after_save() {
-    static const std::string blank = cp932("　　　　　　　　　　　　　　　　　　　");
+void save_and_erase() {
+    save_data();
     set_cursor(0, prompt_row);
-    put_text(blank);
+    put_text(save_blank());
 }
 
 void draw_screen() {
@@ -142,6 +143,7 @@ void redraw_after_resize(const screen_model& before) {
 }
 
 void set_up_screen() {
+    forget_changes();  // undo goes back to the tables as the screen starts on them
     lay_out_view(screen_last_row() + 1);
     view_top = 0;
     cursor_col = 0;
@@ -173,6 +175,81 @@ void move_up() {
         draw_row(cursor_row);
         set_cursor(0, prompt_row);
         put_text(std::string(SCREEN_COLS, ' '));
+    }
+}
+
+// Moves the selection to entry r a row at a time, scrolling as the arrows do.
+void select_entry(int r) {
+    while (cursor_row < r) move_down();
+    while (cursor_row > r) move_up();
+}
+
+void select_down() { select_entry(std::min(cursor_row + 1, LAST_ENTRY)); }
+void select_up() { select_entry(std::max(cursor_row - 1, 0)); }
+void select_left() { cursor_col = static_cast<std::int16_t>(std::max(cursor_col - 1, 0)); }
+void select_right() { cursor_col = static_cast<std::int16_t>(std::min(cursor_col + 1, LAST_FIELD)); }
+void select_first_field() { cursor_col = 0; }
+void select_last_field() { cursor_col = LAST_FIELD; }
+// One screen of rows, view_span (the last row in view becomes the first), as
+// far as the first or last entry; at least one where the view holds one row.
+int page() { return std::max<int>(view_span, 1); }
+void page_up() { select_entry(std::max(cursor_row - page(), 0)); }
+void page_down() { select_entry(std::min(cursor_row + page(), LAST_ENTRY)); }
+void select_first_cell() {
+    cursor_col = 0;
+    select_entry(0);
+}
+void select_last_cell() {
+    cursor_col = LAST_FIELD;
+    select_entry(LAST_ENTRY);
+}
+
+// The cell that undo or redo changed: selected, scrolled into view, its row drawn again.
+void show_change(const stored_change* change) {
+    if (change == nullptr) return;
+    cursor_col = static_cast<std::int16_t>(change->field);
+    select_entry(change->entry);
+    draw_row(change->entry);
+}
+void undo() { show_change(undo_change()); }
+void redo() { show_change(redo_change()); }
+
+constexpr std::uint8_t CTRL_L = 0x0C, CTRL_R = 0x12, CTRL_S = 0x13;
+
+// The keys of the table screen, known by the part of the key word a PC
+// program tests: the keys without a character (and the keypad's digits, which
+// share their scan codes) by the scan code, the others by the character.
+// Every key that matches acts; any other key does nothing.
+enum class key_part { scan, character };
+const struct {
+    key_part part;
+    std::uint8_t code;
+    void (*act)();
+} key_actions[] = {
+    {key_part::scan, SCAN_DOWN, select_down},
+    {key_part::scan, SCAN_UP, select_up},
+    {key_part::scan, SCAN_LEFT, select_left},
+    {key_part::scan, SCAN_RIGHT, select_right},
+    {key_part::scan, SCAN_HOME, select_first_field},
+    {key_part::scan, SCAN_END, select_last_field},
+    {key_part::scan, SCAN_CTRL_HOME, select_first_cell},
+    {key_part::scan, SCAN_CTRL_END, select_last_cell},
+    {key_part::scan, SCAN_PAGE_UP, page_up},
+    {key_part::scan, SCAN_PAGE_DOWN, page_down},
+    {key_part::character, ' ', edit_cell},
+    {key_part::character, '\r', edit_cell},
+    {key_part::scan, SCAN_F2, edit_cell},
+    {key_part::character, 's', save_and_erase},
+    {key_part::character, 'S', save_and_erase},
+    {key_part::character, CTRL_S, save_and_erase},
+    {key_part::character, 'u', undo},
+    {key_part::character, CTRL_R, redo},
+    {key_part::character, CTRL_L, console_repaint},
+};
+
+void act_on(std::uint16_t key) {
+    for (const auto& k : key_actions) {
+        if ((k.part == key_part::scan ? key_scan(key) : key_char(key)) == k.code) k.act();
     }
 }
 
@@ -208,16 +285,7 @@ void run_table_screen() {
         // A resize while waiting may have moved the view; the marker goes with it.
         put_marker(false);
 
-        const std::uint8_t scan = key_scan(key), ch = key_char(key);
-        if (scan == SCAN_DOWN && cursor_row < LAST_ENTRY) move_down();
-        if (scan == SCAN_UP && cursor_row > 0) move_up();
-        if (scan == SCAN_LEFT && cursor_col > 0) --cursor_col;
-        if (scan == SCAN_RIGHT && cursor_col < LAST_FIELD) ++cursor_col;
-        if (ch == ' ') edit_cell();
-        if (ch == 's' || ch == 'S') {
-            save_data();
-            erase_after_save();
-        }
+        act_on(key);
         if (key == KEY_WORD_ESC) break;
     }
     tear_down_screen();

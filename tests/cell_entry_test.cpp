@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,12 +8,16 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
+#include "data/fields.h"
+#include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "data_file_helpers.h"
 #include "table_screen_fixture.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -56,6 +61,28 @@ const struct {
 
 TEST(EntryNumber, ReadsSignAndLeadingDigits) {
     for (const auto& c : number_cases) EXPECT_EQ(entry_number(c.line), c.value) << '"' << c.line << '"';
+}
+
+// What an input method types in full-width mode, with the ASCII reading of the rest.
+const struct {
+    const char* line;
+    long value;
+} full_width_cases[] = {
+    {"１２０", 120}, {"＋７", 7}, {"－５", -5}, {"  ９9", 99}, {"１２a３", 12}, {"１　２", 1}, {"０", 0},
+};
+
+TEST(EntryNumber, FullWidthDigitsAndSignsReadAsTheirAsciiForms) {
+    for (const auto& c : full_width_cases) EXPECT_EQ(entry_number(cp932(c.line)), c.value) << c.line;
+}
+
+TEST_F(CellEntry, FullWidthNumbersAreStoredOrAskedAgainAsTheirAsciiForms) {
+    for (const auto& c : full_width_cases) {
+        restart();
+        edit(2, 1).line(c.line).line("5");
+        run();
+        const bool accepted = c.value >= 1 && c.value <= 999;
+        EXPECT_EQ(std::int16_t{province_table[1].rice}, accepted ? c.value : 5) << c.line;
+    }
 }
 
 // A refused number asks again, and the 5 typed then is stored; an accepted one
@@ -186,6 +213,160 @@ TEST_F(CellEntry, LineStopsAt99Bytes) {
     EXPECT_EQ(backend.bells, 2);
     const screen_model& s = backend.waits.at(101);  // 99 bytes typed and two refused
     EXPECT_EQ(row_bytes(s, 23, 20, 79) + row_bytes(s, 24, 0, 38), std::string(98, '1') + "2");
+}
+
+// A step of typing: text, or a key.
+struct step {
+    const char* text = nullptr;
+    special_key key = special_key::none;
+};
+step keystroke(special_key k) { return {nullptr, k}; }
+
+TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
+    using k = special_key;
+    const std::string digits97(97, '0');
+    const struct {
+        const char* what;
+        int field, entry;
+        std::vector<step> steps;  // Enter follows
+        std::string shown;        // the line on screen before Enter, UTF-8
+        int cursor;               // the byte column of the cursor then
+        std::string stored;       // the field afterwards, UTF-8: the name, or the number's digits
+        int bells;
+    } cases[] = {
+        {"recall, then edit in the middle", 8, 3,
+         {keystroke(k::up), keystroke(k::left), keystroke(k::left), keystroke(k::backspace), {"X"}},
+         "北条X氏康", 25, "北条X氏康", 0},
+        {"F3 recalls a number; a second press changes nothing", 4, 7,
+         {keystroke(k::f3), keystroke(k::f3), keystroke(k::home), {"1"}}, "186", 21, "186", 0},
+        {"Left and Right step over a double-width character", 0, 0,
+         {{"a漢b"}, keystroke(k::left), keystroke(k::left), keystroke(k::right), {"c"}}, "a漢cb", 24, "a漢cb", 0},
+        {"Left and Right stop at the ends", 0, 0,
+         {{"ab"}, keystroke(k::right), keystroke(k::home), keystroke(k::left), {"c"}}, "cab", 21, "cab", 0},
+        {"Delete at the end does nothing, at the start takes the first", 0, 0,
+         {{"漢ab"}, keystroke(k::del), keystroke(k::home), keystroke(k::del)}, "ab", 20, "ab", 0},
+        {"Backspace at the start does nothing", 0, 0,
+         {{"ab"}, keystroke(k::home), keystroke(k::backspace), keystroke(k::end), {"c"}}, "abc", 23, "abc", 0},
+        {"Ctrl-U takes the whole line, the cursor anywhere", 1, 2,
+         {keystroke(k::up), keystroke(k::left), {"\x15"}, {"7"}}, "7", 21, "7", 0},
+        {"up to 99 bytes at the cursor, refused beyond", 2, 0,
+         {{digits97.c_str()}, {"2"}, keystroke(k::home), {"漢"}, {" "}, {"x"}}, " " + digits97 + "2", 21, "2", 2},
+    };
+    for (const auto& c : cases) {
+        restart();
+        edit(c.field, c.entry);
+        for (const step& s : c.steps) {
+            if (s.text != nullptr) backend.type(s.text);
+            else backend.press(s.key);
+        }
+        const std::size_t before_enter = backend.pending();
+        backend.line("");
+        run();
+        const screen_model& typed = backend.waits.at(before_enter);
+        const std::string line = row_utf8(typed, 23, 20) + row_utf8(typed, 24);
+        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.shown) << c.what;
+        EXPECT_EQ(typed.caret_row * SCREEN_COLS + typed.caret_col, 23 * SCREEN_COLS + c.cursor) << c.what;
+        EXPECT_TRUE(typed.cursor_visible) << c.what;
+        const std::string stored = field_table[c.field].kind == field_kind::name
+                                       ? utf8(std::string(stored_name(c.field, c.entry)))
+                                       : std::to_string(stored_number(c.field, c.entry));
+        EXPECT_EQ(stored, c.stored) << c.what;
+        EXPECT_EQ(backend.bells, c.bells) << c.what;
+        EXPECT_EQ(row_bytes(after_entry(), 23), blank_row) << c.what << ": the line blanked whole";
+    }
+}
+
+TEST_F(CellEntry, ARecalledNameShowsItsControlBytesAsQuestionMarks) {
+    std::memcpy(province_table[0].name, "a\nb", 4);
+    edit(0, 0).press(special_key::up).line("/");
+    run();
+    EXPECT_EQ(row_bytes(backend.waits.at(2), 23, 0, 22), cp932("名称 (cancel='/') ->") + "a?b");
+    EXPECT_EQ(backend.waits.at(2).caret_col, 23);
+}
+
+class Undo : public CellEntry {
+protected:
+    // Stores a line into field f of entry r, selected from the first cell.
+    void store(int f, int r, const char* line) {
+        backend.press(special_key::ctrl_home);
+        edit(f, r).line(line);
+    }
+    // Presses a key; returns the wait after it, which shows what it did.
+    std::size_t press(const char* key) {
+        backend.type(key);
+        return backend.pending();
+    }
+    // Whether that screen shows the marker on field f of entry r, and only there.
+    void expect_selected(std::size_t wait, int f, int r, int rows = 25) {
+        const screen_model& s = backend.waits.at(wait);
+        const int top = std::stoi(row_bytes(s, 2, 0, 6)) - 1;
+        for (int row = 2; row < rows - 2; ++row) {
+            for (int g = 0; g < FIELD_COUNT; ++g) {
+                const bool marked = row_bytes(s, row, field_table[g].marker_col, field_table[g].marker_col) == ">";
+                EXPECT_EQ(marked, g == f && row == r - top + 2) << "field " << g << " row " << row << ", wait " << wait;
+            }
+        }
+    }
+    // A table row as the first screen showed it, without the marker.
+    std::string start_row(int entry) {
+        std::string row = row_bytes(backend.waits.at(0), entry + 2);
+        std::replace(row.begin(), row.end(), '>', ' ');
+        return row;
+    }
+};
+
+TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
+    const std::string start = tables_image();
+    store(0, 7, "AB");  // over 甲斐信濃: its tail stays behind the terminator
+    store(2, 7, "5");
+    store(0, 7, "甲斐越前");  // longer than what it replaced, over that tail
+    store(10, 2, "999");
+    const work_dir dir{"zerariri-undo"};
+    press("s");  // a save forgets nothing that can be taken back
+    const std::size_t undone[] = {press("u"), press("u"), press("u"), press("u")};
+    const std::size_t nothing_left = press("u");
+    run();
+    EXPECT_EQ(tables_image(), start);
+    EXPECT_NE(read_bytes("rida.ini"), start) << "undo never touches the file";
+    expect_selected(undone[0], 10, 2);
+    expect_selected(undone[1], 0, 7);
+    expect_selected(undone[2], 2, 7);
+    expect_selected(undone[3], 0, 7);
+    EXPECT_EQ(row_bytes(backend.waits.at(nothing_left), 9), row_bytes(backend.waits.at(undone[3]), 9));
+    EXPECT_EQ(row_bytes(backend.waits.at(undone[1]), 9, 0, 17), "      8|>      AB|");
+    for (int entry = 0; entry < ENTRY_COUNT; ++entry) {
+        std::string row = row_bytes(backend.waits.back(), entry + 2);
+        std::replace(row.begin(), row.end(), '>', ' ');
+        EXPECT_EQ(row, start_row(entry)) << entry;
+    }
+}
+
+TEST_F(Undo, CtrlRStoresAgainUntilANewValueIsStoredAndUndoScrollsToTheCell) {
+    store(0, 14, "AB");  // the view scrolls down to entry 14
+    store(1, 0, "77");   // and back up
+    const std::size_t undone = press("u");
+    const std::size_t undone_scrolled = press("u");
+    backend.press(special_key::ctrl_home);
+    const std::size_t redone_scrolled = press("\x12");
+    const std::size_t redone = press("\x12");
+    const std::size_t nothing_to_redo = press("\x12");
+    press("u");
+    press("u");
+    store(2, 3, "1");  // what was undone can no longer be redone
+    const std::size_t cleared = press("\x12");
+    run(15);
+    expect_selected(undone, 1, 0, 15);
+    expect_selected(undone_scrolled, 0, 14, 15);
+    EXPECT_EQ(row_bytes(backend.waits.at(undone_scrolled), 12, 0, 17), "     15|>" + cp932("    越前") + "|");
+    expect_selected(redone_scrolled, 0, 14, 15);
+    EXPECT_EQ(row_bytes(backend.waits.at(redone_scrolled), 12, 0, 17), "     15|>      AB|");
+    expect_selected(redone, 1, 0, 15);
+    EXPECT_EQ(row_bytes(backend.waits.at(redone), 2, 17, 22), "|> 77|");
+    EXPECT_EQ(row_bytes(backend.waits.at(nothing_to_redo), 2, 17, 22), "|> 77|");
+    expect_selected(cleared, 2, 3, 15);
+    EXPECT_EQ(cp932("越前"), province_table[14].name);
+    EXPECT_EQ(std::int16_t{province_table[0].gold}, 42);
+    EXPECT_EQ(std::int16_t{province_table[3].rice}, 1);
 }
 
 TEST_F(CellEntry, EndOfInputCancelsAndEndsTheProgram) {

@@ -1,5 +1,7 @@
 #include "data_file_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -7,6 +9,7 @@
 #include "console/cp932.h"
 #include "data/data_file.h"
 #include "editor/view_state.h"
+#include "screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +39,29 @@ void save_with(scripted_backend& keys) {
     lay_out_view(keys.rows());
     save_data();
     console_close();
+}
+
+named_data_file::named_data_file(const std::string& n) : name(n) { set_data_file_name(name.c_str()); }
+named_data_file::~named_data_file() { set_data_file_name("rida.ini"); }
+
+void expect_save_asking(const std::string& name, const std::string& question) {
+    const fs::path file(std::u8string(name.begin(), name.end()));
+    write_bytes(file, "old");
+    const named_data_file named(name);
+    scripted_backend keys;
+    keys.type("1");
+    save_with(keys);
+    ASSERT_EQ(keys.waits.size(), 1u) << "asked once, and answered";
+    const std::string asked = row_utf8(keys.waits[0], 23);
+    EXPECT_EQ(asked.substr(0, question.size()), question);
+    EXPECT_EQ(asked.find_first_not_of(' ', question.size()), std::string::npos) << "beyond the question";
+    EXPECT_EQ(read_bytes(file), tables_image());
+    const std::string saved = cp932("セーブしました。");
+    const std::string message = model_row_text(console_screen(), 23);
+    EXPECT_EQ(message.substr(0, saved.size()), saved);
+    EXPECT_EQ(utf8(message.substr(saved.size())).find_first_not_of("　 "), std::string::npos) << "the question covered";
+    EXPECT_GE(save_blank().size(), cp932(question).size());
+    EXPECT_EQ(utf8(save_blank()).find_first_not_of("　 "), std::string::npos);
 }
 
 std::string prompt_start(const std::string& expected) {

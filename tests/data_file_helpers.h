@@ -23,4 +23,17 @@ void save_with(scripted_backend& keys);
 // the expected text has.
 std::string prompt_start(const std::string& expected);
 
+// The data file named, for as long as the object lives; then rida.ini again.
+struct named_data_file {
+    explicit named_data_file(const std::string& name);
+    ~named_data_file();
+    named_data_file(const named_data_file&) = delete;
+    named_data_file& operator=(const named_data_file&) = delete;
+    std::string name;
+};
+// Saves to a file of that name (UTF-8) that exists, answering 1; expects the
+// question on the prompt row, and the messages and the blank after them to
+// cover it whole.
+void expect_save_asking(const std::string& name, const std::string& question);
+
 extern const std::string QUESTION, SAVED, CANNOT_OPEN, CANNOT_WRITE;

@@ -701,3 +701,23 @@ TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
 }
 
 }  // namespace
+
+// Names as the locale gives them (UTF-8 here); a long one is cut at a whole character.
+TEST_F(data_file, the_question_names_a_file_by_its_characters) {
+    std::string kanji;
+    for (int i = 0; i < 26; ++i) kanji += "奥";
+    std::string kept;
+    for (int i = 0; i < 21; ++i) kept += "奥";
+    const struct {
+        std::string name, question;
+    } cases[] = {
+        {"奥羽.ini", "奥羽.iniを上書きしますか？(Yes=1/No=2)"},
+        {kanji + ".ini", "..." + kept + ".iniを上書きしますか？(Yes=1/No=2)"},
+        {"\xff.ini", "?.iniを上書きしますか？(Yes=1/No=2)"},  // a byte that is no UTF-8
+        {"\xf0\x9f\x98\x80.ini", "?.iniを上書きしますか？(Yes=1/No=2)"},  // a character code page 932 lacks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_save_asking(c.name, c.question);
+    }
+}

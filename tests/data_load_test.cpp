@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "console/cp932.h"
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
@@ -41,6 +42,43 @@ TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
         EXPECT_EQ(loaded, *c.output == '\0');
         EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
     }
+}
+
+TEST(DataFileName, LoadsFromTheNamedFileAndItsLoadMessageNamesIt) {
+    const work_dir dir{"zerariri-named"};
+    fs::create_directory("mods");
+    const std::string image = patterned_image();
+    write_bytes("mods/a.ini", image);
+    testing::internal::CaptureStdout();
+    {
+        const named_data_file named("mods/a.ini");
+        EXPECT_TRUE(load_data());
+    }
+    {
+        const named_data_file named("mods/none.ini");
+        EXPECT_FALSE(load_data());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "mods/none.iniを読めません\n");
+    EXPECT_EQ(tables_image(), image);
+    set_default_tables();
+}
+
+TEST(DataFileName, TheQuestionNamesTheFileAndTheMessagesCoverIt) {
+    const struct {
+        std::string name, question;  // UTF-8
+    } cases[] = {
+        {"rida.ini", "rida.iniを上書きしますか？(Yes=1/No=2)"},
+        {"a", "aを上書きしますか？(Yes=1/No=2)"},
+        {"mod/" + std::string(46, 'n'), "mod/" + std::string(46, 'n') + "を上書きしますか？(Yes=1/No=2)"},  // 80 columns
+        {"mod/" + std::string(47, 'n'), "..." + std::string(47, 'n') + "を上書きしますか？(Yes=1/No=2)"},
+    };
+    const work_dir dir{"zerariri-question"};
+    fs::create_directory("mod");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_save_asking(c.name, c.question);
+    }
+    EXPECT_EQ(save_blank(), cp932("　　　　　　　　　　　　　　　　　　　"));
 }
 
 }  // namespace

@@ -45,6 +45,21 @@ TEST(EntryRules, NumbersAreOneToTheLimit) {
     for (const long n : {0L, -1L, 1000L, 65537L}) EXPECT_FALSE(number_fits(field_table[11], n)) << n;
 }
 
+TEST(EntryRules, FullWidthDigitsAndSignsFoldToAscii) {
+    const struct {
+        std::string cp932, folded;
+    } cases[] = {
+        {"\x82\x50\x82\x51\x82\x4F", "120"},    // １２０
+        {"\x81\x7B\x82\x56", "+7"},               // ＋７
+        {"\x81\x7C\x82\x54", "-5"},               // －５
+        {"\x82\x58 9", "9 9"},                     // ９, then ASCII as it is
+        {"\x81\x40\x82\x60", "\x81\x40\x82\x60"},  // an ideographic space and Ａ stay
+        {"\x81\x82\x4F", "\x81\x82\x4F"},          // 0x82 as a second byte: 0x82 0x4F is no ０ there
+        {"\x82\x50\x82", "1\x82"},                 // a first byte alone at the end
+    };
+    for (const auto& c : cases) EXPECT_EQ(fold_full_width_number(c.cp932), c.folded) << c.cp932;
+}
+
 TEST(NameText, BytesThatAreNoCharacterBecomeReplacementCharacters) {
     EXPECT_EQ(name_to_utf8("\x89\x9C\x89\x48"), "奥羽");
     EXPECT_EQ(name_to_utf8("\xB1 A"), "ｱ A");

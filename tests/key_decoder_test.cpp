@@ -14,7 +14,8 @@ namespace {
 // a pasted character as "p" and the character, the end as "$".
 std::string describe(const input_event& e) {
     static const char* const names[] = {
-        "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "bs", "enter",
+        "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "^home", "^end",
+        "bs", "enter",
         "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
         "kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "~",
     };
@@ -80,6 +81,10 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
          "home end home home home end end end $"},
         {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "ins del pgup pgdn $"},
         {"modified editing keys", "\x1b[5;5~\x1b[3;2~", "~ ~ $"},
+        {"Ctrl-Home and Ctrl-End: xterm, VT220 and rxvt forms",
+         "\x1b[1;5H\x1b[1;5F\x1b[1;5~\x1b[4;5~\x1b[7^\x1b[8^", "^home ^end ^home ^end ^home ^end $"},
+        {"Home and End with other modifiers do nothing", "\x1b[1;2H\x1b[1;3F\x1b[1;6H\x1b[7$\x1b[5^\x1b[1;5A",
+         "~ ~ ~ ~ ~ ~ $"},
         {"function keys", "\x1bOP\x1b[11~\x1b[15~\x1b[17~\x1b[24~\x1b[1;2P\x1b[25~\x1b[34~",
          "f1 f1 f5 f6 f12 ~ ~ ~ $"},
         {"the linux console's F1 to F5", "\x1b[[A\x1b[[E", "f1 f5 $"},

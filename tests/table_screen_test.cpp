@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
+#include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -131,6 +137,120 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     EXPECT_EQ(row_bytes(back, 12), cp932(default_rows[10]));
     EXPECT_EQ(row_bytes(back, 13), blank_row);
     EXPECT_EQ(view_top, 0);
+}
+
+// Where the '>' stands, as (field, entry), and which entry the first table row shows.
+struct selection {
+    int field, entry, top;
+    bool operator==(const selection&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const selection& s) {
+    return out << "field " << s.field << " entry " << s.entry << " top " << s.top;
+}
+
+// The selection as a screen shows it: the one marker among the table rows, and
+// the entry number of the first row.
+selection shown_selection(const screen_model& s, int rows) {
+    selection found{-1, -1, std::stoi(row_bytes(s, 2, 0, 6)) - 1};
+    for (int r = 2; r < rows - 2; ++r) {
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            if (row_bytes(s, r, field_table[f].marker_col, field_table[f].marker_col) == ">") {
+                EXPECT_EQ(found.field, -1) << "two markers";
+                found.field = f;
+                found.entry = found.top + r - 2;
+            }
+        }
+    }
+    return found;
+}
+
+TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
+    using k = special_key;
+    const struct {
+        const char* what;
+        int rows;
+        std::vector<input_event> keys;
+        selection after;
+    } cases[] = {
+        {"Home", 25, {input_event::of_key(k::right), input_event::of_key(k::right), input_event::of_key(k::home)}, {0, 0, 0}},
+        {"End", 25, {input_event::of_key(k::end)}, {11, 0, 0}},
+        {"Ctrl-End", 25, {input_event::of_key(k::ctrl_end)}, {11, 15, 0}},
+        {"Ctrl-Home", 25, {input_event::of_key(k::down), input_event::of_key(k::end), input_event::of_key(k::ctrl_home)}, {0, 0, 0}},
+        {"PageDown stops at the last entry", 25, {input_event::of_key(k::page_down)}, {0, 15, 0}},
+        {"PageUp stops at the first", 25, {input_event::of_key(k::down), input_event::of_key(k::down), input_event::of_key(k::page_up)}, {0, 0, 0}},
+        {"PageUp on the first entry", 25, {input_event::of_key(k::page_up)}, {0, 0, 0}},
+        {"End on the last field", 25, {input_event::of_key(k::end), input_event::of_key(k::end)}, {11, 0, 0}},
+        {"the keypad's 3 and 1 without Num Lock", 25, {input_event::of_key(k::keypad_3), input_event::of_key(k::keypad_1)}, {11, 15, 0}},
+        {"the keypad's 9 and 7 without Num Lock", 25, {input_event::of_key(k::ctrl_end), input_event::of_key(k::keypad_9), input_event::of_key(k::keypad_7)}, {0, 0, 0}},
+        {"PageDown on a short screen: one view_span", 15, {input_event::of_key(k::page_down)}, {0, 10, 0}},
+        {"PageDown twice scrolls to the end", 15, {input_event::of_key(k::page_down), input_event::of_key(k::page_down)}, {0, 15, 5}},
+        {"PageUp within the view", 15, {input_event::of_key(k::page_down), input_event::of_key(k::page_down), input_event::of_key(k::page_up)}, {0, 5, 5}},
+        {"PageUp scrolls back", 15, {input_event::of_key(k::ctrl_end), input_event::of_key(k::page_up), input_event::of_key(k::page_up)}, {11, 0, 0}},
+        {"Ctrl-End, Ctrl-Home on a short screen", 15, {input_event::of_key(k::ctrl_end), input_event::of_key(k::ctrl_home)}, {0, 0, 0}},
+        {"Ctrl-End on a short screen", 15, {input_event::of_key(k::ctrl_end)}, {11, 15, 5}},
+        {"PageDown with one row in view", 5, {input_event::of_key(k::page_down), input_event::of_key(k::page_down)}, {0, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        restart();
+        for (const input_event& e : c.keys) backend.push(e);
+        run(c.rows);
+        EXPECT_EQ((selection{cursor_col, cursor_row, view_top}), c.after) << c.what;
+        EXPECT_EQ(shown_selection(last(), c.rows), c.after) << c.what;
+        // Every row in view shows its own entry, as drawing the table anew would.
+        for (int r = 2; r < c.rows - 2 && view_top + r - 2 < ENTRY_COUNT; ++r) {
+            std::string row = row_bytes(last(), r);
+            for (int f = 0; f < FIELD_COUNT; ++f) {
+                if (row[field_table[f].marker_col] == '>') row[field_table[f].marker_col] = ' ';
+            }
+            EXPECT_EQ(row, cp932(default_rows[view_top + r - 2])) << c.what << ", row " << r;
+        }
+    }
+}
+
+TEST_F(TableScreen, TheKeysOfOtherTerminalsForHomeEndAndThePages) {
+    // The linux console's Home, End, PageDown and PageUp, as its keypad sends them without Num Lock;
+    // then xterm's Ctrl-End and rxvt's Ctrl-Home.
+    backend.terminal("[4~").terminal("[6~").terminal("[1~").terminal("[5~");
+    backend.terminal("[1;5F").terminal("[7^");
+    run();
+    const selection steps[] = {{0, 0, 0}, {11, 0, 0}, {11, 15, 0}, {0, 15, 0}, {0, 0, 0}, {11, 15, 0}, {0, 0, 0}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(shown_selection(at_key(i), 25), steps[i]) << i;
+}
+
+TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
+    for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(special_key::f2),
+                                   input_event::of_key(special_key::enter)}) {
+        restart();
+        backend.push(key).line("AB");
+        run();
+        EXPECT_TRUE(at_key(1).cursor_visible);
+        EXPECT_EQ(row_utf8(at_key(1), 23, 0, 19), "名称 (cancel='/') ->");
+        EXPECT_EQ(std::string(province_table[0].name), "AB");
+    }
+}
+
+TEST_F(TableScreen, CtrlLShowsEveryCellAgainAndChangesNothing) {
+    backend.press(special_key::right).type("\x0c");
+    run();
+    EXPECT_EQ(backend.repaints, 1);
+    // The update after Ctrl-L shows all 25 rows; the one after Right only the row of the marker.
+    EXPECT_EQ(backend.rows_shown.at(2), 25);
+    EXPECT_LT(backend.rows_shown.at(1), 25);
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(at_key(2), r), row_bytes(at_key(1), r)) << r;
+}
+
+TEST_F(TableScreen, CtrlSSavesAsSDoesAndCtrlQDoesNothing) {
+    const work_dir dir{"zerariri-ctrl-s"};
+    { std::ofstream("rida.ini") << "old"; }
+    backend.type("\x11").type("\x13").type("1").type("\x11");
+    run();
+    EXPECT_EQ(row_bytes(at_key(1), 23), row_bytes(at_key(0), 23)) << "Ctrl-Q";
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(at_key(1), r), row_bytes(at_key(0), r)) << r;
+    EXPECT_EQ(row_utf8(at_key(2), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)");
+    std::ifstream file("rida.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), tables_image());
+    EXPECT_EQ(row_utf8(at_key(3), 23).find_first_not_of(" 　"), std::string::npos) << "the message erased";
 }
 
 TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {

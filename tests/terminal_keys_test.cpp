@@ -25,9 +25,9 @@ namespace {
 // console's own forms, mouse reports, a control string, bytes UTF-8 cannot
 // decode, and a paste holding keys of the table and the question.
 const std::string unbound =
-    "\x1b[1;5D\x1b[1;5A\x1b[1;2A\x1b[1;3D\x1b[1;5H\x1b[5;5~\x1b[1;2P\x1b[23;2~"
+    "\x1b[1;5D\x1b[1;5A\x1b[1;2A\x1b[1;3D\x1b[1;6H\x1b[5;5~\x1b[1;2P\x1b[23;2~"
     "\x1bx\x1b" "1\x1b" "2\x1bn\x1b \x1bs\x1b\x1b[A"
-    "\x1b[2$\x1b[a\x1bOa\x1b[[B\x1bO5A"
+    "\x1b[2$\x1b[a\x1bOa\x1b[[E\x1bO5A"
     "\x1b[M 12\x1b[<0;3;4M\x1b]0;title\x07\x1b[I"
     "\xe9\xff"
     "\x1b[200~s1 2\r\x1b[B\x1b[201~";

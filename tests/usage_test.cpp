@@ -51,7 +51,7 @@ run_result run_editor(const std::string& args, const char* lang = "C.UTF-8") {
 }
 
 TEST(CommandLine, HelpOptionsPrintTheUsageInTheLocalesEncoding) {
-    for (const char* option : {"'/?'", "'?'", "'-?'", "'/?' '/l'"}) {
+    for (const char* option : {"'/?'", "'?'", "'-?'", "'-h'", "'/?' '/l'"}) {
         const run_result r = run_editor(option);
         EXPECT_EQ(r.status, 0) << option;
         EXPECT_EQ(r.out, usage_utf8) << option;
@@ -60,8 +60,17 @@ TEST(CommandLine, HelpOptionsPrintTheUsageInTheLocalesEncoding) {
     EXPECT_EQ(run_editor("'/?'", "C").out, usage_utf8);  // a plain C locale reads as UTF-8
 }
 
+TEST(CommandLine, AnUnknownLongOptionIsNamedWithTheUsageAndExitStatus2) {
+    for (const char* option : {"--exprot", "--", "--help=x", "--export-all"}) {
+        const run_result r = run_editor(std::string("'") + option + "' rida.ini");
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_EQ(r.out, "") << option;
+        EXPECT_EQ(r.err, std::string("zerariri: unknown option ") + option + "\n" + usage_utf8) << option;
+    }
+}
+
 TEST(CommandLine, TableScreenWithoutATerminalIsOneLineOnStandardError) {
-    for (const char* args : {"", "'/L'", "'-L'", "'/?x'", "'x' '/?'"}) {
+    for (const char* args : {"", "'/L'", "'-L'", "'/?x'", "'x' '/?'", "'-x'", "'myscenario.ini'"}) {
         const run_result r = run_editor(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_EQ(r.out, "") << args;

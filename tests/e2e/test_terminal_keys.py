@@ -12,11 +12,11 @@ from tmux_session import BINARY, IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, 
 
 TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-256color", "vt100", "rxvt-unicode"]
 # tmux sends these in the pane's TERM's own forms.
-KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
-             "F1", "F5", "F12", "BTab", "Home", "End", "PageUp", "IC", "DC"]
+KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-S-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
+             "F1", "F5", "F12", "BTab", "S-Home", "M-End", "S-PageUp", "IC", "DC"]
 # Forms of other terminals, mouse reports left on by another program, and bytes
 # no UTF-8 terminal should send.
-RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[B", b"\x1b[1;5D", b"\x1b[M !!", b"\x1b[<0;3;4M",
+RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[E", b"\x1b[1;5D", b"\x1b[M !!", b"\x1b[<0;3;4M",
        b"\x1b]11;?\x07", b"\xe9", b"\xff"]
 
 
@@ -111,7 +111,7 @@ class TerminalKeys(unittest.TestCase):
 
     def test_keys_and_names_in_japanese_locales(self):
         # 北 in each encoding, after bytes the encoding has no character for.
-        cases = [("EUC-JP", "ja_JP.eucJP", b"\xff\x8e\x1b[A" + "北".encode("euc_jp")),
+        cases = [("EUC-JP", "ja_JP.eucJP", b"\xff\x8e\x1b[1;5A" + "北".encode("euc_jp")),
                  ("SHIFT_JIS", "ja_JP.sjis", b"\xa0\xfd" + "北".encode("shift_jis"))]
         locales = tempfile.mkdtemp(prefix="zerariri-e2e-locales-")
         self.addCleanup(shutil.rmtree, locales, ignore_errors=True)

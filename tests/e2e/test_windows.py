@@ -11,7 +11,8 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, marker_at, misaligned
+from tmux_session import (IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, file_size, marker_at, misaligned,
+                          wait_until)
 
 EXE = os.path.abspath(os.environ.get("ZERARIRI", "zerariri.exe"))
 LINUX = os.environ.get("ZERARIRI_LINUX")
@@ -116,6 +117,34 @@ class Windows(unittest.TestCase):
                 s.leave()
                 s.wait_text("[modes kept]")
                 self.assertEqual(s.cursor()[2], True)
+
+    def test_home_end_pages_enter_undo_redo_and_ctrl_s(self):
+        with Session.exe(self.work) as s:
+            s.wait_text("摂津")
+            s.wait_raw()
+            # wine's console takes Home and End only in xterm's form, not in the VT220 form tmux sends.
+            for key, col, row in ((b"\x1b[F", 76, 2), ("C-End", 76, 17), (b"\x1b[H", 8, 17), ("PageUp", 8, 2),
+                                  ("PageDown", 8, 17), ("C-Home", 8, 2)):
+                if isinstance(key, bytes):
+                    s.hex(key)
+                else:
+                    s.keys(key)
+                s.wait_for(lambda sc: marker_at(sc, col, row), f"{key}: the marker at column {col}, row {row}")
+            s.keys("Right", "Enter")
+            s.wait_text("数値 (cancel='/') ->")
+            s.keys("Up", "Left", "BSpace")
+            s.text("9")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 92|", "42 recalled and made 92")
+            s.keys("u")
+            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 42|", "u: 42 again")
+            s.keys("C-r")
+            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 92|", "Ctrl-R: 92 again")
+            s.keys("C-s")
+            wait_until(lambda: file_size(self.path) == IMAGE_SIZE, "Ctrl-S to write the file", seconds=DEADLINE)
+            s.leave()
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read()[GOLD:GOLD + 2], (92).to_bytes(2, "little"))
 
     def test_ctrl_c_ends_it_and_gives_the_terminal_back(self):
         with Session.exe(self.work) as s:

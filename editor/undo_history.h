@@ -1,0 +1,23 @@
+// The values cell entry stored, for u to take back and Ctrl-R to store again.
+#pragma once
+
+#include <string>
+
+// Field f of entry r changed from the bytes before to the bytes after: every
+// byte of the field, so that taking it back restores a name's tail too.
+struct stored_change {
+    int field, entry;
+    std::string before, after;
+};
+
+// Forgets every change: the tables as they are now are where undo stops.
+void forget_changes();
+// Notes that field f of entry r was just stored over the bytes it held before.
+// What was taken back can no longer be stored again. A store that changed no
+// byte is no change.
+void note_change(int f, int r, std::string before);
+// Takes back the latest change still in place, or stores again the latest one
+// taken back, through the store rule. Returns that change, or nullptr where
+// there is none; the tables are the only state, and only they change.
+const stored_change* undo_change();
+const stored_change* redo_change();
