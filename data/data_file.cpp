@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/terminal.h"
+#include "console/visible_text.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -49,7 +50,7 @@ bool file_exists(const char* name) {
     return stat(name, &st) == 0 || errno != ENOENT;
 }
 
-std::string cannot_read_line(const char* name) { return name + cp932_to_locale(cp932("を読めません")); }
+std::string cannot_read_line(const char* name) { return visible_text(name) + cp932_to_locale(cp932("を読めません")); }
 
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
 

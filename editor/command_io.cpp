@@ -7,6 +7,7 @@
 
 #include "console/cp932.h"
 #include "console/terminal.h"
+#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/name_text.h"
@@ -54,7 +55,7 @@ bool read_input(const char* name, std::string& contents, std::size_t limit) {
 bool load_tables(const char* name) { return load_image(name, read_input, stderr); }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
-    print_text(out, std::string(prefix) + utf8_to_locale(utf8) + "\n");
+    print_text(out, visible_text(std::string(prefix) + utf8_to_locale(utf8)) + "\n");
 }
 
 int usage_error(const char* synopsis) {

@@ -16,7 +16,8 @@ bool read_input(const char* name, std::string& contents, std::size_t limit);
 bool load_tables(const char* name);
 
 // Writes prefix (already in the locale's encoding, such as a file name from
-// the command line), then the UTF-8 text converted, then a newline.
+// the command line), then the UTF-8 text converted, then a newline; every
+// control character in either shown as visible_text shows it.
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8);
 
 // Prints how the command is used and returns the exit status for it.

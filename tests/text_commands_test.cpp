@@ -185,6 +185,9 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
     } cases[] = {
         {"国番号,金額,米\n1,5,6\n", "bad.csv:1: 金額: no such column\n"},
         {"国番号,金,金\n", "bad.csv:1: 金: column given twice\n"},
+        // What the terminal would act on is shown, never sent: a title, a clear, CR, C1 CSI.
+        {"国番号,\x1b]0;PWNED\x07\x1b[2J\n", "bad.csv:1: \\x1b]0;PWNED\\x07\\x1b[2J: no such column\n"},
+        {"国番号,a\rb\u009b2J\x7f\n", "bad.csv:1: a\\x0db\\x9b2J\\x7f: no such column\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"国番号,金\n0,5\n17,5\nx,5\n,5\n",
@@ -242,6 +245,8 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
         {{"--import", "ok.csv", "short.ini"}, 1, "ファイルを読めません。\n"},
         {{"--import", "ok.csv", "folder"}, 1, "folderを読めません\n"},
         {{"--import", "missing.csv"}, 1, "zerariri: missing.csv: cannot be read\n"},
+        {{"--import", "\x1b[2J.csv"}, 1, "zerariri: \\x1b[2J.csv: cannot be read\n"},
+        {{"--export", "\x1b]0;t\x07"}, 1, "\\x1b]0;t\\x07を読めません\n"},
         {{"--check", "missing.ini"}, 2, "missing.iniを読めません\n"},
         {{"--import"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--import", "a", "b", "c"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
