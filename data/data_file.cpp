@@ -34,10 +34,12 @@ bool overwrite_confirmed() {
 const std::string& outcome_message(write_result result) {
     static const std::string cannot_open = cp932("セーブできません。　　　　　　　　　　");
     static const std::string cannot_write = cp932("ファイルを作れません。　　　　　　　　　");
+    static const std::string not_synced = cp932("セーブしましたが同期できません。　　　　");
     static const std::string written = cp932("セーブしました。　　　　　　　　　　　　　");
     switch (result) {
         case write_result::cannot_open: return cannot_open;
         case write_result::cannot_write: return cannot_write;
+        case write_result::not_synced: return not_synced;
         case write_result::written: return written;
     }
     return cannot_write;

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t CSV_LIMIT = 1 << 20;  // a thousand times what sixteen rows need
+constexpr int NOT_SYNCED_STATUS = 3;
 
 // Why the save failed, or nullptr where it did not. No default: a new
 // outcome of the save does not compile until it is given its message here.
@@ -18,6 +19,8 @@ const char* save_failure(write_result result) {
     switch (result) {
         case write_result::cannot_open: return "cannot be opened for writing; it was left as it was";
         case write_result::cannot_write: return "could not be saved; a step of the writing failed";
+        case write_result::not_synced:
+            return "holds the new data, but its folder could not be synced: a crash may still lose the change";
         case write_result::written: return nullptr;
     }
     return nullptr;
@@ -51,9 +54,10 @@ int run_import(int count, char** args) {
     for (const csv_problem& p : problems) print_problem(csv_name, p);
     if (!problems.empty()) return 1;
 
-    if (const char* failure = save_failure(write_file(name, tables_image()))) {
+    const write_result result = write_file(name, tables_image());
+    if (const char* failure = save_failure(result)) {
         print_line(stderr, std::string("zerariri: ") + name + ": ", failure);
-        return 1;
+        return result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;
     }
     return 0;
 }

@@ -23,4 +23,4 @@ void save_with(scripted_backend& keys);
 // the expected text has.
 std::string prompt_start(const std::string& expected);
 
-extern const std::string QUESTION, SAVED, CANNOT_OPEN, CANNOT_WRITE;
+extern const std::string QUESTION, SAVED, CANNOT_OPEN, CANNOT_WRITE, NOT_SYNCED;

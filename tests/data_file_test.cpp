@@ -327,12 +327,22 @@ const fault_case fault_cases[] = {
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
-     false, CANNOT_WRITE, afterwards::replaced},
+     false, NOT_SYNCED, afterwards::replaced},
     // Only a folder that refuses a new file makes the file be rewritten in place.
     {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
     {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
     {"an I/O error making the new file", new_file_fails<EIO>, false, CANNOT_WRITE, afterwards::kept},
     {"too many open files", new_file_fails<EMFILE>, false, CANNOT_WRITE, afterwards::kept},
+    {"too many open files to look the file up",
+     [] { file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(EMFILE); }; }, false,
+     CANNOT_WRITE, afterwards::kept},
+    {"too many open files in the system",
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return std::strcmp(n, "rida.ini") == 0 ? fails_with(ENFILE) : ::openat(d, n, f, m);
+         };
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced},
     {"no files without a name, and the disk is full",
      [] {
@@ -658,45 +668,107 @@ const held_save_case held_save_cases[] = {
     {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, false},
 };
 
+// A save in a child process, with the signal handlers of every command, held
+// in the call where the new file is renamed into place (else where it is
+// synced) until a signal ends it. Its process, or -1 where it never got there.
+pid_t hold_a_save(bool unnamed, bool at_rename) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        held_signal_out = fds[1];
+        install_signal_cleanup();
+        if (!unnamed) no_unnamed_files();
+        if (at_rename) {
+            file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
+        } else {
+            file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
+        }
+        scripted_backend keys;
+        keys.type("1");
+        save_with(keys);
+        _exit(0);
+    }
+    close(fds[1]);
+    char held = 0;
+    const bool reached = read(fds[0], &held, 1) == 1;
+    close(fds[0]);
+    if (!reached) waitpid(pid, nullptr, 0);
+    return reached ? pid : -1;
+}
+
+std::set<std::string> temporary_names() {
+    std::set<std::string> names = names_in(".");
+    names.erase("rida.ini");
+    return names;
+}
+
 TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
     const std::string old = patterned_image();
     for (const held_save_case& c : held_save_cases) {
         SCOPED_TRACE(c.what);
         fs::remove("rida.ini");
         write_bytes("rida.ini", old);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            held_signal_out = fds[1];
-            install_terminal_restore();
-            if (!c.unnamed) no_unnamed_files();
-            if (c.at_rename) {
-                file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
-            } else {
-                file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
-            }
-            save_typing("1");
-            _exit(0);
-        }
-        close(fds[1]);
-        char held = 0;
-        const bool reached = read(fds[0], &held, 1) == 1;
-        close(fds[0]);
-        std::set<std::string> temporary = names_in(".");
-        temporary.erase("rida.ini");
+        const pid_t pid = hold_a_save(c.unnamed, c.at_rename);
+        ASSERT_GT(pid, 0) << "the save never reached the call that holds it";
+        const std::set<std::string> temporary = temporary_names();
         kill(pid, c.sig);
         int status = 0;
         waitpid(pid, &status, 0);
 
-        ASSERT_TRUE(reached) << "the save never reached the call that holds it";
         EXPECT_EQ(temporary.size(), c.named_while_held ? 1u : 0u);
         for (const std::string& name : temporary) EXPECT_EQ(name.substr(0, 10), ".zerariri-");
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
         EXPECT_EQ(read_bytes("rida.ini"), old);
+    }
+}
+
+// kill -9 between the new file's name and the rename leaves it behind; the
+// next save in the folder removes it, but never a file that a living writer
+// holds, another user's, or one that only looks like one.
+TEST_F(data_file, the_next_save_removes_what_a_killed_writer_left) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "files without a name" : "named files only");
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", patterned_image());
+        const pid_t killed = hold_a_save(unnamed, true);
+        ASSERT_GT(killed, 0);
+        const std::set<std::string> left = temporary_names();
+        kill(killed, SIGKILL);
+        waitpid(killed, nullptr, 0);
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(temporary_names(), left);
+
+        const pid_t alive = hold_a_save(unnamed, true);
+        ASSERT_GT(alive, 0);
+        std::set<std::string> kept = temporary_names();
+        for (const std::string& name : left) kept.erase(name);
+        ASSERT_EQ(kept.size(), 1u);
+        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de"}) {
+            write_bytes(lookalike, "");
+            kept.insert(lookalike);
+        }
+        write_bytes(".zerariri-Nobody", "");
+        if (chown(".zerariri-Nobody", NOBODY, NOGROUP) == 0) {
+            kept.insert(".zerariri-Nobody");
+        } else {
+            fs::remove(".zerariri-Nobody");
+        }
+
+        save_typing("1");
+        EXPECT_EQ(prompt_start(SAVED), SAVED);
+        EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+        EXPECT_EQ(temporary_names(), kept);
+
+        kill(alive, SIGTERM);  // its own handler removes its file
+        waitpid(alive, nullptr, 0);
+        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de", ".zerariri-Nobody"}) {
+            fs::remove(lookalike);
+        }
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
     }
 }
 
