@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
+#include "attribute_helpers.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 
@@ -243,6 +245,51 @@ TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
     EXPECT_EQ(st.st_uid, NOBODY);
     EXPECT_EQ(st.st_gid, NOGROUP);
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+}
+
+// The new file that replaces the old one carries its attributes and its ACL:
+// otherwise a user the ACL lets in is locked out, and the group gets the
+// mask's rights.
+TEST_F(data_file, extended_attributes_and_the_acl_stay_with_the_file) {
+    write_bytes("rida.ini", patterned_image());
+    std::string why;
+    if (!give_attributes("rida.ini", why)) GTEST_SKIP() << why;
+    const std::string before = attributes_of("rida.ini");
+    const ino_t inode = inode_of("rida.ini");
+
+    save_typing("1");
+    EXPECT_EQ(prompt_start(SAVED), SAVED);
+    EXPECT_NE(inode_of("rida.ini"), inode);  // replaced, not rewritten
+    EXPECT_EQ(attributes_of("rida.ini"), before);
+    EXPECT_EQ(fs::status("rida.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+}
+
+// A security label the user may not set on a new file keeps the old one,
+// rewritten in place.
+TEST_F(data_file, an_attribute_that_cannot_be_set_sends_the_save_in_place) {
+    if (geteuid() != 0) GTEST_SKIP() << "a label that a user may not set is set by root";
+    write_bytes("rida.ini", patterned_image());
+    if (setxattr("rida.ini", "security.zerariri", "label", 5, 0) != 0) {
+        GTEST_SKIP() << "the file system of $TMPDIR keeps no security. attributes: " << std::strerror(errno);
+    }
+    ASSERT_EQ(chown("rida.ini", NOBODY, NOGROUP), 0);
+    ASSERT_EQ(chown(".", NOBODY, NOGROUP), 0);
+    const std::string before = attributes_of("rida.ini");
+    const ino_t inode = inode_of("rida.ini");
+
+    const child_result shown = run_in_child([&] {
+        become_nobody();
+        save_typing("1");
+        return prompt_start(SAVED);
+    });
+    if (shown.skipped) GTEST_SKIP() << shown.text;
+    EXPECT_EQ(shown.text, SAVED);
+    EXPECT_EQ(inode_of("rida.ini"), inode);
+    EXPECT_EQ(attributes_of("rida.ini"), before);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
 }
 
 // What must hold of the old file after a save.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "console/cp932.h"
+#include "console/terminal.h"
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/text_commands.h"
+#include "attribute_helpers.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 
@@ -384,6 +387,20 @@ TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
     EXPECT_EQ(read_bytes("target.ini"), expected);
 }
 
+TEST_F(TextCommands, ImportKeepsTheFilesAttributesAndAcl) {
+    write_bytes("rida.ini", tables_image());
+    std::string why;
+    if (!give_attributes("rida.ini", why)) GTEST_SKIP() << why;
+    const std::string before = attributes_of("rida.ini");
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    const run_result r = run({"--import", "one.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(attributes_of("rida.ini"), before);
+    std::string expected = tables_image();
+    put_word(expected, province_at(0) + GOLD, 500);
+    EXPECT_EQ(read_bytes("rida.ini"), expected);
+}
+
 // The import saves as s does: a step of the save that fails leaves the old
 // file as it was, with nothing beside it, and says so.
 TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
@@ -405,6 +422,48 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
     EXPECT_EQ(err, "zerariri: rida.ini: could not be saved; a step of the writing failed\n");
     EXPECT_EQ(read_bytes("rida.ini"), image);
     EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+}
+
+// A signal while the import's new file has its temporary name: the process is
+// set up as main() sets up every command, and the file goes with it.
+int held_out = -1;
+
+TEST_F(TextCommands, ASignalDuringAnImportLeavesNoTemporaryFile) {
+    const std::string image = crafted_image();
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        write_bytes("rida.ini", image);
+        write_bytes("one.csv", "国番号,金\n1,500\n");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            held_out = fds[1];
+            set_up_process();
+            file_ops.renameat = [](int, const char*, int, const char*) -> int {
+                (void)!write(held_out, "h", 1);
+                for (;;) pause();
+            };
+            char a0[] = "one.csv";
+            char* args[] = {a0};
+            _exit(run_import(1, args));
+        }
+        close(fds[1]);
+        char held = 0;
+        const bool reached = read(fds[0], &held, 1) == 1;
+        close(fds[0]);
+        const std::set<std::string> named = names_in(".");
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(reached) << "the import never reached the rename";
+        EXPECT_EQ(named.size(), 3u) << "the new file has its name while held";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+        EXPECT_EQ(read_bytes("rida.ini"), image);
+    }
 }
 
 }  // namespace
