@@ -58,6 +58,11 @@ void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) 
     print_text(out, visible_text(std::string(prefix) + utf8_to_locale(utf8)) + "\n");
 }
 
+bool write_to_stdout(std::string_view bytes) {
+    use_binary(stdout);  // the same bytes on every system
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
 int usage_error(const char* synopsis) {
     std::fprintf(stderr, "zerariri: usage: zerariri %s\n", synopsis);
     return USAGE_STATUS;

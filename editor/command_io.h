@@ -20,5 +20,9 @@ bool load_tables(const char* name);
 // control character in either shown as visible_text shows it.
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8);
 
+// Writes bytes to standard output unchanged, flushed; false where they could
+// not all be written.
+bool write_to_stdout(std::string_view bytes);
+
 // Prints how the command is used and returns the exit status for it.
 int usage_error(const char* synopsis);

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "data/data_file.h"
 #include "data/file_write.h"
@@ -37,6 +38,9 @@ int run_import(int count, char** args) {
     if (count < 1 || count > 2) return usage_error("--import CSV [FILE]");
     const char* csv_name = args[0];
     const char* name = count == 2 ? args[1] : DATA_FILE_NAME;
+    // "-" as the data file makes the import a filter: the image in, the image out.
+    const bool filter = std::string_view(name) == "-";
+    if (filter && std::string_view(csv_name) == "-") return usage_error("--import CSV [FILE] (only one of them -)");
 
     std::string csv;
     if (!read_input(csv_name, csv, CSV_LIMIT + 1)) {
@@ -48,12 +52,17 @@ int run_import(int count, char** args) {
         return 1;
     }
     // A data file that does not exist yet starts from the built-in scenario.
-    if (file_exists(name) && !load_tables(name)) return 1;
+    if ((filter || file_exists(name)) && !load_tables(name)) return 1;
 
     const std::vector<csv_problem> problems = csv_to_tables(csv);
     for (const csv_problem& p : problems) print_problem(csv_name, p);
     if (!problems.empty()) return 1;
 
+    if (filter) {
+        if (write_to_stdout(tables_image())) return 0;
+        std::fputs("zerariri: cannot write the data file to standard output\n", stderr);
+        return 1;
+    }
     const write_result result = write_file(name, tables_image());
     if (const char* failure = save_failure(result)) {
         print_line(stderr, std::string("zerariri: ") + name + ": ", failure);

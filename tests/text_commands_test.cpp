@@ -401,27 +401,94 @@ TEST_F(TextCommands, ImportKeepsTheFilesAttributesAndAcl) {
     EXPECT_EQ(read_bytes("rida.ini"), expected);
 }
 
-// The import saves as s does: a step of the save that fails leaves the old
-// file as it was, with nothing beside it, and says so.
-TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
+// "-" as the data file: the image comes from standard input and the result
+// goes to standard output; no file is written, and none named "-".
+TEST_F(TextCommands, ImportIntoDashIsAFilter) {
     const std::string image = crafted_image();
-    write_bytes("rida.ini", image);
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const file_calls saved = file_ops;
-    file_ops.renameat = [](int, const char*, int, const char*) {
-        errno = EIO;
-        return -1;
+    const run_result r = run({"--import", "one.csv", "-"}, image);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string expected = image;
+    put_word(expected, province_at(0) + GOLD, 500);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
+
+    const run_result short_input = run({"--import", "one.csv", "-"}, image.substr(0, 100));
+    EXPECT_EQ(short_input.status, 1);
+    EXPECT_EQ(short_input.out, "");
+    EXPECT_EQ(short_input.err, "ファイルを読めません。\n");
+    const run_result both = run({"--import", "-", "-"}, image);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
+}
+
+bool is_directory(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The import saves as s does: a step of the save that fails leaves the old
+// file as it was, with nothing beside it, and says so; a folder that cannot
+// be synced after the rename has a line and a status of its own, as the file
+// then holds the new data.
+TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
+    const struct {
+        const char* what;
+        void (*install)();
+        int status;
+        std::string err;
+        bool changed;
+    } cases[] = {
+        {"the rename fails",
+         [] {
+             file_ops.renameat = [](int, const char*, int, const char*) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         1, "zerariri: rida.ini: could not be saved; a step of the writing failed\n", false},
+        {"too many open files to open it for writing",
+         [] {
+             file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+                 errno = EMFILE;
+                 return (f & O_ACCMODE) == O_WRONLY ? -1 : ::openat(d, n, f, m);
+             };
+         },
+         1, "zerariri: rida.ini: could not be saved; a step of the writing failed\n", false},
+        {"the folder cannot be synced",
+         [] {
+             file_ops.fsync = [](int fd) {
+                 errno = EIO;
+                 return is_directory(fd) ? -1 : ::fsync(fd);
+             };
+         },
+         3,
+         "zerariri: rida.ini: holds the new data, but its folder could not be synced: a crash may still lose the "
+         "change\n",
+         true},
     };
-    char a0[] = "one.csv";
-    char* args[] = {a0};
-    testing::internal::CaptureStderr();
-    const int status = run_import(1, args);
-    const std::string err = testing::internal::GetCapturedStderr();
-    file_ops = saved;
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "zerariri: rida.ini: could not be saved; a step of the writing failed\n");
-    EXPECT_EQ(read_bytes("rida.ini"), image);
-    EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+    const std::string image = crafted_image();
+    std::string changed = image;
+    put_word(changed, province_at(0) + GOLD, 500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("rida.ini", image);
+        write_bytes("one.csv", "国番号,金\n1,500\n");
+        const file_calls saved = file_ops;
+        c.install();
+        char a0[] = "one.csv";
+        char* args[] = {a0};
+        testing::internal::CaptureStderr();
+        const int status = run_import(1, args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        file_ops = saved;
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(read_bytes("rida.ini"), c.changed ? changed : image);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+    }
 }
 
 // A signal while the import's new file has its temporary name: the process is
