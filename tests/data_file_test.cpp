@@ -186,15 +186,13 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         const char* link;           // what rida.ini points to
         const char* second_link;    // what real/hop points to, relative to real/
         const char* target;         // the file that must get the data
-        bool target_exists;
         bool absolute;              // the link holds the working folder's absolute path before link
     };
     const link_case cases[] = {
-        {"into a directory", "real/data.ini", nullptr, "real/data.ini", true, false},
-        {"through a second link", "real/hop", "data.ini", "real/data.ini", true, false},
-        {"to no file yet", "real/new.ini", nullptr, "real/new.ini", false, false},
-        {"by an absolute path", "real/data.ini", nullptr, "real/data.ini", true, true},
-        {"through a second link out and back in", "real/hop", "../real/./data.ini", "real/data.ini", true, false},
+        {"into a directory", "real/data.ini", nullptr, "real/data.ini", false},
+        {"through a second link", "real/hop", "data.ini", "real/data.ini", false},
+        {"by an absolute path", "real/data.ini", nullptr, "real/data.ini", true},
+        {"through a second link out and back in", "real/hop", "../real/./data.ini", "real/data.ini", false},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,9 +202,9 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         const fs::path link = c.absolute ? dir.path() / c.link : fs::path(c.link);
         fs::create_symlink(link, "rida.ini");
         if (c.second_link != nullptr) fs::create_symlink(c.second_link, "real/hop");
-        if (c.target_exists) write_bytes(c.target, patterned_image());
+        write_bytes(c.target, patterned_image());
 
-        EXPECT_EQ(save_typing("1"), c.target_exists ? 0u : 1u);  // no question for a file not there
+        EXPECT_EQ(save_typing("1"), 0u);
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini")));
         EXPECT_EQ(fs::read_symlink("rida.ini"), link);
@@ -518,8 +516,9 @@ TEST_F(data_file, a_full_disk_keeps_the_old_file) {
     EXPECT_EQ(shown.text, CANNOT_WRITE + "|kept|rida.ini ");
 }
 
-// How root finds links that others may have planted in a folder they may
-// write: as the kernel's rule for such folders would follow them.
+// How root finds links in folders that others may change: a link is followed
+// only where nobody else could have put it there or could change the way to
+// it, and never to a file that is not there yet.
 struct shared_link_case {
     const char* what;
     bool one_hop_further;  // the link is reached through rida.ini, a link of root's own
@@ -527,18 +526,25 @@ struct shared_link_case {
     mode_t dir_mode;
     uid_t link_owner;
     bool followed;
+    bool target_exists = true;
 };
 
 const shared_link_case shared_link_cases[] = {
     {"another user's link in a sticky folder all may write", false, 0, 01777, NOBODY, false},
     {"the user's own link there", false, 0, 01777, 0, true},
-    {"a link of the folder's owner", false, NOBODY, 01777, NOBODY, true},
-    {"another user's link in a sticky folder only its group may write", false, 0, 01775, NOBODY, true},
-    {"another user's link in a folder all may write, not sticky", false, 0, 0777, NOBODY, true},
+    {"another user's link in a folder only the user may write", false, 0, 0755, NOBODY, true},
+    {"a link in a folder another user owns", false, NOBODY, 0755, 0, false},
+    {"a link of the owner of a sticky folder another user owns", false, NOBODY, 01777, NOBODY, false},
+    {"another user's link in a sticky folder only its group may write", false, 0, 01775, NOBODY, false},
+    {"the user's own link in a folder its group may write", false, 0, 0775, 0, false},
+    {"another user's link in a folder all may write, not sticky", false, 0, 0777, NOBODY, false},
     {"another user's link one hop further, in a sticky folder all may write", true, 0, 01777, NOBODY, false},
+    {"the user's own link one hop further, in a folder another user owns", true, NOBODY, 0755, 0, false},
+    {"a link to no file, in a folder only the user may write", false, 0, 0755, 0, false, false},
+    {"a link to no file, one hop further", true, 0, 0755, 0, false, false},
 };
 
-TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would) {
+TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
     if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
     const std::string old = patterned_image();
     fs::create_directory("elsewhere");
@@ -548,7 +554,8 @@ TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would)
         fs::remove_all("shared");
         ASSERT_EQ(chmod(".", 0700), 0);
         ASSERT_EQ(chown(".", 0, 0), 0);
-        write_bytes("elsewhere/victim", old);
+        fs::remove("elsewhere/victim");
+        if (c.target_exists) write_bytes("elsewhere/victim", old);
         const char* folder = c.one_hop_further ? "shared" : ".";
         const char* planted = c.one_hop_further ? "shared/hop" : "rida.ini";
         if (c.one_hop_further) {
@@ -574,9 +581,9 @@ TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would)
         save_typing("1");
         const std::string& message = c.followed ? SAVED : CANNOT_OPEN;
         EXPECT_EQ(prompt_start(message), message);
-        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : old);
+        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : c.target_exists ? old : "");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
-        EXPECT_EQ(names_in("elsewhere"), std::set<std::string>{"victim"});
+        EXPECT_EQ(names_in("elsewhere"), c.target_exists ? std::set<std::string>{"victim"} : std::set<std::string>{});
     }
 }
 

@@ -265,6 +265,26 @@ TEST_F(TextCommands, FilesThatCannotBeReadGiveTheLoadMessages) {
     EXPECT_EQ(read_bytes("short.ini"), std::string(100, 'x'));
 }
 
+// As the kernel has it: a "/" after a name says it is a folder, so a file or
+// a link to one is refused there, and nothing is made under such a name.
+TEST_F(TextCommands, ANameEndingInASlashIsNoFile) {
+    write_bytes("data.ini", tables_image());
+    write_bytes("ok.csv", "国番号,金\n1,500\n");
+    fs::create_symlink("data.ini", "to_data");
+    fs::create_symlink("data.ini/", "slashed");
+    for (const char* name : {"data.ini/", "to_data/", "slashed"}) {
+        const run_result r = run({"--export", name});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_EQ(r.err, std::string(name) + "を読めません\n");
+    }
+    const run_result r = run({"--import", "ok.csv", "new/"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing; it was left as it was\n");
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"data.ini", "ok.csv", "slashed", "to_data"}));
+    EXPECT_EQ(read_bytes("data.ini"), tables_image());
+}
+
 TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
     write_bytes("rida.ini", tables_image());
     const run_result r = run({"--export"}, "", [] {
