@@ -77,11 +77,15 @@ void remove_abandoned_files(int dir) {
     while (entries != nullptr) {
         const dirent* e = readdir(entries);
         if (e == nullptr) break;
-        if (!is_temp_name(e->d_name)) continue;
+        struct stat named {}, held {};
+        // Looked at before it is opened: opening a device could do something.
+        if (!is_temp_name(e->d_name) || fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != geteuid()) {
+            continue;
+        }
         const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held {}, named {};
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        if (fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
             flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             unlinkat(dir, e->d_name, 0);
