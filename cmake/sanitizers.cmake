@@ -13,6 +13,9 @@ if(ZERARIRI_SANITIZE OR ZERARIRI_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZERARIRI_FUZZ)
-  # Coverage in every object, so that the fuzzers see into the code they drive.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Coverage in every object, so that the fuzzers see into the code they drive:
+  # the edges, without tracing each comparison, which made every execution
+  # several times slower. Comparisons of strings still guide the fuzzers, through
+  # libFuzzer's own memcmp and strcmp.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp)
 endif()

@@ -229,12 +229,26 @@ unit pasted_unit(std::string_view b) {
 // Takes the next unit that gives an event; an unfinished one only when no more
 // bytes can finish it. A paste's markers give none, nor its text after its first
 // line break.
+void end_paste(key_decoder& d) {
+    d.in_paste = false;
+    d.paste_line_ended = false;
+}
+
+// Past the point where input paused, a paste still open has ended.
+void pass_cut(key_decoder& d) {
+    d.paste_cut = std::string::npos;
+    if (d.in_paste) end_paste(d);
+}
+
 std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
     while (d.start < d.pending.size()) {
-        const std::string_view b = std::string_view(d.pending).substr(d.start);
+        if (d.start >= d.paste_cut) pass_cut(d);
+        std::string_view b = std::string_view(d.pending).substr(d.start);
+        const bool cut = d.in_paste && d.paste_cut != std::string::npos;
+        if (cut) b = b.substr(0, d.paste_cut - d.start);
         unit u = d.in_paste ? pasted_unit(b) : any_unit(b, d, false);
         if (u.size == 0) {
-            if (!unfinished_as_is) return std::nullopt;
+            if (!unfinished_as_is && !cut) return std::nullopt;
             u = b == "\x1b" && !d.in_paste ? character(1, L'\x1b') : nothing(b.size());
         }
         const std::string_view taken = b.substr(0, u.size);
@@ -244,6 +258,7 @@ std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
         if (d.start == d.pending.size()) {
             d.pending.clear();
             d.start = 0;
+            if (d.paste_cut != std::string::npos) pass_cut(d);
         }
         if (paste_start || paste_end) {
             d.in_paste = paste_start;
@@ -266,7 +281,15 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
     if (bytes.empty()) return;
     if (d.start > 0) {
         d.pending.erase(0, d.start);
+        if (d.paste_cut != std::string::npos) d.paste_cut -= d.start;
         d.start = 0;
+    }
+    if (now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) {
+        if (d.pending.empty()) {
+            end_paste(d);
+        } else if (d.paste_cut == std::string::npos) {
+            d.paste_cut = d.pending.size();
+        }
     }
     d.pending.append(bytes);
     d.last_arrival_ms = now_ms;
@@ -278,9 +301,12 @@ bool decoder_holds_input(const key_decoder& d) { return d.start < d.pending.size
 
 std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms) {
     if (d.ended && !decoder_holds_input(d)) return input_event::end();
-    return take(d, d.ended || now_ms >= d.last_arrival_ms + d.esc_delay_ms);
+    const std::optional<input_event> e = take(d, d.ended || now_ms >= d.last_arrival_ms + d.esc_delay_ms);
+    if (!decoder_holds_input(d) && d.in_paste && now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) end_paste(d);
+    return e;
 }
 
 std::int64_t decoder_deadline(const key_decoder& d) {
-    return decoder_holds_input(d) ? d.last_arrival_ms + d.esc_delay_ms : -1;
+    if (decoder_holds_input(d)) return d.last_arrival_ms + d.esc_delay_ms;
+    return d.in_paste ? d.last_arrival_ms + PASTE_IDLE_MS : -1;
 }

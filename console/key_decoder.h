@@ -15,6 +15,9 @@
 #include "console/input_event.h"
 
 constexpr int DEFAULT_ESC_DELAY_MS = 25;
+// A paste whose end marker never comes ends after this long without input, so
+// that the keys after it are keys again.
+constexpr int PASTE_IDLE_MS = 200;
 
 // A key as the terminal's description says it sends it.
 struct described_key {
@@ -35,6 +38,9 @@ struct key_decoder {
     bool ended = false;
     bool in_paste = false;
     bool paste_line_ended = false;  // the rest of this paste is dropped
+    // Where in pending the paste ended for want of input: the bytes from there
+    // on came after the pause.
+    std::size_t paste_cut = std::string::npos;
 };
 
 // Bytes that arrived at now_ms (any clock in milliseconds, the same throughout).

@@ -29,6 +29,7 @@ static void next_row(screen_model& m) {
 }
 
 void model_write(screen_model& m, std::string_view bytes) {
+    int touched = -1;  // a row is marked once, not for each of its bytes
     for (const char c : bytes) {
         if (c == '\n') {
             m.caret_col = 0;
@@ -37,7 +38,8 @@ void model_write(screen_model& m, std::string_view bytes) {
             m.caret_col = 0;
         } else {
             m.row(m.caret_row)[m.caret_col].ch = static_cast<unsigned char>(c);
-            model_touch_rows(m, m.caret_row, m.caret_row);
+            if (m.caret_row != touched) model_touch_rows(m, m.caret_row, m.caret_row);
+            touched = m.caret_row;
             if (++m.caret_col == SCREEN_COLS) {
                 m.caret_col = 0;
                 next_row(m);

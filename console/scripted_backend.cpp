@@ -48,12 +48,20 @@ void scripted_backend::present(screen_model& m) {
     int dirty = 0;
     for (const bool d : m.dirty_rows) dirty += d;
     rows_shown.push_back(dirty);
+    changed_.resize(m.rows, true);
+    for (int r = 0; r < m.rows; ++r) changed_[r] = changed_[r] || m.dirty_rows[r];
     m.dirty_rows.assign(m.rows, false);
     shown_ = m;
+    shown_.dirty_rows = changed_;
 }
 
 input_event scripted_backend::next_input() {
-    waits.push_back(shown_);
+    if (watch) {
+        watch(shown_);
+    } else {
+        waits.push_back(shown_);
+    }
+    changed_.assign(changed_.size(), false);
     if (queue_.empty()) return input_event::end();
     const step s = queue_.front();
     queue_.pop_front();

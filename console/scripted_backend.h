@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,11 @@ public:
     void sleep_until(const timespec& deadline) override;
     void bell() override { ++bells; }
 
-    // The screen as shown each time the program waited for input, in order.
+    // The screen as shown each time the program waited for input, in order,
+    // its dirty_rows the rows changed since the wait before; given to watch
+    // instead where it is set, so that a long script keeps no copies.
     std::vector<screen_model> waits;
+    std::function<void(const screen_model&)> watch;
     // The events the program took, in order.
     std::vector<input_event> taken;
     int bells = 0;
@@ -56,5 +60,6 @@ private:
     int cols_ = 80;
     int rows_;
     screen_model shown_;
+    std::vector<bool> changed_;  // rows presented changed since the last wait
     std::deque<step> queue_;
 };

@@ -3,8 +3,12 @@
 #include <csignal>
 
 #include "console/curses_backend.h"
+#include "console/terminal_restore.h"
 
-void set_up_process() { std::signal(SIGXFSZ, SIG_IGN); }
+void set_up_process() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    install_signal_cleanup();
+}
 
 console_backend* start_terminal(std::string& error) { return curses_backend::start(error); }
 

@@ -10,7 +10,8 @@
 
 // What the process asks of the system before anything else: on Linux a write
 // past the file size limit fails instead of ending the program, so that a save
-// can still clean up and say so.
+// can still clean up and say so, and every signal that ends it removes the
+// temporary file of a save under way, in every command.
 void set_up_process();
 // Takes over the terminal for the table screen. On failure returns nullptr and
 // says why in error.

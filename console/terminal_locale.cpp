@@ -21,6 +21,8 @@ void use_terminal_locale() {
     }
 }
 
+bool output_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
 int terminal_width(wchar_t wc) {
     if (wc >= 0x20 && wc < 0x7F) return 1;  // most of every row, without a table lookup
     return wcwidth(wc);

@@ -1,10 +1,14 @@
 #include "console/terminal_restore.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -71,12 +75,45 @@ void stop_with_paste_off(int sig) {
     curses_stop.sa_handler(sig);
 }
 
+constexpr int SIGNAL_RESTORE_MS = 500;  // what a terminal that takes nothing may cost the way out
+
+std::int64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The restore's bytes, for a handler that must end whatever the terminal does:
+// output stopped by Ctrl-S (or tcflow) goes on first, and a terminal that
+// still takes nothing gets at most SIGNAL_RESTORE_MS before the bytes are given up.
+void send_without_waiting(const byte_string& s) {
+    tcflow(STDOUT_FILENO, TCOON);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    const std::int64_t deadline = monotonic_ms() + SIGNAL_RESTORE_MS;
+    std::string_view bytes{s.bytes, s.size};
+    while (!bytes.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        const std::int64_t left = deadline - monotonic_ms();
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) || left <= 0) break;
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, static_cast<int>(left));
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 void end_from_signal(int sig) {
     remove_unfinished_file();
     if (!restored) {
         restored = 1;
-        send(reset);
-        if (have_modes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+        send_without_waiting(reset);
+        // Not TCSAFLUSH, which waits until every byte is out; what was typed is dropped all the same.
+        if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        tcflush(STDIN_FILENO, TCIFLUSH);
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -84,14 +121,18 @@ void end_from_signal(int sig) {
 
 }  // namespace
 
-void install_terminal_restore() {
-    have_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
-    std::atexit(restore_terminal);
+void install_signal_cleanup() {
     struct sigaction action {};
     action.sa_handler = end_from_signal;
     sigfillset(&action.sa_mask);  // one handler at a time; the signal itself waits for the default action
     for (const int sig : fatal_signals) sigaction(sig, &action, nullptr);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
+}
+
+void install_terminal_restore() {
+    have_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    std::atexit(restore_terminal);
+    struct sigaction action {};
     action.sa_handler = resend_keypad_mode;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -4,9 +4,12 @@
 
 #include <string_view>
 
+// Arranges for every signal that ends the program to remove the temporary
+// file of a save under way, and to give the terminal back once curses has
+// taken it. For every command, before anything else.
+void install_signal_cleanup();
 // Saves the terminal's modes and arranges for restore_terminal() to run at
-// exit and on every signal that ends the program, which also removes the
-// temporary file of a save under way. Call before curses starts.
+// exit and on those signals. Call before curses starts.
 void install_terminal_restore();
 // Bracketed paste: a paste then arrives marked as one, never as keys. Terminals
 // without it ignore the mode. The terminal's set-up sends PASTE_ON with its

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/terminal.h"
+#include "console/visible_text.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -57,10 +58,12 @@ bool overwrite_confirmed() {
 const std::string& outcome_text(write_result result) {
     static const std::string cannot_open = cp932("セーブできません。　　　　　　　　　　");
     static const std::string cannot_write = cp932("ファイルを作れません。　　　　　　　　　");
+    static const std::string not_synced = cp932("セーブしましたが同期できません。　　　　");
     static const std::string written = cp932("セーブしました。　　　　　　　　　　　　　");
     switch (result) {
         case write_result::cannot_open: return cannot_open;
         case write_result::cannot_write: return cannot_write;
+        case write_result::not_synced: return not_synced;
         case write_result::written: return written;
     }
     return cannot_write;
@@ -80,7 +83,7 @@ bool file_exists(const char* name) {
     return stat(name, &st) == 0 || errno != ENOENT;
 }
 
-std::string cannot_read_line(const char* name) { return name + cp932_to_locale(cp932("を読めません")); }
+std::string cannot_read_line(const char* name) { return visible_text(name) + cp932_to_locale(cp932("を読めません")); }
 
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
 

@@ -26,15 +26,50 @@ void push_parts(std::vector<std::string>& parts, std::string_view path) {
     parts.insert(parts.end(), in_order.rbegin(), in_order.rend());
 }
 
-// The kernel's rule for links in sticky folders that others may write
-// (fs.protected_symlinks), applied whatever the system's setting: such a link
-// is followed only when its owner is the user or the folder's owner, so that
-// nobody can plant one for another user to write through.
+bool ours(const struct stat& st) { return st.st_uid == 0 || st.st_uid == geteuid(); }
+
+// Whether nobody but the user and root can replace what folder holds under
+// entry's name: the folder is theirs and nobody else may write it, or it is
+// sticky (as /tmp is), where only an entry's owner and the folder's may.
+bool protected_in(const struct stat& folder, const struct stat& entry) {
+    if (!ours(folder)) return false;
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+    return (folder.st_mode & S_ISVTX) != 0 && ours(entry);
+}
+
+// Whether every folder from "/" down to dir is protected in the one above it.
+bool protected_from_root(int dir) {
+    struct stat here {};
+    if (fstat(dir, &here) != 0) return false;
+    int at = dir;
+    bool safe = true;
+    for (int depth = 0; safe; ++depth) {
+        const int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat parent {};
+        const bool stepped = up >= 0 && fstat(up, &parent) == 0 && depth < PATH_MAX;
+        if (at != dir) close(at);
+        at = up;
+        if (!stepped) {
+            safe = false;
+        } else if (parent.st_dev == here.st_dev && parent.st_ino == here.st_ino) {
+            break;  // "/", which nothing holds but itself
+        } else {
+            safe = protected_in(parent, here);
+            here = parent;
+        }
+    }
+    if (at >= 0 && at != dir) close(at);
+    return safe && protected_in(here, here);
+}
+
+// A link is followed only where nobody but the user and root could have put
+// it there or could change the way to it: it and every folder leading to it
+// are theirs, or a sticky folder holds it and it is theirs. So nobody can
+// plant a link for another user, root included, to write through. This holds
+// whatever fs.protected_symlinks says, and includes its rule for sticky folders.
 bool may_follow(int dir, const struct stat& link) {
     struct stat folder {};
-    if (fstat(dir, &folder) != 0) return false;
-    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    if (!shared || link.st_uid == folder.st_uid || link.st_uid == geteuid()) return true;
+    if (fstat(dir, &folder) == 0 && protected_in(folder, link) && protected_from_root(dir)) return true;
     errno = EACCES;
     return false;
 }
@@ -69,6 +104,12 @@ bool not_regular() {
     return false;
 }
 
+// What the kernel says of a name with "/" after a part that is no folder.
+bool not_a_folder() {
+    errno = ENOTDIR;
+    return false;
+}
+
 // Opens the file itself on the name the lookup ended at. The type is checked
 // again on the open descriptor, as the name may have changed in between.
 bool open_found(found_file& found, int flags, const struct stat& seen) {
@@ -94,14 +135,20 @@ bool find_file(const char* name, int flags, found_file& found) {
         errno = ENOENT;
         return false;
     }
+    // A name ending in "/" names a folder, which is never read or written.
+    if (std::string_view(name).ends_with('/')) return not_a_folder();
     replace_fd(found.dir, open_folder(name[0] == '/' ? "/" : "."));
+    bool last_from_link = false;  // the last part is a link's target, not a name the user gave
     for (int hops = 0; found.dir >= 0;) {
         const std::string part = std::move(parts.back());
         parts.pop_back();
         const int fd = file_ops.openat(found.dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd < 0) {
             found.name = part;
-            return errno == ENOENT && parts.empty();  // the file is not there yet
+            // The file is not there yet; a link to nothing makes none, as the link's
+            // target is not a name the user gave.
+            if (errno == ENOENT && parts.empty() && last_from_link) errno = EACCES;
+            return errno == ENOENT && parts.empty();
         }
         struct stat st {};
         if (fstat(fd, &st) != 0) {
@@ -113,6 +160,8 @@ bool find_file(const char* name, int flags, found_file& found) {
             const bool followed = follow_link(found.dir, fd, st, ++hops, target);
             close(fd);
             if (!followed) return false;
+            if (parts.empty() && target.ends_with('/')) return not_a_folder();
+            last_from_link = last_from_link || parts.empty();
             push_parts(parts, target);
             if (target[0] == '/') replace_fd(found.dir, open_folder("/"));
             if (parts.empty()) return not_regular();  // a link to "/"

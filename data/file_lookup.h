@@ -1,7 +1,10 @@
 // Finding the file a name stands for without trusting the name. Symbolic links
-// are followed one at a time, each only as the kernel's rule for shared folders
-// allows, and the file is then opened on the name so found without following a
-// link: a name turned into a link between the two steps gains nothing.
+// are followed one at a time, each only where nobody but the user and root can
+// change it or any folder leading to it (a sticky folder protecting what is
+// theirs), never to a file that does not exist yet; the file is then opened on
+// the name so found without following a link: a name turned into a link
+// between the two steps gains nothing. A name with "/" after its last part,
+// or after a part that is no folder, is refused, as the kernel refuses it.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,17 +1,22 @@
 #include "data/file_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
 
+#include "data/file_attributes.h"
 #include "data/file_calls.h"
 #include "data/file_lookup.h"
 
@@ -23,8 +28,9 @@ constexpr int TEMP_NAME_TRIES = 100;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
 // the folder or the file's owner would not have it, found out before anything
-// was changed, so the file can still be rewritten in place.
-enum class attempt { done, failed, refused };
+// was changed, so the file can still be rewritten in place. Unsynced: in
+// place, but the folder's sync failed.
+enum class attempt { done, failed, refused, unsynced };
 
 bool refuses(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
 
@@ -46,8 +52,57 @@ void release_signals(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before,
 
 struct new_file {
     int fd = -1;
+    int lock = -1;  // the same open file, holding its lock until the rename is done
     char name[sizeof unfinished_name] = "";  // empty while it has none
 };
+
+bool is_temp_name(const char* name) {
+    if (std::strncmp(name, TEMP_PREFIX, sizeof TEMP_PREFIX - 1) != 0) return false;
+    const char* letters = name + sizeof TEMP_PREFIX - 1;
+    for (int i = 0; i < TEMP_LETTERS; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(letters[i]))) return false;
+    }
+    return letters[TEMP_LETTERS] == '\0';
+}
+
+// The temporary files of writers killed outright, which no handler removed:
+// the user's own, of the right name, that no living writer holds a lock on.
+// While a writer makes a named one, before it holds the lock, it holds the
+// folder's lock shared, so the folder's lock held here keeps that moment out.
+void remove_abandoned_files(int dir) {
+    if (flock(dir, LOCK_EX | LOCK_NB) != 0) return;  // a writer is making its file: another save will see to it
+    const int list = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = list >= 0 ? fdopendir(list) : nullptr;
+    if (entries == nullptr && list >= 0) close(list);
+    while (entries != nullptr) {
+        const dirent* e = readdir(entries);
+        if (e == nullptr) break;
+        struct stat named {}, held {};
+        // Looked at before it is opened: opening a device could do something.
+        if (!is_temp_name(e->d_name) || fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != geteuid()) {
+            continue;
+        }
+        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            unlinkat(dir, e->d_name, 0);
+        }
+        close(fd);
+    }
+    if (entries != nullptr) closedir(entries);
+    flock(dir, LOCK_UN);
+}
+
+// The lock that tells a later save this file's writer is alive, on a second
+// descriptor, as the first is closed (and checked) before the rename.
+bool hold_lock(new_file& file) {
+    if (flock(file.fd, LOCK_EX) != 0) return true;  // no locks here, so no save removes it either
+    file.lock = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+    return file.lock >= 0;
+}
 
 void make_temp_name(char* name) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -104,20 +159,26 @@ bool make_new_file(int dir, mode_t mode, new_file& file) {
     if (file.fd >= 0) {
         char path[32];
         proc_path(file.fd, path);
-        if (access(path, F_OK) == 0) return true;
+        if (access(path, F_OK) == 0) return hold_lock(file);
         close(std::exchange(file.fd, -1));  // without /proc it could never be given a name
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return false;  // the folder refuses it, or is full: a named one would fare no better
     }
-    return under_temp_name(dir, file, [&](const char* name) {
+    const bool folder_held = flock(dir, LOCK_SH) == 0;
+    const bool made = under_temp_name(dir, file, [&](const char* name) {
         file.fd = file_ops.openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         return file.fd >= 0;
-    });
+    }) && hold_lock(file);
+    const int error = errno;
+    if (folder_held) flock(dir, LOCK_UN);
+    errno = error;
+    return made;
 }
 
 attempt discard(int dir, new_file& file, attempt a) {
     if (file.fd >= 0) close(file.fd);
     if (file.name[0] != '\0') unlinkat(dir, file.name, 0);
+    if (file.lock >= 0) close(file.lock);
     unfinished_dir = -1;
     return a;
 }
@@ -134,8 +195,11 @@ bool write_all(int fd, std::string_view bytes) {
 
 // A new file in the folder, written, synced and then renamed to name; then the
 // folder is synced, since the rename lasts only once it is on disk. A new file
-// that stands in for an old one gets its owner, group and bits, or is not used.
-attempt put_new_file(int dir, const std::string& name, const struct stat* old, std::string_view bytes) {
+// that stands in for an old one gets its owner, group, bits and attributes, or
+// is not used.
+attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes) {
+    const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
+    remove_abandoned_files(dir);
     new_file file;
     if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
         return refuses(errno) ? attempt::refused : attempt::failed;
@@ -145,8 +209,11 @@ attempt put_new_file(int dir, const std::string& name, const struct stat* old, s
     if (old != nullptr && fchown(file.fd, old->st_uid, old->st_gid) != 0) {
         return discard(dir, file, errno == EPERM ? attempt::refused : attempt::failed);
     }
-    if (!write_all(file.fd, bytes) || (old != nullptr && fchmod(file.fd, old->st_mode & 07777) != 0) ||
-        file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, file)) ||
+    if (!write_all(file.fd, bytes) || (old != nullptr && fchmod(file.fd, old->st_mode & 07777) != 0)) {
+        return discard(dir, file, attempt::failed);
+    }
+    if (old != nullptr && !copy_attributes(found.fd, file.fd)) return discard(dir, file, attempt::refused);
+    if (file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, file)) ||
         file_ops.close(std::exchange(file.fd, -1)) != 0) {
         return discard(dir, file, attempt::failed);
     }
@@ -154,14 +221,15 @@ attempt put_new_file(int dir, const std::string& name, const struct stat* old, s
         return discard(dir, file, refuses(errno) ? attempt::refused : attempt::failed);
     }
     unfinished_dir = -1;
-    return file_ops.fsync(dir) == 0 ? attempt::done : attempt::failed;
+    if (file.lock >= 0) close(file.lock);
+    return file_ops.fsync(dir) == 0 ? attempt::done : attempt::unsynced;
 }
 
 attempt replace(const found_file& found, std::string_view bytes) {
     // Read access, as only so can the folder be synced.
     const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return refuses(errno) ? attempt::refused : attempt::failed;
-    const attempt a = put_new_file(dir, found.name, found.fd >= 0 ? &found.st : nullptr, bytes);
+    const attempt a = put_new_file(dir, found.name, found, bytes);
     close(dir);
     return a;
 }
@@ -188,7 +256,10 @@ write_result write_file(const char* name, std::string_view bytes) {
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
     found_file found;
-    if (!find_file(name, O_WRONLY, found)) return write_result::cannot_open;
+    if (!find_file(name, O_WRONLY, found)) {
+        // Out of descriptors, nothing was touched, but the file is not one the user may not write.
+        return errno == EMFILE || errno == ENFILE ? write_result::cannot_write : write_result::cannot_open;
+    }
     // Other names of the file must go on seeing it.
     if (found.fd >= 0 && found.st.st_nlink > 1) return rewrite_in_place(found.fd, bytes);
     switch (replace(found, bytes)) {
@@ -196,6 +267,8 @@ write_result write_file(const char* name, std::string_view bytes) {
         return write_result::written;
     case attempt::failed:
         return write_result::cannot_write;
+    case attempt::unsynced:
+        return write_result::not_synced;
     case attempt::refused:
         break;
     }

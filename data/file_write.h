@@ -7,6 +7,7 @@
 enum class write_result {
     cannot_open,   // the file cannot be opened for writing, or may not be; nothing was touched
     cannot_write,  // a step of the writing failed
+    not_synced,    // the file holds the new data, but its folder could not be synced: a crash may undo it
     written,       // every step succeeded and the data is on disk
 };
 
@@ -16,16 +17,21 @@ enum class write_result {
 // regular file, and an existing file that cannot be opened for writing, is
 // left alone. Each step is checked; until the new file has taken the old one's
 // name, a failure leaves the old file exactly as it was and no new file behind.
-// The new file gets the old one's owner, group and permission bits.
+// The new file gets the old one's owner, group, permission bits and extended
+// attributes (its ACL among them).
 //
 // Only where a new file cannot stand in for the old one, because the folder
 // refuses it, because the file has other names that must go on seeing it, or
-// because its owner or group cannot be given to a new file, is it rewritten in
-// place: written over without truncation, cut to size, synced. Only then can a
-// failure leave it partial.
+// because its owner, group or an attribute cannot be given to a new file, is
+// it rewritten in place: written over without truncation, cut to size, synced.
+// Only then can a failure leave it partial.
+//
+// Temporary files are named ".zerariri-" and six letters or digits. Each
+// writer holds a lock on its own for as long as it exists, and a save removes
+// those of the user's in its folder that no living writer holds.
 write_result write_file(const char* name, std::string_view bytes);
 
 // Removes the new file of a save that has not yet taken its place. For a
 // handler of a signal that ends the program: it makes only async-signal-safe
-// calls. Temporary files are named ".zerariri-" and six letters or digits.
+// calls.
 void remove_unfinished_file();

@@ -8,6 +8,8 @@
 
 #include "console/cp932.h"
 #include "console/terminal.h"
+#include "console/visible_text.h"
+#include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/name_text.h"
 #include "data/scenario_image.h"
@@ -86,7 +88,12 @@ bool load_tables(const char* name) {
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
-    print_text(out, std::string(prefix) + utf8_to_locale(utf8) + "\n");
+    print_text(out, visible_text(std::string(prefix) + utf8_to_locale(utf8)) + "\n");
+}
+
+bool write_to_stdout(std::string_view bytes) {
+    use_binary(stdout);  // the same bytes on every system
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
 }
 
 int usage_error(const char* synopsis) {

@@ -21,8 +21,13 @@ bool load_tables(const char* name, std::uint64_t& size);
 bool load_tables(const char* name);
 
 // Writes prefix (already in the locale's encoding, such as a file name from
-// the command line), then the UTF-8 text converted, then a newline.
+// the command line), then the UTF-8 text converted, then a newline; every
+// control character in either shown as visible_text shows it.
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8);
+
+// Writes bytes to standard output unchanged, flushed; false where they could
+// not all be written.
+bool write_to_stdout(std::string_view bytes);
 
 // Prints how the command is used and returns the exit status for it.
 int usage_error(const char* synopsis);

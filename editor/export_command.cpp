@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/terminal.h"
 #include "data/data_file.h"
 #include "editor/command_io.h"
 #include "editor/scenario_csv.h"
@@ -18,8 +17,7 @@ int run_export(int count, char** args) {
     if (names > 1) return usage_error("--export [--excel] [FILE]");
     if (!load_tables(name)) return 1;
     const std::string csv = tables_to_csv(form);
-    use_binary(stdout);  // the bytes as they are, on every system
-    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+    if (!write_to_stdout(csv)) {
         std::fputs("zerariri: cannot write the CSV to standard output\n", stderr);
         return 1;
     }

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "data/data_file.h"
 #include "data/file_write.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr std::size_t CSV_LIMIT = 1 << 20;  // a thousand times what sixteen rows need
+constexpr int NOT_SYNCED_STATUS = 3;
 
 // Why the save failed, or nullptr where it did not. No default: a new
 // outcome of the save does not compile until it is given its message here.
@@ -18,6 +20,8 @@ const char* save_failure(write_result result) {
     switch (result) {
         case write_result::cannot_open: return "cannot be opened for writing; it was left as it was";
         case write_result::cannot_write: return "could not be saved; a step of the writing failed";
+        case write_result::not_synced:
+            return "holds the new data, but its folder could not be synced: a crash may still lose the change";
         case write_result::written: return nullptr;
     }
     return nullptr;
@@ -39,6 +43,9 @@ int run_import(int count, char** args) {
     const char* csv_name = args[0];
     const char* name = count == 2 ? args[1] : data_file_name();
     const std::string file = std::string(name) + ": ";
+    // "-" as the data file makes the import a filter: the image in, the image out.
+    const bool filter = std::string_view(name) == "-";
+    if (filter && std::string_view(csv_name) == "-") return usage_error("--import CSV [FILE] (only one of them -)");
 
     std::string csv;
     if (!read_input(csv_name, csv, CSV_LIMIT + 1)) {
@@ -50,7 +57,7 @@ int run_import(int count, char** args) {
         return 1;
     }
     // A data file that does not exist yet starts from the built-in scenario.
-    const bool exists = file_exists(name);
+    const bool exists = filter || file_exists(name);
     std::uint64_t size = IMAGE_SIZE;
     if (exists && !load_tables(name, size)) return 1;
     const std::string before = tables_image();
@@ -66,14 +73,23 @@ int run_import(int count, char** args) {
 
     const std::string changed = counted(outcome.cells_changed, "cell", "cells") + " changed in " +
                                 counted(outcome.rows_changed, "row", "rows");
+    if (filter) {
+        if (!write_to_stdout(tables_image())) {
+            std::fputs("zerariri: cannot write the data file to standard output\n", stderr);
+            return 1;
+        }
+        print_line(stderr, file, changed);
+        return 0;
+    }
     // A file whose tables stay as they were is not touched at all.
     if (exists && tables_image() == before) {
         print_line(stderr, file, "no cell changed; the file was left as it was");
         return 0;
     }
-    if (const char* failure = save_failure(write_file(name, tables_image()))) {
-        std::fprintf(stderr, "zerariri: %s: %s\n", name, failure);
-        return 1;
+    const write_result result = write_file(name, tables_image());
+    if (const char* failure = save_failure(result)) {
+        print_line(stderr, std::string("zerariri: ") + file, failure);
+        return result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;
     }
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
     if (size > IMAGE_SIZE) {

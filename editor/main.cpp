@@ -7,6 +7,7 @@
 #include "console/cp932.h"
 #include "console/terminal.h"
 #include "console/terminal_locale.h"
+#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     std::string error;
     console_backend* terminal = start_terminal(error);
     if (terminal == nullptr) {
-        std::fprintf(stderr, "zerariri: %s\n", error.c_str());
+        std::fprintf(stderr, "zerariri: %s\n", visible_text(error).c_str());  // it may hold TERM's value
         return 1;
     }
     console_open(*terminal);

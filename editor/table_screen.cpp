@@ -65,7 +65,9 @@ std::string row_text(int i) {
     const auto number = [&digits](int n) {
         return std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
     };
-    std::string row = " ";
+    std::string row;
+    row.reserve(2 * SCREEN_COLS);  // one allocation, even for names longer than their cells
+    row += ' ';
     append_right(row, number(i + 1), 6);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         const field_def& field = field_table[f];

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "console/console.h"
@@ -102,6 +103,31 @@ row_text expected_row(int i) {
     return row;
 }
 
+// Not through memcmp, which libFuzzer watches: this is the check's own work.
+bool same_row(const screen_model& a, const screen_model& b, int r) {
+    const cell* x = a.row(r);
+    const cell* y = b.row(r);
+    for (int col = 0; col < SCREEN_COLS; ++col) {
+        if (!(x[col] == y[col])) return false;
+    }
+    return true;
+}
+
+bool single_byte(unsigned char b) { return !is_lead_byte(b) && !is_trail_byte(b); }
+
+// Whether the row differs from its plain form only where '>', ' ' or '?'
+// stands for a byte that was no half of a two-byte character either. Neither
+// byte can pair with its neighbours, so every other column shows as it does
+// without the marker, and these show themselves: what the check would find,
+// without drawing the row.
+bool differs_in_single_bytes(const cell* shown, const cell* plain) {
+    for (int col = 0; col < SCREEN_COLS; ++col) {
+        const unsigned char b = shown[col].ch, p = plain[col].ch;
+        if (b != p && (!single_byte(p) || (b != '>' && b != ' ' && b != '?'))) return false;
+    }
+    return true;
+}
+
 void set_view(int rows, int top) {
     lay_out_view(rows);
     view_top = static_cast<std::int16_t>(top);
@@ -116,16 +142,18 @@ void check_each_row() {
     scripted_backend backend(FULL_HEIGHT);
     console_open(backend);
     set_view(FULL_HEIGHT, 0);
+    const std::vector<cell> blank(console_screen().cells.size(), cell{' ', BLANK_ATTR});
+    std::vector<cell> expected = blank;
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         clear_window(screen_last_row());
         draw_row(i);
         const row_text row = expected_row(i);
         const int first = FIRST_TABLE_ROW + i;
-        std::vector<cell> expected(console_screen().cells.size(), cell{' ', BLANK_ATTR});
         for (std::size_t k = 0; k < row.bytes.size(); ++k) {
             expected[first * SCREEN_COLS + k].ch = static_cast<unsigned char>(row.bytes[k]);
         }
         FUZZ_CHECK(console_screen().cells == expected, "entry %d is not drawn as its values", i);
+        std::copy_n(blank.begin() + first * SCREEN_COLS, row.bytes.size(), expected.begin() + first * SCREEN_COLS);
 
         wchar_t shown[SCREEN_COLS] = {};  // what starts in each column
         for (const glyph& g : render_row(console_screen(), first, terminal_width)) shown[g.col] = g.wc;
@@ -147,33 +175,46 @@ void check_marker_on_every_field() {
         for (int f = 1; f < FIELD_COUNT; ++f) backend.press(i % 2 == 0 ? special_key::right : special_key::left);
         backend.press(special_key::down);
     }
+    // Each row as drawn without the marker, and what the terminal shows of it,
+    // from the screen the table screen first waits on. A row begins with a
+    // blank, so the row above cannot run into it.
+    screen_model unmarked, before;
+    wchar_t plain[ENTRY_COUNT][SCREEN_COLS] = {};
+    backend.watch = [&](const screen_model& shown) {
+        if (unmarked.rows == 0) {
+            unmarked = shown;
+            for (int i = 0; i < ENTRY_COUNT; ++i) {
+                const int r = FIRST_TABLE_ROW + i;
+                const std::string text = expected_row(i).bytes.substr(0, SCREEN_COLS);
+                for (int col = 0; col < SCREEN_COLS; ++col) unmarked.row(r)[col].ch = static_cast<unsigned char>(text[col]);
+                for (const glyph& g : render_row(unmarked, r, terminal_width)) plain[i][g.col] = g.wc;
+            }
+        }
+        for (int i = 0; i < ENTRY_COUNT; ++i) {
+            const int r = FIRST_TABLE_ROW + i;
+            // Rows as they were at the key before have been looked at.
+            if (!shown.dirty_rows[r] || same_row(shown, unmarked, r) || (before.rows != 0 && same_row(shown, before, r)) ||
+                differs_in_single_bytes(shown.row(r), unmarked.row(r))) {
+                continue;
+            }
+            for (const glyph& g : render_row(shown, r, terminal_width)) {
+                FUZZ_CHECK(g.wc == L'>' || g.wc == L' ' || g.wc == L'?' || g.wc == plain[i][g.col],
+                           "entry %d shows U+%04X in column %d beside the marker, U+%04X without it", i,
+                           static_cast<unsigned>(g.wc), g.col, static_cast<unsigned>(plain[i][g.col]));
+            }
+        }
+        before = shown;
+    };
     console_open(backend);
     run_table_screen();
     console_close();
-    std::string rows[ENTRY_COUNT];
-    for (int i = 0; i < ENTRY_COUNT; ++i) rows[i] = expected_row(i).bytes.substr(0, SCREEN_COLS);
-    const screen_model* before = nullptr;
-    for (const screen_model& shown : backend.waits) {
-        for (int i = 0; i < ENTRY_COUNT; ++i) {
-            const int r = FIRST_TABLE_ROW + i;
-            const std::string text = model_row_text(shown, r);
-            // Rows as they were at the key before have been looked at.
-            if (text == rows[i] || (before != nullptr && text == model_row_text(*before, r))) continue;
-            screen_model unmarked = shown;
-            for (int col = 0; col < SCREEN_COLS; ++col) unmarked.row(r)[col].ch = static_cast<unsigned char>(rows[i][col]);
-            wchar_t plain[SCREEN_COLS] = {};
-            for (const glyph& g : render_row(unmarked, r, terminal_width)) plain[g.col] = g.wc;
-            for (const glyph& g : render_row(shown, r, terminal_width)) {
-                FUZZ_CHECK(g.wc == L'>' || g.wc == L' ' || g.wc == L'?' || g.wc == plain[g.col],
-                           "entry %d shows U+%04X in column %d beside the marker, U+%04X without it", i,
-                           static_cast<unsigned>(g.wc), g.col, static_cast<unsigned>(plain[g.col]));
-            }
-        }
-        before = &shown;
-    }
 }
 
-void draw_at_every_scroll_position(int rows) {
+// How a row shows depends on it and the row above alone: a pair of rows
+// already checked at another height or scroll position is not checked again.
+using checked_rows = std::unordered_set<std::string>;
+
+void draw_at_every_scroll_position(int rows, checked_rows& checked) {
     scripted_backend backend(rows);
     console_open(backend);
     lay_out_view(rows);
@@ -183,7 +224,11 @@ void draw_at_every_scroll_position(int rows) {
         clear_window(screen_last_row());
         draw_table();
         const screen_model& screen = console_screen();
-        for (int r = 0; r < screen.rows; ++r) check_glyphs(screen, r, terminal_width);
+        for (int r = 0; r < screen.rows; ++r) {
+            const char* from = reinterpret_cast<const char*>(screen.row(r > 0 ? r - 1 : r));
+            const std::size_t size = (r > 0 ? 2 : 1) * SCREEN_COLS * sizeof(cell);
+            if (checked.emplace(from, size).second) check_glyphs(screen, r, terminal_width);
+        }
     }
     console_close();
 }
@@ -206,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!load(data, size)) return 0;
     check_each_row();
     check_marker_on_every_field();
-    for (const int rows : HEIGHTS) draw_at_every_scroll_position(rows);
+    checked_rows checked;
+    for (const int rows : HEIGHTS) draw_at_every_scroll_position(rows, checked);
     return 0;
 }

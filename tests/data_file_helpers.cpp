@@ -83,3 +83,4 @@ const std::string QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)";
 const std::string SAVED = padded("セーブしました。", 13);
 const std::string CANNOT_OPEN = padded("セーブできません。", 10);
 const std::string CANNOT_WRITE = padded("ファイルを作れません。", 9);
+const std::string NOT_SYNCED = padded("セーブしましたが同期できません。", 4);

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
+#include "attribute_helpers.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 
@@ -184,15 +186,13 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         const char* link;           // what rida.ini points to
         const char* second_link;    // what real/hop points to, relative to real/
         const char* target;         // the file that must get the data
-        bool target_exists;
         bool absolute;              // the link holds the working folder's absolute path before link
     };
     const link_case cases[] = {
-        {"into a directory", "real/data.ini", nullptr, "real/data.ini", true, false},
-        {"through a second link", "real/hop", "data.ini", "real/data.ini", true, false},
-        {"to no file yet", "real/new.ini", nullptr, "real/new.ini", false, false},
-        {"by an absolute path", "real/data.ini", nullptr, "real/data.ini", true, true},
-        {"through a second link out and back in", "real/hop", "../real/./data.ini", "real/data.ini", true, false},
+        {"into a directory", "real/data.ini", nullptr, "real/data.ini", false},
+        {"through a second link", "real/hop", "data.ini", "real/data.ini", false},
+        {"by an absolute path", "real/data.ini", nullptr, "real/data.ini", true},
+        {"through a second link out and back in", "real/hop", "../real/./data.ini", "real/data.ini", false},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,9 +202,9 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         const fs::path link = c.absolute ? dir.path() / c.link : fs::path(c.link);
         fs::create_symlink(link, "rida.ini");
         if (c.second_link != nullptr) fs::create_symlink(c.second_link, "real/hop");
-        if (c.target_exists) write_bytes(c.target, patterned_image());
+        write_bytes(c.target, patterned_image());
 
-        EXPECT_EQ(save_typing("1"), c.target_exists ? 0u : 1u);  // no question for a file not there
+        EXPECT_EQ(save_typing("1"), 0u);
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini")));
         EXPECT_EQ(fs::read_symlink("rida.ini"), link);
@@ -243,6 +243,51 @@ TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
     EXPECT_EQ(st.st_uid, NOBODY);
     EXPECT_EQ(st.st_gid, NOGROUP);
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+}
+
+// The new file that replaces the old one carries its attributes and its ACL:
+// otherwise a user the ACL lets in is locked out, and the group gets the
+// mask's rights.
+TEST_F(data_file, extended_attributes_and_the_acl_stay_with_the_file) {
+    write_bytes("rida.ini", patterned_image());
+    std::string why;
+    if (!give_attributes("rida.ini", why)) GTEST_SKIP() << why;
+    const std::string before = attributes_of("rida.ini");
+    const ino_t inode = inode_of("rida.ini");
+
+    save_typing("1");
+    EXPECT_EQ(prompt_start(SAVED), SAVED);
+    EXPECT_NE(inode_of("rida.ini"), inode);  // replaced, not rewritten
+    EXPECT_EQ(attributes_of("rida.ini"), before);
+    EXPECT_EQ(fs::status("rida.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+}
+
+// A security label the user may not set on a new file keeps the old one,
+// rewritten in place.
+TEST_F(data_file, an_attribute_that_cannot_be_set_sends_the_save_in_place) {
+    if (geteuid() != 0) GTEST_SKIP() << "a label that a user may not set is set by root";
+    write_bytes("rida.ini", patterned_image());
+    if (setxattr("rida.ini", "security.zerariri", "label", 5, 0) != 0) {
+        GTEST_SKIP() << "the file system of $TMPDIR keeps no security. attributes: " << std::strerror(errno);
+    }
+    ASSERT_EQ(chown("rida.ini", NOBODY, NOGROUP), 0);
+    ASSERT_EQ(chown(".", NOBODY, NOGROUP), 0);
+    const std::string before = attributes_of("rida.ini");
+    const ino_t inode = inode_of("rida.ini");
+
+    const child_result shown = run_in_child([&] {
+        become_nobody();
+        save_typing("1");
+        return prompt_start(SAVED);
+    });
+    if (shown.skipped) GTEST_SKIP() << shown.text;
+    EXPECT_EQ(shown.text, SAVED);
+    EXPECT_EQ(inode_of("rida.ini"), inode);
+    EXPECT_EQ(attributes_of("rida.ini"), before);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
 }
 
 // What must hold of the old file after a save.
@@ -327,12 +372,22 @@ const fault_case fault_cases[] = {
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
-     false, CANNOT_WRITE, afterwards::replaced},
+     false, NOT_SYNCED, afterwards::replaced},
     // Only a folder that refuses a new file makes the file be rewritten in place.
     {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
     {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
     {"an I/O error making the new file", new_file_fails<EIO>, false, CANNOT_WRITE, afterwards::kept},
     {"too many open files", new_file_fails<EMFILE>, false, CANNOT_WRITE, afterwards::kept},
+    {"too many open files to look the file up",
+     [] { file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(EMFILE); }; }, false,
+     CANNOT_WRITE, afterwards::kept},
+    {"too many open files in the system",
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return std::strcmp(n, "rida.ini") == 0 ? fails_with(ENFILE) : ::openat(d, n, f, m);
+         };
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced},
     {"no files without a name, and the disk is full",
      [] {
@@ -461,8 +516,9 @@ TEST_F(data_file, a_full_disk_keeps_the_old_file) {
     EXPECT_EQ(shown.text, CANNOT_WRITE + "|kept|rida.ini ");
 }
 
-// How root finds links that others may have planted in a folder they may
-// write: as the kernel's rule for such folders would follow them.
+// How root finds links in folders that others may change: a link is followed
+// only where nobody else could have put it there or could change the way to
+// it, and never to a file that is not there yet.
 struct shared_link_case {
     const char* what;
     bool one_hop_further;  // the link is reached through rida.ini, a link of root's own
@@ -470,18 +526,25 @@ struct shared_link_case {
     mode_t dir_mode;
     uid_t link_owner;
     bool followed;
+    bool target_exists = true;
 };
 
 const shared_link_case shared_link_cases[] = {
     {"another user's link in a sticky folder all may write", false, 0, 01777, NOBODY, false},
     {"the user's own link there", false, 0, 01777, 0, true},
-    {"a link of the folder's owner", false, NOBODY, 01777, NOBODY, true},
-    {"another user's link in a sticky folder only its group may write", false, 0, 01775, NOBODY, true},
-    {"another user's link in a folder all may write, not sticky", false, 0, 0777, NOBODY, true},
+    {"another user's link in a folder only the user may write", false, 0, 0755, NOBODY, true},
+    {"a link in a folder another user owns", false, NOBODY, 0755, 0, false},
+    {"a link of the owner of a sticky folder another user owns", false, NOBODY, 01777, NOBODY, false},
+    {"another user's link in a sticky folder only its group may write", false, 0, 01775, NOBODY, false},
+    {"the user's own link in a folder its group may write", false, 0, 0775, 0, false},
+    {"another user's link in a folder all may write, not sticky", false, 0, 0777, NOBODY, false},
     {"another user's link one hop further, in a sticky folder all may write", true, 0, 01777, NOBODY, false},
+    {"the user's own link one hop further, in a folder another user owns", true, NOBODY, 0755, 0, false},
+    {"a link to no file, in a folder only the user may write", false, 0, 0755, 0, false, false},
+    {"a link to no file, one hop further", true, 0, 0755, 0, false, false},
 };
 
-TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would) {
+TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
     if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
     const std::string old = patterned_image();
     fs::create_directory("elsewhere");
@@ -491,7 +554,8 @@ TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would)
         fs::remove_all("shared");
         ASSERT_EQ(chmod(".", 0700), 0);
         ASSERT_EQ(chown(".", 0, 0), 0);
-        write_bytes("elsewhere/victim", old);
+        fs::remove("elsewhere/victim");
+        if (c.target_exists) write_bytes("elsewhere/victim", old);
         const char* folder = c.one_hop_further ? "shared" : ".";
         const char* planted = c.one_hop_further ? "shared/hop" : "rida.ini";
         if (c.one_hop_further) {
@@ -517,9 +581,9 @@ TEST_F(data_file, links_in_shared_folders_are_followed_only_as_the_kernel_would)
         save_typing("1");
         const std::string& message = c.followed ? SAVED : CANNOT_OPEN;
         EXPECT_EQ(prompt_start(message), message);
-        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : old);
+        EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : c.target_exists ? old : "");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
-        EXPECT_EQ(names_in("elsewhere"), std::set<std::string>{"victim"});
+        EXPECT_EQ(names_in("elsewhere"), c.target_exists ? std::set<std::string>{"victim"} : std::set<std::string>{});
     }
 }
 
@@ -658,45 +722,107 @@ const held_save_case held_save_cases[] = {
     {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, false},
 };
 
+// A save in a child process, with the signal handlers of every command, held
+// in the call where the new file is renamed into place (else where it is
+// synced) until a signal ends it. Its process, or -1 where it never got there.
+pid_t hold_a_save(bool unnamed, bool at_rename) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        held_signal_out = fds[1];
+        install_signal_cleanup();
+        if (!unnamed) no_unnamed_files();
+        if (at_rename) {
+            file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
+        } else {
+            file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
+        }
+        scripted_backend keys;
+        keys.type("1");
+        save_with(keys);
+        _exit(0);
+    }
+    close(fds[1]);
+    char held = 0;
+    const bool reached = read(fds[0], &held, 1) == 1;
+    close(fds[0]);
+    if (!reached) waitpid(pid, nullptr, 0);
+    return reached ? pid : -1;
+}
+
+std::set<std::string> temporary_names() {
+    std::set<std::string> names = names_in(".");
+    names.erase("rida.ini");
+    return names;
+}
+
 TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
     const std::string old = patterned_image();
     for (const held_save_case& c : held_save_cases) {
         SCOPED_TRACE(c.what);
         fs::remove("rida.ini");
         write_bytes("rida.ini", old);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            held_signal_out = fds[1];
-            install_terminal_restore();
-            if (!c.unnamed) no_unnamed_files();
-            if (c.at_rename) {
-                file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
-            } else {
-                file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
-            }
-            save_typing("1");
-            _exit(0);
-        }
-        close(fds[1]);
-        char held = 0;
-        const bool reached = read(fds[0], &held, 1) == 1;
-        close(fds[0]);
-        std::set<std::string> temporary = names_in(".");
-        temporary.erase("rida.ini");
+        const pid_t pid = hold_a_save(c.unnamed, c.at_rename);
+        ASSERT_GT(pid, 0) << "the save never reached the call that holds it";
+        const std::set<std::string> temporary = temporary_names();
         kill(pid, c.sig);
         int status = 0;
         waitpid(pid, &status, 0);
 
-        ASSERT_TRUE(reached) << "the save never reached the call that holds it";
         EXPECT_EQ(temporary.size(), c.named_while_held ? 1u : 0u);
         for (const std::string& name : temporary) EXPECT_EQ(name.substr(0, 10), ".zerariri-");
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
         EXPECT_EQ(read_bytes("rida.ini"), old);
+    }
+}
+
+// kill -9 between the new file's name and the rename leaves it behind; the
+// next save in the folder removes it, but never a file that a living writer
+// holds, another user's, or one that only looks like one.
+TEST_F(data_file, the_next_save_removes_what_a_killed_writer_left) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "files without a name" : "named files only");
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", patterned_image());
+        const pid_t killed = hold_a_save(unnamed, true);
+        ASSERT_GT(killed, 0);
+        const std::set<std::string> left = temporary_names();
+        kill(killed, SIGKILL);
+        waitpid(killed, nullptr, 0);
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(temporary_names(), left);
+
+        const pid_t alive = hold_a_save(unnamed, true);
+        ASSERT_GT(alive, 0);
+        std::set<std::string> kept = temporary_names();
+        for (const std::string& name : left) kept.erase(name);
+        ASSERT_EQ(kept.size(), 1u);
+        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de"}) {
+            write_bytes(lookalike, "");
+            kept.insert(lookalike);
+        }
+        write_bytes(".zerariri-Nobody", "");
+        if (chown(".zerariri-Nobody", NOBODY, NOGROUP) == 0) {
+            kept.insert(".zerariri-Nobody");
+        } else {
+            fs::remove(".zerariri-Nobody");
+        }
+
+        save_typing("1");
+        EXPECT_EQ(prompt_start(SAVED), SAVED);
+        EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+        EXPECT_EQ(temporary_names(), kept);
+
+        kill(alive, SIGTERM);  // its own handler removes its file
+        waitpid(alive, nullptr, 0);
+        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de", ".zerariri-Nobody"}) {
+            fs::remove(lookalike);
+        }
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
     }
 }
 

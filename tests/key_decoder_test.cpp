@@ -187,4 +187,23 @@ TEST(KeyDecoder, PastesAreTextOnlyUpToTheirFirstLineBreak) {
     EXPECT_EQ(decode({{0, "\x1b[200~ab\x1b[2"}, {10, "01~"}, {20, "s"}}), "pa pb s $") << "the end marker split";
 }
 
+// A paste start whose end marker never comes holds the keys only until input
+// pauses: Esc, s and the arrows are keys again after it.
+TEST(KeyDecoder, APasteWithoutItsEndEndsWhenInputPauses) {
+    const int idle = PASTE_IDLE_MS;
+    EXPECT_EQ(decode({{0, "\x1b[200~ab"}, {idle + 50, "\x1b"}}), "pa pb \x1b $");
+    EXPECT_EQ(decode({{0, "\x1b[200~a"}, {idle + 50, "\x1bOAs"}}), "pa up s $");
+    EXPECT_EQ(decode({{0, "\x1b[200~a"}, {idle - 50, "b\x1b[201~"}, {idle + 10, "s"}}), "pa pb s $")
+        << "a shorter pause is still the paste";
+    EXPECT_EQ(decode({{0, "\x1b[200~a\x1b[20"}, {idle + 50, "s"}}), "pa ~ s $") << "a marker cut short is nothing";
+
+    // Bytes that arrive after the pause before the earlier ones were taken.
+    key_decoder d;
+    decoder_feed(d, "\x1b[200~a", 0);
+    decoder_feed(d, "s", idle + 50);
+    std::string out;
+    while (const auto e = decoder_next(d, idle + 50)) out += describe(*e) + " ";
+    EXPECT_EQ(out, "pa s ");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "console/cp932.h"
+#include "console/terminal.h"
 #include "data/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/text_commands.h"
+#include "attribute_helpers.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 
@@ -199,6 +202,11 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
         {"国番号,金,金\n", "bad.csv:1: 金: column given twice\n"},
         {"国番号,備考,links,links\n1,x,B,B\n",
          "bad.csv:1: note: 備考: no such column; it is ignored\nbad.csv:1: links: column given twice\n"},
+        // What the terminal would act on is shown, never sent: a title, a clear, CR, C1 CSI.
+        {"国番号,\x1b]0;PWNED\x07\x1b[2J,金,金\n",
+         "bad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is ignored\nbad.csv:1: 金: column given twice\n"},
+        {"国番号,a\rb\u009b2J\x7f,金,金\n",
+         "bad.csv:1: note: a\\x0db\\x9b2J\\x7f: no such column; it is ignored\nbad.csv:1: 金: column given twice\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"国番号,金\n0,5\n17,5\nx,5\n,5\n",
@@ -407,6 +415,8 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
         {{"--import", "ok.csv", "folder"}, 1, "folder: not a regular file\n"},
         {{"--import", "missing.csv"}, 1, "missing.csv: no such file\n"},
         {{"--check", "missing.ini"}, 2, "missing.ini: no such file\n"},
+        {{"--import", "\x1b[2J.csv"}, 1, "\\x1b[2J.csv: no such file\n"},
+        {{"--export", "\x1b]0;t\x07"}, 1, "\\x1b]0;t\\x07: no such file\n"},
         {{"--import"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--import", "a", "b", "c"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--export", "a", "b"}, 2, "zerariri: usage: zerariri --export [--excel] [FILE]\n"},
@@ -440,6 +450,26 @@ TEST_F(TextCommands, AFileThatMayNotBeReadSaysSo) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, err);
     }
+}
+
+// As the kernel has it: a "/" after a name says it is a folder, so a file or
+// a link to one is refused there, and nothing is made under such a name.
+TEST_F(TextCommands, ANameEndingInASlashIsNoFile) {
+    write_bytes("data.ini", tables_image());
+    write_bytes("ok.csv", "国番号,金\n1,500\n");
+    fs::create_symlink("data.ini", "to_data");
+    fs::create_symlink("data.ini/", "slashed");
+    for (const char* name : {"data.ini/", "to_data/", "slashed"}) {
+        const run_result r = run({"--export", name});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_EQ(r.err, std::string(name) + ": no such file\n");
+    }
+    const run_result r = run({"--import", "ok.csv", "new/"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing; it was left as it was\n");
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"data.ini", "ok.csv", "slashed", "to_data"}));
+    EXPECT_EQ(read_bytes("data.ini"), tables_image());
 }
 
 TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
@@ -566,27 +596,150 @@ TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
     EXPECT_EQ(read_bytes("target.ini"), expected);
 }
 
-// The import saves as s does: a step of the save that fails leaves the old
-// file as it was, with nothing beside it, and says so.
-TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
-    const std::string image = crafted_image();
-    write_bytes("rida.ini", image);
+TEST_F(TextCommands, ImportKeepsTheFilesAttributesAndAcl) {
+    write_bytes("rida.ini", tables_image());
+    std::string why;
+    if (!give_attributes("rida.ini", why)) GTEST_SKIP() << why;
+    const std::string before = attributes_of("rida.ini");
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const file_calls saved = file_ops;
-    file_ops.renameat = [](int, const char*, int, const char*) {
-        errno = EIO;
-        return -1;
+    const run_result r = run({"--import", "one.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(attributes_of("rida.ini"), before);
+    std::string expected = tables_image();
+    put_word(expected, province_at(0) + GOLD, 500);
+    EXPECT_EQ(read_bytes("rida.ini"), expected);
+}
+
+// "-" as the data file: the image comes from standard input and the result
+// goes to standard output; no file is written, and none named "-".
+TEST_F(TextCommands, ImportIntoDashIsAFilter) {
+    const std::string image = crafted_image();
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    const run_result r = run({"--import", "one.csv", "-"}, image);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "-: 1 cell changed in 1 row\n");
+    std::string expected = image;
+    put_word(expected, province_at(0) + GOLD, 500);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
+
+    const run_result short_input = run({"--import", "one.csv", "-"}, image.substr(0, 100));
+    EXPECT_EQ(short_input.status, 1);
+    EXPECT_EQ(short_input.out, "");
+    EXPECT_EQ(short_input.err, "-: 100 bytes, fewer than 1856\n");
+    const run_result both = run({"--import", "-", "-"}, image);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
+}
+
+bool is_directory(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The import saves as s does: a step of the save that fails leaves the old
+// file as it was, with nothing beside it, and says so; a folder that cannot
+// be synced after the rename has a line and a status of its own, as the file
+// then holds the new data.
+TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
+    const struct {
+        const char* what;
+        void (*install)();
+        int status;
+        std::string err;
+        bool changed;
+    } cases[] = {
+        {"the rename fails",
+         [] {
+             file_ops.renameat = [](int, const char*, int, const char*) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         1, "zerariri: rida.ini: could not be saved; a step of the writing failed\n", false},
+        {"too many open files to open it for writing",
+         [] {
+             file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+                 errno = EMFILE;
+                 return (f & O_ACCMODE) == O_WRONLY ? -1 : ::openat(d, n, f, m);
+             };
+         },
+         1, "zerariri: rida.ini: could not be saved; a step of the writing failed\n", false},
+        {"the folder cannot be synced",
+         [] {
+             file_ops.fsync = [](int fd) {
+                 errno = EIO;
+                 return is_directory(fd) ? -1 : ::fsync(fd);
+             };
+         },
+         3,
+         "zerariri: rida.ini: holds the new data, but its folder could not be synced: a crash may still lose the "
+         "change\n",
+         true},
     };
-    char a0[] = "one.csv";
-    char* args[] = {a0};
-    testing::internal::CaptureStderr();
-    const int status = run_import(1, args);
-    const std::string err = testing::internal::GetCapturedStderr();
-    file_ops = saved;
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "zerariri: rida.ini: could not be saved; a step of the writing failed\n");
-    EXPECT_EQ(read_bytes("rida.ini"), image);
-    EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+    const std::string image = crafted_image();
+    std::string changed = image;
+    put_word(changed, province_at(0) + GOLD, 500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("rida.ini", image);
+        write_bytes("one.csv", "国番号,金\n1,500\n");
+        const file_calls saved = file_ops;
+        c.install();
+        char a0[] = "one.csv";
+        char* args[] = {a0};
+        testing::internal::CaptureStderr();
+        const int status = run_import(1, args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        file_ops = saved;
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(read_bytes("rida.ini"), c.changed ? changed : image);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+    }
+}
+
+// A signal while the import's new file has its temporary name: the process is
+// set up as main() sets up every command, and the file goes with it.
+int held_out = -1;
+
+TEST_F(TextCommands, ASignalDuringAnImportLeavesNoTemporaryFile) {
+    const std::string image = crafted_image();
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        write_bytes("rida.ini", image);
+        write_bytes("one.csv", "国番号,金\n1,500\n");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            held_out = fds[1];
+            set_up_process();
+            file_ops.renameat = [](int, const char*, int, const char*) -> int {
+                (void)!write(held_out, "h", 1);
+                for (;;) pause();
+            };
+            char a0[] = "one.csv";
+            char* args[] = {a0};
+            _exit(run_import(1, args));
+        }
+        close(fds[1]);
+        char held = 0;
+        const bool reached = read(fds[0], &held, 1) == 1;
+        close(fds[0]);
+        const std::set<std::string> named = names_in(".");
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(reached) << "the import never reached the rename";
+        EXPECT_EQ(named.size(), 3u) << "the new file has its name while held";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+        EXPECT_EQ(read_bytes("rida.ini"), image);
+    }
 }
 
 }  // namespace

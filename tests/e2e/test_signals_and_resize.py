@@ -3,6 +3,8 @@
 import os
 import signal
 import subprocess
+import termios
+import time
 import unittest
 
 from tmux_session import BINARY, TmuxSession, cell_text, wait_until
@@ -37,6 +39,25 @@ class Signals(unittest.TestCase):
                 else:
                     os.kill(editor_pid(s), how)
                 screen = s.wait_text(f"[exit {status}]")
+                self.assert_sane(s, s.stty_after())
+                self.assertFalse(any("摂津" in line for line in screen))
+
+    def test_a_signal_ends_the_editor_while_its_output_is_stopped(self):
+        """As after Ctrl-S: every write to the terminal would wait until output goes on."""
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig.name), TmuxSession.editor() as s:
+                s.wait_text("摂津")
+                pid = editor_pid(s)
+                fd = os.open(s.info("#{pane_tty}"), os.O_RDWR | os.O_NOCTTY)
+                try:
+                    termios.tcflow(fd, termios.TCOOFF)
+                finally:
+                    os.close(fd)
+                os.kill(pid, sig)
+                start = time.monotonic()
+                wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the editor to end", seconds=1)
+                self.assertLess(time.monotonic() - start, 1)
+                screen = s.wait_text(f"[exit {128 + sig}]")
                 self.assert_sane(s, s.stty_after())
                 self.assertFalse(any("摂津" in line for line in screen))
 
