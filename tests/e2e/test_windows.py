@@ -237,7 +237,7 @@ class Windows(unittest.TestCase):
             self.assertIn("/l　rida.iniからデータを読み込む", "".join(screen))
         for args, status, text in ((("/l",), 1, "rida.iniを読めません"),
                                    (("--export",), 1, "rida.ini: no such file"),
-                                   (("--help",), 0, "--check [FILE]　　　 FILE（rida.ini、-は標準入力）を調べる")):
+                                   (("--help",), 0, "Ctrl-U\u3000\u3000\u3000\u3000\u3000\u3000\u3000 行全体を消す")):
             with self.subTest(args=args), Session.exe(self.work, *args) as s:
                 screen = s.wait_text(f"[exit {status}]")
                 self.assertIn(text, "".join(screen))
