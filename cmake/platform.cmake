@@ -18,6 +18,8 @@ if(WIN32)
   )
   # One file with nothing to install: the C++ runtime and the threads library inside it.
   target_link_options(platform_libraries INTERFACE -static)
+  # shell32 splits the UTF-16 command line into arguments.
+  target_link_libraries(platform_libraries INTERFACE shell32)
 else()
   set(CURSES_NEED_WIDE TRUE)
   set(CURSES_NEED_NCURSES TRUE)

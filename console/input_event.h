@@ -5,6 +5,7 @@ enum class special_key {
     none,
     up, down, left, right,
     home, end, page_up, page_down, insert, del,
+    ctrl_home, ctrl_end,
     backspace, enter,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     keypad_0, keypad_1, keypad_2, keypad_3, keypad_4, keypad_5, keypad_6, keypad_7, keypad_8, keypad_9,

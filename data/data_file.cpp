@@ -1,8 +1,5 @@
 #include "data/data_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -43,11 +40,6 @@ const std::string& outcome_message(write_result result) {
 }
 
 }  // namespace
-
-bool file_exists(const char* name) {
-    struct stat st {};
-    return stat(name, &st) == 0 || errno != ENOENT;
-}
 
 std::string cannot_read_line(const char* name) { return name + cp932_to_locale(cp932("を読めません")); }
 

@@ -7,9 +7,6 @@
 
 constexpr const char* DATA_FILE_NAME = "rida.ini";  // in the current directory
 
-// Only "no such file" makes it absent: one that exists but cannot be read is
-// still asked about, or loaded and refused, before it is replaced.
-bool file_exists(const char* name);
 // Fills both tables from the file. On failure it has written its message to
 // standard output and returns false.
 bool load_data();

@@ -1,6 +1,7 @@
 #include "data/file_read.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,4 +21,9 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     }
     contents.resize(got);
     return true;
+}
+
+bool file_exists(const char* name) {
+    struct stat st {};
+    return stat(name, &st) == 0 || errno != ENOENT;
 }

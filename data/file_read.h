@@ -9,3 +9,7 @@
 // False when it cannot be opened or is no regular file (a FIFO is refused
 // without waiting for a writer); nothing is read then.
 bool read_file(const char* name, std::string& contents, std::size_t limit);
+
+// Only "no such file" makes it absent: one that exists but cannot be read is
+// still asked about, or loaded and refused, before it is replaced.
+bool file_exists(const char* name);

@@ -9,4 +9,12 @@ std::wstring utf8_to_wide(std::string_view utf8) {
     return wide;
 }
 
+std::string wide_to_utf8(std::wstring_view wide) {
+    const int size = static_cast<int>(wide.size());
+    std::string utf8(size * 3, '\0');  // never more than three bytes a unit
+    utf8.resize(size == 0 ? 0
+                          : WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), size * 3, nullptr, nullptr));
+    return utf8;
+}
+
 std::wstring wide_path(const char* name) { return utf8_to_wide(name); }

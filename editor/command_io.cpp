@@ -58,6 +58,6 @@ void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) 
 }
 
 int usage_error(const char* synopsis) {
-    std::fprintf(stderr, "zerariri: usage: zerariri %s\n", synopsis);
+    print_text(stderr, std::string("zerariri: usage: zerariri ") + synopsis + "\n");
     return USAGE_STATUS;
 }

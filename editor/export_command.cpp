@@ -10,9 +10,9 @@ int run_export(int count, char** args) {
     if (count > 1) return usage_error("--export [FILE]");
     if (!load_tables(count == 1 ? args[0] : DATA_FILE_NAME)) return 1;
     const std::string csv = tables_to_csv();
-    use_binary(stdout);  // UTF-8 bytes with LF line ends, on every system
-    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-        std::fputs("zerariri: cannot write the CSV to standard output\n", stderr);
+    use_binary(stdout);  // UTF-8 bytes with LF line ends, on every system; a console shows the text
+    if (!print_text(stdout, csv) || std::fflush(stdout) != 0) {
+        print_text(stderr, "zerariri: cannot write the CSV to standard output\n");
         return 1;
     }
     return 0;

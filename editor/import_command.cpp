@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "console/terminal.h"
 #include "data/data_file.h"
+#include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
@@ -37,11 +39,11 @@ int run_import(int count, char** args) {
 
     std::string csv;
     if (!read_input(csv_name, csv, CSV_LIMIT + 1)) {
-        std::fprintf(stderr, "zerariri: %s: cannot be read\n", csv_name);
+        print_text(stderr, "zerariri: " + std::string(csv_name) + ": cannot be read\n");
         return 1;
     }
     if (csv.size() > CSV_LIMIT) {
-        std::fprintf(stderr, "zerariri: %s: longer than %zu bytes\n", csv_name, CSV_LIMIT);
+        print_text(stderr, "zerariri: " + std::string(csv_name) + ": longer than " + std::to_string(CSV_LIMIT) + " bytes\n");
         return 1;
     }
     // A data file that does not exist yet starts from the built-in scenario.
@@ -52,7 +54,7 @@ int run_import(int count, char** args) {
     if (!problems.empty()) return 1;
 
     if (const char* failure = save_failure(write_file(name, tables_image()))) {
-        std::fprintf(stderr, "zerariri: %s: %s\n", name, failure);
+        print_text(stderr, "zerariri: " + std::string(name) + ": " + failure + "\n");
         return 1;
     }
     return 0;

@@ -46,6 +46,7 @@ const struct {
 
 int main(int argc, char** argv) {
     set_up_process();
+    use_utf8_arguments(argc, argv);
     set_default_tables();
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     std::string error;
     console_backend* terminal = start_terminal(error);
     if (terminal == nullptr) {
-        std::fprintf(stderr, "zerariri: %s\n", error.c_str());
+        print_text(stderr, "zerariri: " + error + "\n");
         return 1;
     }
     console_open(*terminal);
