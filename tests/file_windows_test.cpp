@@ -104,6 +104,10 @@ TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
     }
 }
 
+BOOL saved_move(const wchar_t* from, const wchar_t* to) {
+    return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 BOOL fails_with(DWORD error) {
     SetLastError(error);
     return FALSE;
@@ -111,7 +115,7 @@ BOOL fails_with(DWORD error) {
 
 // A folder that lets the data file be written but takes no new file beside it.
 HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
-    if (std::wstring(path).find(L"~rida.ini.") != std::wstring::npos) {
+    if (std::wstring(path).find(L"\\.zerariri-") != std::wstring::npos) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -177,6 +181,52 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
             EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
         }
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+    }
+}
+
+// A file that a scanner or an indexer holds for a moment: the replace is tried
+// again for about a second, and its new file removed however that ends.
+TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
+    static int refusals, moves, removals;
+    static DWORD refused_with, paused_ms;
+    windows_file_ops.pause = [](DWORD ms) { paused_ms += ms; };
+    windows_file_ops.move = [](const wchar_t* from, const wchar_t* to) {
+        ++moves;
+        return moves <= refusals ? fails_with(refused_with) : saved_move(from, to);
+    };
+    windows_file_ops.remove = [](const wchar_t* path) {
+        ++removals;
+        return removals <= 2 ? fails_with(ERROR_SHARING_VIOLATION) : DeleteFileW(path);
+    };
+    struct hold_case {
+        int refusals;
+        DWORD error;
+        const std::string& message;
+        int moves;  // how often the replace was tried
+    };
+    const hold_case cases[] = {
+        {3, ERROR_SHARING_VIOLATION, SAVED, 4},
+        {19, ERROR_ACCESS_DENIED, SAVED, 20},
+        {1000, ERROR_SHARING_VIOLATION, CANNOT_WRITE, 20},
+        {1000, ERROR_LOCK_VIOLATION, CANNOT_WRITE, 20},
+        {1000, ERROR_IO_DEVICE, CANNOT_WRITE, 1},  // no hold: not tried again
+    };
+    const std::string old = patterned_image();
+    for (const hold_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refusals << " refusals with error " << c.error);
+        write_bytes("rida.ini", old);
+        refusals = c.refusals;
+        refused_with = c.error;
+        moves = removals = 0;
+        paused_ms = 0;
+        EXPECT_EQ(save_typing("1", c.message), c.message);
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(read_bytes("rida.ini"), c.message == SAVED ? tables_image() : old);
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        if (c.moves == 20 && c.message == CANNOT_WRITE) {
+            EXPECT_GE(paused_ms, 900u);
+            EXPECT_LE(paused_ms, 1200u + 100u);  // and the removal's pauses
+        }
     }
 }
 
