@@ -8,9 +8,11 @@
 
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/tables.h"
 #include "data/windows_file_calls.h"
+#include "data/windows_path.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 
@@ -250,6 +252,38 @@ TEST_F(file_windows, other_names_of_the_file_go_on_seeing_it) {
     EXPECT_TRUE(GetFileAttributesW(L"rida.ini") & FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_EQ(read_bytes("real/data.ini"), tables_image());
     EXPECT_EQ(names_in("real"), std::set<std::string>{"data.ini"});
+}
+
+// A file past MAX_PATH characters is reached through the \\?\ form of its full path.
+TEST_F(file_windows, a_path_past_max_path_is_read_and_saved) {
+    EXPECT_EQ(wide_path("rida.ini"), L"rida.ini");
+    wchar_t here[MAX_PATH];
+    const std::wstring root = L"\\\\?\\" + std::wstring(here, GetCurrentDirectoryW(MAX_PATH, here));
+    const std::string folder(120, 'a');
+    std::wstring long_folder = root;
+    std::string name;
+    for (int depth = 0; depth < 3; ++depth) {
+        long_folder += L"\\" + std::wstring(folder.begin(), folder.end());
+        ASSERT_TRUE(CreateDirectoryW(long_folder.c_str(), nullptr));
+        name += folder + "\\";
+    }
+    name += "データ.ini";
+    EXPECT_EQ(wide_path(name.c_str()), long_folder + L"\\データ.ini");
+
+    EXPECT_FALSE(file_exists(name.c_str()));
+    EXPECT_EQ(write_file(name.c_str(), tables_image()), write_result::written);
+    EXPECT_TRUE(file_exists(name.c_str()));
+    EXPECT_EQ(write_file(name.c_str(), patterned_image()), write_result::written);
+    std::string contents;
+    EXPECT_TRUE(read_file(name.c_str(), contents, IMAGE_SIZE));
+    EXPECT_TRUE(contents == patterned_image());
+
+    // std::filesystem cannot remove what it cannot name.
+    EXPECT_TRUE(DeleteFileW(wide_path(name.c_str()).c_str()));
+    for (int depth = 0; depth < 3; ++depth) {
+        EXPECT_TRUE(RemoveDirectoryW(long_folder.c_str()));
+        long_folder.resize(long_folder.find_last_of(L'\\'));
+    }
 }
 
 // What Ctrl-C, closing the window or a crash in the middle of a save calls:
