@@ -9,6 +9,8 @@ if(WIN32)
     console/terminal_locale_windows.cpp
     console/terminal_windows.cpp
     console/windows_backend.cpp
+    console/windows_console_calls.cpp
+    console/windows_input_batch.cpp
     console/windows_keys.cpp
     console/windows_restore.cpp
     data/file_read_windows.cpp
