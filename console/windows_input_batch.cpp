@@ -5,7 +5,6 @@
 namespace {
 
 bool is_line_break(wchar_t c) { return c == L'\r' || c == L'\n'; }
-bool is_printable(wchar_t c) { return c >= 0x20 && c != 0x7F; }
 bool from_input_method(const INPUT_RECORD& r) { return r.Event.KeyEvent.wVirtualKeyCode == VK_PROCESSKEY; }
 
 struct batch_input {
@@ -17,7 +16,7 @@ struct batch_input {
 
 std::vector<input_event> batch_inputs(const INPUT_RECORD* records, std::size_t count, paste_state& paste) {
     std::vector<batch_input> all;
-    int printable = 0;
+    int characters = 0;
     bool line_break = false;
     for (std::size_t i = 0; i < count; ++i) {
         const INPUT_RECORD& r = records[i];
@@ -26,13 +25,13 @@ std::vector<input_event> batch_inputs(const INPUT_RECORD* records, std::size_t c
         if (r.EventType != KEY_EVENT || !key_event_input(r.Event.KeyEvent, e)) continue;
         const bool counts = e.kind == input_event::type::character && !from_input_method(r);
         if (counts) {
-            printable += is_printable(e.ch);
+            ++characters;
             line_break = line_break || is_line_break(e.ch);
         }
         const int repeats = r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.wRepeatCount > 1 ? r.Event.KeyEvent.wRepeatCount : 1;
         for (int n = 0; n < repeats; ++n) all.push_back({e, counts});
     }
-    if (paste == paste_state::none && printable >= 2 && line_break) paste = paste_state::first_line;
+    if (paste == paste_state::none && characters >= 2 && line_break) paste = paste_state::first_line;
 
     std::vector<input_event> inputs;
     for (batch_input& b : all) {

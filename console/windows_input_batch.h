@@ -15,9 +15,9 @@ enum class paste_state { none, first_line, rest };
 
 // The inputs of count records: key events through key_event_input (a key held
 // down as often as it repeats), a change of the buffer's size as a resize. A
-// read holding at least two printable characters and a line break can only be
-// pasted text, as no typist is that fast: its characters come as pasted ones,
-// up to its first line break; that and the characters after it are dropped.
+// read of several characters with a line break among them is taken for pasted
+// text, as a typist's keys come one read each: its characters come as pasted
+// ones, up to its first line break; that and the characters after it are dropped.
 // An input method's confirmed text (key events of VK_PROCESSKEY) is typed
 // text, never counted for a paste nor marked as one. paste is the state the
 // previous read left (none unless it filled the buffer) and becomes this one's.
