@@ -14,7 +14,7 @@ namespace {
 // a pasted character as "p" and the character, the end as "$".
 std::string describe(const input_event& e) {
     static const char* const names[] = {
-        "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "bs", "enter",
+        "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "c-home", "c-end", "bs", "enter",
         "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
         "kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "~",
     };
