@@ -21,24 +21,29 @@ WINE_RUN = os.path.join(os.path.dirname(__file__), "..", "..", "cmake", "wine-ru
 DEADLINE = 30.0
 GOLD = 20  # offset of the first province's gold in the file
 
-scratch = None  # the run's one wine prefix, and wine's temporary files, live here
+scratch = None  # the run's wine temporary files and work folders, and its prefix unless shared, live here
+# A wine prefix that the test run has made (ctest's wine.prefix.make) and removes after.
+SHARED_PREFIX = os.environ.get("ZERARIRI_WINEPREFIX")
 
 
 def setUpModule():
     global scratch
     scratch = tempfile.mkdtemp(prefix="zerariri-e2e-wine-")
+    if SHARED_PREFIX:
+        return
     # The first start in a new prefix builds it, which takes several seconds.
     subprocess.run([WINE_RUN, "wineboot", "-i"], env=wine_env(), check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
 
 
 def tearDownModule():
-    subprocess.run(["wineserver", "-k"], env=wine_env(), stderr=subprocess.DEVNULL)
+    if not SHARED_PREFIX:
+        subprocess.run(["wineserver", "-k"], env=wine_env(), stderr=subprocess.DEVNULL)
     shutil.rmtree(scratch, ignore_errors=True)
 
 
 def wine_env():
-    return dict(os.environ, WINEPREFIX=os.path.join(scratch, "prefix"), TMPDIR=scratch)
+    return dict(os.environ, WINEPREFIX=SHARED_PREFIX or os.path.join(scratch, "prefix"), TMPDIR=scratch)
 
 
 def patterned_image():
