@@ -256,7 +256,9 @@ TEST_F(windows_console, virtual_terminal_input_only_where_the_console_says_paste
         queue(c.answer);
         windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
         EXPECT_EQ(backend.use_vt_input(KEYS, SCREEN_MODE), c.vt);
-        if (!c.vt_input_refused) EXPECT_EQ(fake.written.substr(0, 8), L"\x1b[?2004h");
+        if (!c.vt_input_refused) {
+            EXPECT_EQ(fake.written.substr(0, 8), L"\x1b[?2004h");
+        }
         EXPECT_EQ(fake.input_mode, c.vt ? KEYS | ENABLE_VIRTUAL_TERMINAL_INPUT : c.vt_input_refused ? 0 : KEYS);
         if (!c.vt && !c.vt_input_refused) {
             EXPECT_EQ(fake.screen_mode, SCREEN_MODE);
