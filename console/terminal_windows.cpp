@@ -14,7 +14,8 @@
 // Nothing ends a Windows program for the size of what it writes.
 void set_up_process() {}
 
-// Split by the same rules as the C runtime splits the command line for main.
+// Split as Windows' shell splits a command line, which is how the C runtime
+// splits it for main but for some rare runs of doubled quotes.
 void use_utf8_arguments(int& argc, char**& argv) {
     static std::vector<std::string> texts;
     static std::vector<char*> pointers;
