@@ -9,6 +9,8 @@ if(WIN32)
     console/terminal_locale_windows.cpp
     console/terminal_windows.cpp
     console/windows_backend.cpp
+    console/windows_console_calls.cpp
+    console/windows_input_batch.cpp
     console/windows_keys.cpp
     console/windows_restore.cpp
     data/file_read_windows.cpp
@@ -18,6 +20,8 @@ if(WIN32)
   )
   # One file with nothing to install: the C++ runtime and the threads library inside it.
   target_link_options(platform_libraries INTERFACE -static)
+  # shell32 splits the UTF-16 command line into arguments.
+  target_link_libraries(platform_libraries INTERFACE shell32)
 else()
   set(CURSES_NEED_WIDE TRUE)
   set(CURSES_NEED_NCURSES TRUE)

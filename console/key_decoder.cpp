@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "data/name_text.h"
+
 namespace {
 
 constexpr char ESC = '\x1b';
@@ -175,9 +177,15 @@ unit control_string(std::string_view b) {
 }
 
 // One character of the locale's encoding; an undecodable byte is dropped alone.
-unit locale_character(std::string_view b) {
+unit locale_character(std::string_view b, const key_decoder& d) {
     const auto first = static_cast<unsigned char>(b[0]);
     if (first < 0x80) return character(1, first);
+    if (d.utf8) {
+        std::size_t size = 0;
+        char32_t c = 0;
+        const bool whole = next_utf8(b, size, c) && c <= WCHAR_MAX;
+        return whole ? character(size, static_cast<wchar_t>(c)) : nothing(size);
+    }
     std::mbstate_t state{};
     wchar_t wc = 0;
     const std::size_t n = std::mbrtowc(&wc, b.data(), b.size(), &state);
@@ -213,15 +221,15 @@ unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
 }
 
 unit any_unit(std::string_view b, const key_decoder& d, bool after_alt) {
-    return b[0] == ESC ? escape_unit(b, d, after_alt) : locale_character(b);
+    return b[0] == ESC ? escape_unit(b, d, after_alt) : locale_character(b, d);
 }
 
 // Inside a paste everything is text up to its end marker.
-unit pasted_unit(std::string_view b) {
+unit pasted_unit(std::string_view b, const key_decoder& d) {
     if (b[0] == ESC && PASTE_END.starts_with(b.substr(0, PASTE_END.size()))) {
         return b.size() < PASTE_END.size() ? unfinished : nothing(PASTE_END.size());
     }
-    unit u = locale_character(b);
+    unit u = locale_character(b, d);
     u.event.pasted = true;
     return u;
 }
@@ -246,7 +254,7 @@ std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
         std::string_view b = std::string_view(d.pending).substr(d.start);
         const bool cut = d.in_paste && d.paste_cut != std::string::npos;
         if (cut) b = b.substr(0, d.paste_cut - d.start);
-        unit u = d.in_paste ? pasted_unit(b) : any_unit(b, d, false);
+        unit u = d.in_paste ? pasted_unit(b, d) : any_unit(b, d, false);
         if (u.size == 0) {
             if (!unfinished_as_is && !cut) return std::nullopt;
             u = b == "\x1b" && !d.in_paste ? character(1, L'\x1b') : nothing(b.size());

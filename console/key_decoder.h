@@ -31,6 +31,9 @@ struct key_decoder {
     int esc_delay_ms = DEFAULT_ESC_DELAY_MS;
     // Keys of the terminal's description, for units the common forms give no key.
     std::vector<described_key> described;
+    // The characters are UTF-8 whatever the locale says, as a Windows console's
+    // virtual-terminal input gives them.
+    bool utf8 = false;
 
     std::string pending;    // read; taken up to start
     std::size_t start = 0;

@@ -10,10 +10,14 @@ void set_up_process() {
     install_signal_cleanup();
 }
 
+void use_utf8_arguments(int&, char**&) {}
+
 console_backend* start_terminal(std::string& error) { return curses_backend::start(error); }
 
 void stop_terminal() { curses_backend::stop(); }
 
-void print_text(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+bool print_text(std::FILE* out, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
 
 void use_binary(std::FILE*) {}

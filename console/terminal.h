@@ -13,13 +13,17 @@
 // can still clean up and say so, and every signal that ends it removes the
 // temporary file of a save under way, in every command.
 void set_up_process();
+// The arguments as UTF-8, whatever the system gave main: Linux passes them as
+// they are; Windows reads them again from its UTF-16 command line, since main
+// gets them in the ANSI code page, which cannot hold every file name.
+void use_utf8_arguments(int& argc, char**& argv);
 // Takes over the terminal for the table screen. On failure returns nullptr and
 // says why in error.
 console_backend* start_terminal(std::string& error);
 // Gives the terminal back as the user had it; safe to call more than once.
 void stop_terminal();
 // Text in the charset that text leaves the program in (see cp932_to_locale)
-// to out, in the form the user's terminal shows.
-void print_text(std::FILE* out, std::string_view text);
+// to out, in the form the user's terminal shows. False when it could not be written.
+bool print_text(std::FILE* out, std::string_view text);
 // Bytes through stream unchanged, where the system would translate line ends.
 void use_binary(std::FILE* stream);

@@ -1,15 +1,27 @@
 #include "console/windows_backend.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/render_row.h"
+#include "console/windows_console_calls.h"
 #include "console/windows_keys.h"
 #include "console/windows_restore.h"
+#include "data/windows_path.h"
 
 namespace {
 
 constexpr UINT CP932 = 932;
+// Records read at once: a paste of this many keys' events is one read.
+constexpr DWORD BATCH_RECORDS = 2048;
+// How long a console has to answer the question about bracketed paste.
+constexpr DWORD PROBE_MS = 300;
+// Turns bracketed paste on, asks whether it is on (DECRQM), then asks for the
+// attributes (DA1), which every console that reads such sequences answers.
+constexpr std::wstring_view PROBE = L"\x1b[?2004h\x1b[?2004$p\x1b[c";
+constexpr std::wstring_view PASTE_OFF = L"\x1b[?2004l";
+constexpr std::string_view PASTE_SET = "\x1b[?2004;1$y", PASTE_ALWAYS_SET = "\x1b[?2004;3$y";
 
 struct code_range {
     wchar_t first, last;
@@ -35,6 +47,28 @@ int console_width(wchar_t wc) {
 bool running_under_wine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::int64_t now_ms() { return static_cast<std::int64_t>(GetTickCount64()); }
+
+// The UTF-8 of the characters that key-down events carry: with
+// virtual-terminal input, the bytes a terminal would send.
+std::string vt_bytes(const INPUT_RECORD* records, DWORD count) {
+    std::wstring text;
+    for (DWORD i = 0; i < count; ++i) {
+        const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
+        if (records[i].EventType != KEY_EVENT || !k.bKeyDown || k.uChar.UnicodeChar == 0) continue;
+        text.append(std::max<WORD>(k.wRepeatCount, 1), k.uChar.UnicodeChar);
+    }
+    return wide_to_utf8(text);
+}
+
+// Whether the answer to PROBE, as far as it came, is complete: the DA1
+// answer (ESC [ ? … c) ends it.
+bool probe_answered(std::string_view answer) {
+    const std::size_t da = answer.rfind("\x1b[?");
+    return da != std::string_view::npos && answer.find('c', da) != std::string_view::npos &&
+           answer.find('$', da) == std::string_view::npos;
 }
 
 bool window_size(HANDLE screen, int& cols, int& rows) {
@@ -70,24 +104,65 @@ windows_backend* windows_backend::start(std::string& error) {
     }
     install_console_restore({input, output, screen, input_mode, GetConsoleCP(), GetConsoleOutputCP()});
 
-    static windows_backend backend;
-    backend.input_ = input;
-    backend.screen_ = screen;
-    backend.wide_takes_one_cell_ = running_under_wine();
+    const bool wine = running_under_wine();
+    static windows_backend backend(input, screen, cols, rows, wine);
     CONSOLE_CURSOR_INFO cursor{};
     if (GetConsoleCursorInfo(screen, &cursor)) backend.cursor_size_ = cursor.dwSize;
+    // The classic console draws kana and kanji only under code page 932; where
+    // it cannot be had, the text still reaches the console as Unicode.
     SetConsoleCP(CP932);
     SetConsoleOutputCP(CP932);
     // Every key as an event, window size changes too; Ctrl-C stays a signal,
     // as on a terminal. Quick Edit stays as the user set it.
-    SetConsoleMode(input, (input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS)) |
-                              ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT);
+    const DWORD keys_mode = (input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS)) |
+                            ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT;
     // Without wrapping, text that reaches the last cell of the last row does
     // not move the buffer up.
-    SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT);
+    if (!SetConsoleMode(input, keys_mode) || !SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT)) {
+        restore_console();
+        error = "the console does not let its input mode be set";
+        return nullptr;
+    }
     backend.fit_to_window();
     SetConsoleActiveScreenBuffer(screen);
+    // wine's console reads no terminal sequences: the question would only show.
+    if (!wine) backend.use_vt_input(keys_mode, ENABLE_PROCESSED_OUTPUT);
     return &backend;
+}
+
+windows_backend::windows_backend(HANDLE input, HANDLE screen, int cols, int rows, bool wide_takes_one_cell)
+    : input_(input), screen_(screen), cols_(cols), rows_(rows), wide_takes_one_cell_(wide_takes_one_cell) {
+    decoder_.utf8 = true;
+}
+
+bool windows_backend::use_vt_input(DWORD input_mode, DWORD output_mode) {
+    const windows_console_calls& c = windows_console_ops;
+    if (!c.set_mode(input_, input_mode | ENABLE_VIRTUAL_TERMINAL_INPUT)) return false;
+    const bool sequences_shown = c.set_mode(screen_, output_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (sequences_shown) {
+        note_bracketed_paste(true);
+        DWORD written = 0;
+        c.write_text(screen_, PROBE.data(), static_cast<DWORD>(PROBE.size()), &written);
+        std::string answer;
+        const std::int64_t deadline = now_ms() + PROBE_MS;
+        for (std::int64_t left = PROBE_MS; !probe_answered(answer) && left > 0; left = deadline - now_ms()) {
+            static INPUT_RECORD records[BATCH_RECORDS];
+            DWORD n = 0;
+            if (!c.wait_input(input_, static_cast<DWORD>(left)) || !c.read_input(input_, records, BATCH_RECORDS, &n)) break;
+            answer += vt_bytes(records, n);
+        }
+        vt_input_ = answer.find(PASTE_SET) != std::string::npos || answer.find(PASTE_ALWAYS_SET) != std::string::npos;
+    }
+    if (!vt_input_) {
+        // Keys as key events, and the batch rule for pastes; a console that took
+        // the mode without saying so has it turned off again.
+        DWORD written = 0;
+        if (sequences_shown) c.write_text(screen_, PASTE_OFF.data(), static_cast<DWORD>(PASTE_OFF.size()), &written);
+        note_bracketed_paste(false);
+        c.set_mode(input_, input_mode);
+        c.set_mode(screen_, output_mode);
+    }
+    return vt_input_;
 }
 
 void windows_backend::stop() { restore_console(); }
@@ -123,10 +198,10 @@ void windows_backend::write_row(const screen_model& m, int r) {
         std::wstring text;
         std::size_t end = first;
         for (; end < glyphs.size() && glyphs[end].attr == glyphs[first].attr; ++end) text += glyphs[end].wc;
-        SetConsoleCursorPosition(screen_, {static_cast<SHORT>(console_cell(m, r, glyphs[first].col)), static_cast<SHORT>(r)});
-        SetConsoleTextAttribute(screen_, glyphs[first].attr);
-        DWORD written = 0;
-        WriteConsoleW(screen_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        windows_console_ops.set_cursor_position(
+            screen_, {static_cast<SHORT>(console_cell(m, r, glyphs[first].col)), static_cast<SHORT>(r)});
+        windows_console_ops.set_text_attribute(screen_, glyphs[first].attr);
+        write(text.data(), text.size());
         first = end;
     }
 }
@@ -148,58 +223,71 @@ void windows_backend::present(screen_model& m) {
     }
     if (m.cursor_visible != cursor_shown_) {
         const CONSOLE_CURSOR_INFO cursor = {cursor_size_, m.cursor_visible ? TRUE : FALSE};
-        SetConsoleCursorInfo(screen_, &cursor);
+        windows_console_ops.set_cursor_info(screen_, &cursor);
         cursor_shown_ = m.cursor_visible;
     }
     if (m.cursor_visible && m.caret_row < rows) {
         const int col = console_cell(m, m.caret_row, m.caret_col);
-        SetConsoleCursorPosition(screen_, {static_cast<SHORT>(col), static_cast<SHORT>(m.caret_row)});
+        windows_console_ops.set_cursor_position(screen_, {static_cast<SHORT>(col), static_cast<SHORT>(m.caret_row)});
     }
 }
 
-bool windows_backend::take(const INPUT_RECORD& record, input_event& out) {
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        fit_to_window();
-        out = input_event::resized();
-        return true;
+void windows_backend::read_batch() {
+    static INPUT_RECORD records[BATCH_RECORDS];  // too large for the stack
+    DWORD n = 0;
+    if (!windows_console_ops.read_input(input_, records, BATCH_RECORDS, &n)) {
+        ended_ = true;
+        return;
     }
-    if (record.EventType != KEY_EVENT || !key_event_input(record.Event.KeyEvent, out)) return false;
-    const WORD count = record.Event.KeyEvent.wRepeatCount;
-    if (count > 1 && record.Event.KeyEvent.bKeyDown) {
-        repeated_ = out;
-        repeats_ = count - 1;
+    for (DWORD i = 0; i < n; ++i) {
+        if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) fit_to_window();
     }
-    return true;
+    if (vt_input_) {
+        for (DWORD i = 0; i < n; ++i) {
+            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) inputs_.push_back(input_event::resized());
+        }
+        decoder_feed(decoder_, vt_bytes(records, n), now_ms());
+        return;
+    }
+    if (!read_was_full_) paste_ = paste_state::none;
+    read_was_full_ = n == BATCH_RECORDS;
+    for (const input_event& e : batch_inputs(records, n, paste_)) inputs_.push_back(e);
 }
 
 bool windows_backend::input_waiting() {
-    if (repeats_ > 0) return true;
+    if (!inputs_.empty() || (vt_input_ && decoder_holds_input(decoder_))) return true;
     // Records that give no input (released keys, modifiers, focus) are taken
     // away, so that waiting input means a key.
     for (;;) {
         INPUT_RECORD record{};
         DWORD n = 0;
-        if (!PeekConsoleInputW(input_, &record, 1, &n) || n == 0) return false;
+        if (!windows_console_ops.peek_input(input_, &record, 1, &n) || n == 0) return false;
         input_event ignored;
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT ||
             (record.EventType == KEY_EVENT && key_event_input(record.Event.KeyEvent, ignored))) {
             return true;
         }
-        ReadConsoleInputW(input_, &record, 1, &n);
+        windows_console_ops.read_input(input_, &record, 1, &n);
     }
 }
 
 input_event windows_backend::next_input() {
     for (;;) {
-        if (repeats_ > 0) {
-            --repeats_;
-            return repeated_;
+        if (!inputs_.empty()) {
+            const input_event e = inputs_.front();
+            inputs_.pop_front();
+            return e;
         }
-        INPUT_RECORD record{};
-        DWORD n = 0;
-        if (!ReadConsoleInputW(input_, &record, 1, &n)) return input_event::end();
-        input_event e;
-        if (n == 1 && take(record, e)) return e;
+        if (vt_input_) {
+            if (const std::optional<input_event> e = decoder_next(decoder_, now_ms())) return *e;
+            // An unfinished sequence (a lone Esc) is taken as it stands once no more comes in time.
+            const std::int64_t deadline = decoder_deadline(decoder_);
+            if (deadline >= 0 && !windows_console_ops.wait_input(input_, static_cast<DWORD>(std::max<std::int64_t>(deadline - now_ms(), 0)))) {
+                continue;
+            }
+        }
+        if (ended_) return input_event::end();
+        read_batch();
     }
 }
 
@@ -213,7 +301,9 @@ void windows_backend::sleep_until(const timespec& deadline) {
     }
 }
 
-void windows_backend::bell() {
+void windows_backend::bell() { write(L"\a", 1); }
+
+void windows_backend::write(const wchar_t* text, std::size_t size) {
     DWORD written = 0;
-    WriteConsoleW(screen_, L"\a", 1, &written, nullptr);
+    windows_console_ops.write_text(screen_, text, static_cast<DWORD>(size), &written);
 }

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <string>
 
 #include "console/backend.h"
+#include "console/key_decoder.h"
+#include "console/windows_input_batch.h"
 
 class windows_backend final : public console_backend {
 public:
@@ -14,6 +17,14 @@ public:
     static windows_backend* start(std::string& error);
     // Gives the console back as the user had it; safe to call more than once.
     static void stop();
+
+    // A backend on these handles, through windows_console_ops. wine's console
+    // gives a wide character one cell, where Windows gives it two.
+    windows_backend(HANDLE input, HANDLE screen, int cols, int rows, bool wide_takes_one_cell);
+    // Asks the console whether it gives keys as a terminal's sequences with
+    // pastes marked (bracketed paste), and reads them so where it does. The
+    // screen's mode is output_mode, with virtual-terminal processing while asking.
+    bool use_vt_input(DWORD input_mode, DWORD output_mode);
 
     int cols() override { return cols_; }
     int rows() override { return rows_; }
@@ -26,22 +37,26 @@ public:
     void bell() override;
 
 private:
-    windows_backend() = default;
     void fit_to_window();
-    // The input a record gives; false for one that gives none.
-    bool take(const INPUT_RECORD& record, input_event& out);
+    // Reads what is waiting, or waits for input, into inputs_ or the decoder.
+    void read_batch();
     // The console cell at which the text of byte column col of a row starts.
     int console_cell(const screen_model& m, int r, int col) const;
     void write_row(const screen_model& m, int r);
+    void write(const wchar_t* text, std::size_t size);
 
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE screen_ = INVALID_HANDLE_VALUE;
     int cols_ = 0, rows_ = 0;
     DWORD cursor_size_ = 25;
     bool cursor_shown_ = true;
-    // wine's console gives a wide character one cell, where Windows gives it two.
     bool wide_takes_one_cell_ = false;
-    // A key event may stand for the same key pressed several times.
-    input_event repeated_{};
-    int repeats_ = 0;
+    bool ended_ = false;
+    std::deque<input_event> inputs_;
+    // Key events: where a paste stands, and whether the last read filled the buffer.
+    paste_state paste_ = paste_state::none;
+    bool read_was_full_ = false;
+    // Virtual-terminal input: the characters are a terminal's bytes.
+    bool vt_input_ = false;
+    key_decoder decoder_;
 };

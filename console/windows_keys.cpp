@@ -1,5 +1,7 @@
 #include "console/windows_keys.h"
 
+#include <cstddef>
+
 namespace {
 
 struct virtual_key {
@@ -23,20 +25,38 @@ constexpr virtual_key virtual_keys[] = {
     {VK_NUMPAD8, special_key::keypad_8}, {VK_NUMPAD9, special_key::keypad_9},
 };
 
-// The keys with Ctrl that have a word of their own; with Ctrl, every other key above is none.
-constexpr virtual_key ctrl_keys[] = {{VK_HOME, special_key::ctrl_home}, {VK_END, special_key::ctrl_end}};
-
 // Keys that only change others.
 constexpr WORD modifier_keys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU,   VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL,
                                   VK_RCONTROL, VK_LMENU, VK_RMENU,  VK_LWIN,   VK_RWIN,    VK_CAPITAL,
                                   VK_NUMLOCK,  VK_SCROLL};
 
+// The keys without a character that have a word of their own with Ctrl alone.
+constexpr virtual_key ctrl_keys[] = {{VK_HOME, special_key::ctrl_home}, {VK_END, special_key::ctrl_end}};
+
 constexpr DWORD ALT = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD CTRL = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+constexpr DWORD SHIFT = SHIFT_PRESSED;
 
 // wine's console reports Esc without its character.
 wchar_t character_of(const KEY_EVENT_RECORD& k) {
     return k.wVirtualKeyCode == VK_ESCAPE && k.uChar.UnicodeChar == 0 ? 0x1B : k.uChar.UnicodeChar;
+}
+
+template <std::size_t N>
+special_key find_key(const virtual_key (&table)[N], WORD code) {
+    for (const virtual_key& v : table) {
+        if (v.code == code) return v.key;
+    }
+    return special_key::none;
+}
+
+// A key without a character held with Shift, Ctrl or Alt is no key of the
+// editor's, as the terminal's sequences for them are none on Linux; but for
+// those that have a word with Ctrl alone.
+special_key with_modifiers(special_key key, WORD code, DWORD mods) {
+    if ((mods & (SHIFT | CTRL | ALT)) == 0) return key;
+    const special_key with_ctrl = (mods & (SHIFT | ALT)) == 0 ? find_key(ctrl_keys, code) : special_key::none;
+    return with_ctrl != special_key::none ? with_ctrl : special_key::other;
 }
 
 bool is_modifier(WORD code) {
@@ -44,13 +64,6 @@ bool is_modifier(WORD code) {
         if (c == code) return true;
     }
     return false;
-}
-
-special_key with_ctrl(WORD code) {
-    for (const virtual_key& v : ctrl_keys) {
-        if (v.code == code) return v.key;
-    }
-    return special_key::other;
 }
 
 }  // namespace
@@ -74,9 +87,9 @@ bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out) {
         out = input_event::of_key(special_key::other);
         return true;
     }
-    for (const virtual_key& v : virtual_keys) {
-        if (v.code != k.wVirtualKeyCode) continue;
-        out = input_event::of_key((mods & CTRL) != 0 ? with_ctrl(v.code) : v.key);
+    const special_key key = find_key(virtual_keys, k.wVirtualKeyCode);
+    if (key != special_key::none) {
+        out = input_event::of_key(with_modifiers(key, k.wVirtualKeyCode, mods));
         return true;
     }
     out = ch != 0 ? input_event::character(ch) : input_event::of_key(special_key::other);

@@ -9,6 +9,7 @@ namespace {
 
 console_state saved;
 bool installed = false;
+bool bracketed_paste = false;
 // Runs the restore once; a second caller, on another thread, waits until it is done.
 INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
 
@@ -23,6 +24,10 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
         FillConsoleOutputCharacterW(saved.own_screen, L' ', cells, {0, 0}, &done);
         FillConsoleOutputAttribute(saved.own_screen, before.wAttributes, cells, {0, 0}, &done);
         SetConsoleCursorPosition(saved.own_screen, {0, 0});
+    }
+    if (bracketed_paste) {
+        DWORD written = 0;
+        WriteConsoleW(saved.own_screen, L"\x1b[?2004l", 8, &written, nullptr);  // bracketed paste off
     }
     CONSOLE_CURSOR_INFO cursor{};
     if (GetConsoleCursorInfo(saved.own_screen, &cursor)) {
@@ -72,6 +77,8 @@ void install_console_restore(const console_state& state) {
     SetUnhandledExceptionFilter(on_crash);
     std::signal(SIGABRT, on_abort);
 }
+
+void note_bracketed_paste(bool on) { bracketed_paste = on; }
 
 void restore_console() {
     if (installed) InitOnceExecuteOnce(&restore_once, restore_now, nullptr, nullptr);

@@ -18,3 +18,5 @@ struct console_state {
 // before the console is changed.
 void install_console_restore(const console_state& saved);
 void restore_console();
+// Whether bracketed paste is on in the program's screen buffer, for the restore to turn off.
+void note_bracketed_paste(bool on);

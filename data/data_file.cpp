@@ -1,9 +1,6 @@
 #include "data/data_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -77,11 +74,6 @@ const char* data_file_name() { return file_name; }
 void set_data_file_name(const char* name) { file_name = name; }
 
 std::string save_blank() { return padded("", std::max(SAVE_BLANK_BYTES, overwrite_question().size())); }
-
-bool file_exists(const char* name) {
-    struct stat st {};
-    return stat(name, &st) == 0 || errno != ENOENT;
-}
 
 std::string cannot_read_line(const char* name) { return visible_text(name) + cp932_to_locale(cp932("を読めません")); }
 

@@ -10,9 +10,6 @@
 const char* data_file_name();
 void set_data_file_name(const char* name);
 
-// Only "no such file" makes it absent: one that exists but cannot be read is
-// still asked about, or loaded and refused, before it is replaced.
-bool file_exists(const char* name);
 // Fills both tables from the file. On failure it has written its message to
 // standard output and returns false.
 bool load_data();

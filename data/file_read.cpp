@@ -1,6 +1,7 @@
 #include "data/file_read.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,4 +31,9 @@ bool read_file(const char* name, std::string& contents, std::size_t limit, std::
 bool read_file(const char* name, std::string& contents, std::size_t limit) {
     std::uint64_t size = 0;
     return read_file(name, contents, limit, size);
+}
+
+bool file_exists(const char* name) {
+    struct stat st {};
+    return stat(name, &st) == 0 || errno != ENOENT;
 }

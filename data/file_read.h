@@ -13,3 +13,7 @@
 // writer); nothing is read then.
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size);
 bool read_file(const char* name, std::string& contents, std::size_t limit);
+
+// Only "no such file" makes it absent: one that exists but cannot be read is
+// still asked about, or loaded and refused, before it is replaced.
+bool file_exists(const char* name);

@@ -57,3 +57,9 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     std::uint64_t size = 0;
     return read_file(name, contents, limit, size);
 }
+
+bool file_exists(const char* name) {
+    if (GetFileAttributesW(wide_path(name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}

@@ -14,6 +14,11 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr int TEMP_NAME_TRIES = 100;
+// Virus scanners, the search indexer and sync clients open a file for a
+// moment, and replacing or removing it fails meanwhile: such a step is tried
+// again for about a second.
+constexpr int BUSY_TRIES = 20;
+constexpr DWORD BUSY_PAUSE_MS = 50;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
 // it could not go ahead before anything was changed, so the file can still be
@@ -43,11 +48,6 @@ std::wstring folder_of(const std::wstring& path) {
     return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
 
-std::wstring file_name_of(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 bool write_all(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD n = 0;
@@ -58,6 +58,29 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }
 
 bool sharing_refused(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// The errors of a file that another program holds for the moment; access is
+// denied too while it is being deleted or scanned, after the open check passed.
+bool held_for_now(DWORD error) { return sharing_refused(error) || error == ERROR_ACCESS_DENIED; }
+
+template <class Step>
+bool retried_while_held(Step step) {
+    for (int n = 1;; ++n) {
+        if (step()) return true;
+        if (n == BUSY_TRIES || !held_for_now(GetLastError())) return false;
+        windows_file_ops.pause(BUSY_PAUSE_MS);
+    }
+}
+
+// The name of a save's new file: ".zerariri-" and six letters or digits, as on Linux.
+std::wstring temp_name(const std::wstring& folder, unsigned n) {
+    static constexpr wchar_t symbols[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long v = GetTickCount64() * 0x9E3779B97F4A7C15ULL ^ GetCurrentProcessId() * 0xBF58476D1CE4E5B9ULL ^
+                           (n + 1) * 0x94D049BB133111EBULL;
+    std::wstring name = folder + L"\\.zerariri-";
+    for (int i = 0; i < 6; ++i, v /= 36) name += symbols[v % 36];
+    return name;
+}
 
 // The new file of the save in progress, for remove_unfinished_file(): its
 // handle, since an open file cannot be deleted, and its name in a fixed
@@ -75,11 +98,10 @@ void note_unfinished(HANDLE file, const std::wstring& temp) {
 // A new file beside the target, written and flushed, then moved over it with
 // the move written through.
 attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes) {
-    const std::wstring stem = folder_of(target) + L"\\~" + file_name_of(target) + L".";
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
-        temp = stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n) + L".tmp";
+        temp = temp_name(folder_of(target), n);
         file = windows_file_ops.create(temp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
     }
@@ -93,9 +115,9 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
     if (flushed && closed) {
         const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-        moved = windows_file_ops.move(temp.c_str(), target.c_str());
+        moved = retried_while_held([&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
     }
-    if (!moved) DeleteFileW(temp.c_str());
+    if (!moved) retried_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
     unfinished_name[0] = L'\0';
     return moved ? attempt::done : attempt::failed;
 }

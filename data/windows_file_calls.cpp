@@ -13,4 +13,6 @@ windows_file_calls windows_file_ops = {
     [](const wchar_t* from, const wchar_t* to) {
         return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     },
+    DeleteFileW,
+    Sleep,
 };

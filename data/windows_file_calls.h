@@ -11,6 +11,8 @@ struct windows_file_calls {
     BOOL (*flush)(HANDLE file);
     BOOL (*close)(HANDLE file);
     BOOL (*move)(const wchar_t* from, const wchar_t* to);  // replacing, written through
+    BOOL (*remove)(const wchar_t* path);
+    void (*pause)(DWORD milliseconds);
 };
 
 extern windows_file_calls windows_file_ops;

@@ -97,6 +97,6 @@ bool write_to_stdout(std::string_view bytes) {
 }
 
 int usage_error(const char* synopsis) {
-    std::fprintf(stderr, "zerariri: usage: zerariri %s\n", synopsis);
+    print_text(stderr, std::string("zerariri: usage: zerariri ") + synopsis + "\n");
     return USAGE_STATUS;
 }

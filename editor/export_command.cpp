@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/terminal.h"
 #include "data/data_file.h"
 #include "editor/command_io.h"
 #include "editor/scenario_csv.h"
@@ -17,8 +18,9 @@ int run_export(int count, char** args) {
     if (names > 1) return usage_error("--export [--excel] [FILE]");
     if (!load_tables(name)) return 1;
     const std::string csv = tables_to_csv(form);
-    if (!write_to_stdout(csv)) {
-        std::fputs("zerariri: cannot write the CSV to standard output\n", stderr);
+    use_binary(stdout);  // the same bytes on every system; a console shows the text
+    if (!print_text(stdout, csv) || std::fflush(stdout) != 0) {
+        print_text(stderr, "zerariri: cannot write the CSV to standard output\n");
         return 1;
     }
     return 0;

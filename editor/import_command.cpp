@@ -2,7 +2,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal.h"
 #include "data/data_file.h"
+#include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"

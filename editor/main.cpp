@@ -58,6 +58,7 @@ int refuse_option(const char* option) {
 
 int main(int argc, char** argv) {
     set_up_process();
+    use_utf8_arguments(argc, argv);
     set_default_tables();
     use_terminal_locale();
     const char* first = argc > 1 ? argv[1] : "";
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     std::string error;
     console_backend* terminal = start_terminal(error);
     if (terminal == nullptr) {
-        std::fprintf(stderr, "zerariri: %s\n", visible_text(error).c_str());  // it may hold TERM's value
+        print_text(stderr, "zerariri: " + visible_text(error) + "\n");  // it may hold TERM's value
         return 1;
     }
     console_open(*terminal);

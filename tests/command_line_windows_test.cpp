@@ -37,8 +37,9 @@ std::string drain(HANDLE pipe) {
 run_result run_editor(const std::wstring& args, const wchar_t* input = L"NUL") {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
-    CreatePipe(&out_read, &out_write, &inherit, 0);
-    CreatePipe(&err_read, &err_write, &inherit, 0);
+    // Large enough for all a child writes: the pipes are read one after the other.
+    CreatePipe(&out_read, &out_write, &inherit, 1 << 20);
+    CreatePipe(&err_read, &err_write, &inherit, 1 << 20);
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
     const HANDLE nul = CreateFileW(input, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
@@ -127,6 +128,34 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     const run_result missing = run_editor(L"--check missing.ini");
     EXPECT_EQ(missing.status, 2u);
     EXPECT_EQ(missing.err, "missing.ini: no such file\r\n");
+}
+
+// File names that the ANSI code page cannot hold reach every command whole.
+TEST(CommandLine, FileNamesInKanjiReachEveryCommand) {
+    const work_dir dir{"zerariri-wide"};
+    const std::string image = patterned_image();
+    write_bytes(L"新しい.ini", image);
+    image_to_tables(image.data());
+    const std::string csv = tables_to_csv();
+    write_bytes(L"日本.csv", csv);
+
+    const run_result exported = run_editor(L"--export \"新しい.ini\"");
+    EXPECT_EQ(exported.status, 0u) << exported.err;
+    EXPECT_TRUE(exported.out == csv) << "the export differs from the CSV of the file";
+
+    const run_result imported = run_editor(L"--import 日本.csv 新しい.ini");
+    EXPECT_EQ(imported.status, 0u) << imported.err;
+    EXPECT_TRUE(read_bytes(L"新しい.ini") == image);
+
+    const run_result checked = run_editor(L"--check 新しい.ini");
+    EXPECT_EQ(checked.status, 1u) << checked.err;  // the pattern has numbers out of range
+    EXPECT_EQ(checked.out.rfind("新しい.ini: ", 0), 0u) << checked.out;
+
+    const run_result missing = run_editor(L"--check 無い.ini");
+    EXPECT_EQ(missing.status, 2u);
+    EXPECT_EQ(missing.err, "無い.ini: no such file\r\n");
+    const run_result no_csv = run_editor(L"--import 無い.csv");
+    EXPECT_EQ(no_csv.err, "無い.csv: no such file\r\n");
 }
 
 }  // namespace

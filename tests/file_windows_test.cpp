@@ -8,9 +8,11 @@
 
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/tables.h"
 #include "data/windows_file_calls.h"
+#include "data/windows_path.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 
@@ -104,6 +106,10 @@ TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
     }
 }
 
+BOOL saved_move(const wchar_t* from, const wchar_t* to) {
+    return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 BOOL fails_with(DWORD error) {
     SetLastError(error);
     return FALSE;
@@ -111,7 +117,7 @@ BOOL fails_with(DWORD error) {
 
 // A folder that lets the data file be written but takes no new file beside it.
 HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
-    if (std::wstring(path).find(L"~rida.ini.") != std::wstring::npos) {
+    if (std::wstring(path).find(L"\\.zerariri-") != std::wstring::npos) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -180,6 +186,52 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
     }
 }
 
+// A file that a scanner or an indexer holds for a moment: the replace is tried
+// again for about a second, and its new file removed however that ends.
+TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
+    static int refusals, moves, removals;
+    static DWORD refused_with, paused_ms;
+    windows_file_ops.pause = [](DWORD ms) { paused_ms += ms; };
+    windows_file_ops.move = [](const wchar_t* from, const wchar_t* to) {
+        ++moves;
+        return moves <= refusals ? fails_with(refused_with) : saved_move(from, to);
+    };
+    windows_file_ops.remove = [](const wchar_t* path) {
+        ++removals;
+        return removals <= 2 ? fails_with(ERROR_SHARING_VIOLATION) : DeleteFileW(path);
+    };
+    struct hold_case {
+        int refusals;
+        DWORD error;
+        const std::string& message;
+        int moves;  // how often the replace was tried
+    };
+    const hold_case cases[] = {
+        {3, ERROR_SHARING_VIOLATION, SAVED, 4},
+        {19, ERROR_ACCESS_DENIED, SAVED, 20},
+        {1000, ERROR_SHARING_VIOLATION, CANNOT_WRITE, 20},
+        {1000, ERROR_LOCK_VIOLATION, CANNOT_WRITE, 20},
+        {1000, ERROR_IO_DEVICE, CANNOT_WRITE, 1},  // no hold: not tried again
+    };
+    const std::string old = patterned_image();
+    for (const hold_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refusals << " refusals with error " << c.error);
+        write_bytes("rida.ini", old);
+        refusals = c.refusals;
+        refused_with = c.error;
+        moves = removals = 0;
+        paused_ms = 0;
+        EXPECT_EQ(save_typing("1", c.message), c.message);
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(read_bytes("rida.ini"), c.message == SAVED ? tables_image() : old);
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        if (c.moves == 20 && c.message == CANNOT_WRITE) {
+            EXPECT_GE(paused_ms, 900u);
+            EXPECT_LE(paused_ms, 1200u + 100u);  // and the removal's pauses
+        }
+    }
+}
+
 TEST_F(file_windows, other_names_of_the_file_go_on_seeing_it) {
     write_bytes("rida.ini", patterned_image());
     if (!CreateHardLinkW(L"other.ini", L"rida.ini", nullptr)) GTEST_SKIP() << "no hard links here";
@@ -200,6 +252,38 @@ TEST_F(file_windows, other_names_of_the_file_go_on_seeing_it) {
     EXPECT_TRUE(GetFileAttributesW(L"rida.ini") & FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_EQ(read_bytes("real/data.ini"), tables_image());
     EXPECT_EQ(names_in("real"), std::set<std::string>{"data.ini"});
+}
+
+// A file past MAX_PATH characters is reached through the \\?\ form of its full path.
+TEST_F(file_windows, a_path_past_max_path_is_read_and_saved) {
+    EXPECT_EQ(wide_path("rida.ini"), L"rida.ini");
+    wchar_t here[MAX_PATH];
+    const std::wstring root = L"\\\\?\\" + std::wstring(here, GetCurrentDirectoryW(MAX_PATH, here));
+    const std::string folder(120, 'a');
+    std::wstring long_folder = root;
+    std::string name;
+    for (int depth = 0; depth < 3; ++depth) {
+        long_folder += L"\\" + std::wstring(folder.begin(), folder.end());
+        ASSERT_TRUE(CreateDirectoryW(long_folder.c_str(), nullptr));
+        name += folder + "\\";
+    }
+    name += "データ.ini";
+    EXPECT_EQ(wide_path(name.c_str()), long_folder + L"\\データ.ini");
+
+    EXPECT_FALSE(file_exists(name.c_str()));
+    EXPECT_EQ(write_file(name.c_str(), tables_image()), write_result::written);
+    EXPECT_TRUE(file_exists(name.c_str()));
+    EXPECT_EQ(write_file(name.c_str(), patterned_image()), write_result::written);
+    std::string contents;
+    EXPECT_TRUE(read_file(name.c_str(), contents, IMAGE_SIZE));
+    EXPECT_TRUE(contents == patterned_image());
+
+    // std::filesystem cannot remove what it cannot name.
+    EXPECT_TRUE(DeleteFileW(wide_path(name.c_str()).c_str()));
+    for (int depth = 0; depth < 3; ++depth) {
+        EXPECT_TRUE(RemoveDirectoryW(long_folder.c_str()));
+        long_folder.resize(long_folder.find_last_of(L'\\'));
+    }
 }
 
 // What Ctrl-C, closing the window or a crash in the middle of a save calls:

@@ -37,6 +37,9 @@ const key_case key_cases[] = {
     {"Esc as wine reports it", VK_ESCAPE, 0, NONE, TRUE, 0x011B},
     {"Backspace", VK_BACK, 0x08, NONE, TRUE, 0x0E08},
     {"Ctrl-U", 'U', 0x15, CTRL, TRUE, 0x1615},
+    {"Ctrl-L", 'L', 0x0C, CTRL, TRUE, 0x260C},
+    {"Ctrl-S", 'S', 0x13, CTRL, TRUE, 0x1F13},
+    {"Ctrl-R", 'R', 0x12, CTRL, TRUE, 0x1312},
     {"Enter", VK_RETURN, L'\r', NONE, TRUE, 0x1C0D},
     {"a kanji from an input method", VK_PROCESSKEY, 0x5965, NONE, TRUE, 0},
     {"AltGr with a letter types it", 'Q', L'@', ALTGR, TRUE, 0x0340},
@@ -52,6 +55,17 @@ const key_case key_cases[] = {
     {"Ctrl-S", 'S', 0x13, CTRL, TRUE, 0x1F13},
     {"Ctrl-L", 'L', 0x0C, CTRL, TRUE, 0x260C},
     {"Ctrl-R", 'R', 0x12, CTRL, TRUE, 0x1312},
+    {"Shift-Left", VK_LEFT, 0, SHIFT | ENHANCED_KEY, TRUE, 0},
+    {"Shift-Up", VK_UP, 0, SHIFT, TRUE, 0},
+    {"Shift-Home", VK_HOME, 0, SHIFT, TRUE, 0},
+    {"Alt-End", VK_END, 0, ALT, TRUE, 0},
+    {"Shift-PageDown", VK_NEXT, 0, SHIFT, TRUE, 0},
+    {"Ctrl-Shift-Home", VK_HOME, 0, CTRL | SHIFT, TRUE, 0},
+    {"AltGr-Right", VK_RIGHT, 0, ALTGR, TRUE, 0},
+    {"Shift-F5", VK_F5, 0, SHIFT, TRUE, 0},
+    {"Shift with keypad 6, Num Lock off", VK_RIGHT, 0, SHIFT, TRUE, 0},
+    {"Alt with keypad 8, Num Lock on", VK_NUMPAD8, L'8', ALT | NUM_LOCK, TRUE, 0},
+    {"Caps Lock on does not change Up", VK_UP, 0, CAPSLOCK_ON, TRUE, 0x4800},
     {"Ctrl with keypad 4", VK_NUMPAD4, 0, CTRL | NUM_LOCK, TRUE, 0},
     {"Alt-s", 'S', L's', ALT, TRUE, 0},
     {"Alt-Left", VK_LEFT, 0, ALT, TRUE, 0},
@@ -81,6 +95,32 @@ TEST(WindowsKeys, EachEventComesToTheKeyWordOfTheTerminal) {
         if (gives) {
             EXPECT_EQ(key_word(e), c.word);
         }
+    }
+}
+
+// Held with Ctrl alone, Home and End are keys of their own; with anything more, none.
+TEST(WindowsKeys, CtrlHomeAndCtrlEndKeepTheirNames) {
+    const struct {
+        WORD vk;
+        DWORD mods;
+        special_key key;
+    } cases[] = {
+        {VK_HOME, LEFT_CTRL_PRESSED, special_key::ctrl_home},
+        {VK_END, RIGHT_CTRL_PRESSED | ENHANCED_KEY, special_key::ctrl_end},
+        {VK_HOME, NONE, special_key::home},
+        {VK_END, CTRL | ALT, special_key::other},
+        {VK_HOME, CTRL | SHIFT, special_key::other},
+    };
+    for (const auto& c : cases) {
+        KEY_EVENT_RECORD k{};
+        k.bKeyDown = TRUE;
+        k.wRepeatCount = 1;
+        k.wVirtualKeyCode = c.vk;
+        k.dwControlKeyState = c.mods;
+        input_event e;
+        ASSERT_TRUE(key_event_input(k, e));
+        EXPECT_EQ(e.kind, input_event::type::key);
+        EXPECT_EQ(e.key, c.key) << "key " << c.vk << " with " << c.mods;
     }
 }
 

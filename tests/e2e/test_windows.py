@@ -9,6 +9,7 @@ import shlex
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tmux_session import (IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, file_size, marker_at, misaligned,
@@ -21,24 +22,29 @@ WINE_RUN = os.path.join(os.path.dirname(__file__), "..", "..", "cmake", "wine-ru
 DEADLINE = 30.0
 GOLD = 20  # offset of the first province's gold in the file
 
-scratch = None  # the run's one wine prefix, and wine's temporary files, live here
+scratch = None  # the run's wine temporary files and work folders, and its prefix unless shared, live here
+# A wine prefix that the test run has made (ctest's wine.prefix.make) and removes after.
+SHARED_PREFIX = os.environ.get("ZERARIRI_WINEPREFIX")
 
 
 def setUpModule():
     global scratch
     scratch = tempfile.mkdtemp(prefix="zerariri-e2e-wine-")
+    if SHARED_PREFIX:
+        return
     # The first start in a new prefix builds it, which takes several seconds.
     subprocess.run([WINE_RUN, "wineboot", "-i"], env=wine_env(), check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
 
 
 def tearDownModule():
-    subprocess.run(["wineserver", "-k"], env=wine_env(), stderr=subprocess.DEVNULL)
+    if not SHARED_PREFIX:
+        subprocess.run(["wineserver", "-k"], env=wine_env(), stderr=subprocess.DEVNULL)
     shutil.rmtree(scratch, ignore_errors=True)
 
 
 def wine_env():
-    return dict(os.environ, WINEPREFIX=os.path.join(scratch, "prefix"), TMPDIR=scratch)
+    return dict(os.environ, WINEPREFIX=SHARED_PREFIX or os.path.join(scratch, "prefix"), TMPDIR=scratch)
 
 
 def patterned_image():
@@ -181,9 +187,81 @@ class Windows(unittest.TestCase):
             s.keys("C-u")
             s.wait_for(lambda sc: "->59" not in sc[PROMPT_ROW], "the line taken back")
             s.text("120")
+            s.wait_text("->120")
             s.keys("Enter")
             s.wait_for(lambda sc: cell_text(sc[2], 22, 27) == "|>120|" and sc[PROMPT_ROW].strip() == "",
                        "120 as entry 1's rice, and the prompt gone")
+
+    def test_keys_with_shift_ctrl_or_alt_do_nothing(self):
+        with Session.exe(self.work, term="xterm-256color") as s:
+            s.wait_text("摂津")
+            s.keys("Right", "Down")
+            s.wait_for(lambda sc: marker_at(sc, 18, 3), "the marker on gold of entry 2")
+            before = s.screen()
+            for key in ("S-Left", "S-Right", "S-Up", "S-Down", "M-Up", "C-Down", "S-Home", "S-End", "M-Home",
+                        "S-PageDown", "C-PageUp", "S-F5"):
+                s.keys(key)
+            s.keys("Right")  # something that shows, after the keys that must not
+            screen = s.wait_for(lambda sc: marker_at(sc, 23, 3), "the marker on rice of entry 2")
+            self.assertEqual(screen[:3] + screen[4:], before[:3] + before[4:])
+
+    def test_a_paste_is_text_on_the_table_at_the_question_and_in_a_prompt(self):
+        with open(self.path, "wb") as f:
+            f.write(b"the old file")
+        with Session.exe(self.work) as s:
+            before = s.wait_text("摂津")
+            s.paste("s1\r2 x")
+            s.keys("Right")
+            screen = s.wait_for(lambda sc: marker_at(sc, 18, 2), "the marker on gold of entry 1")
+            self.assertEqual(screen[3:], before[3:])
+            s.keys("s")
+            s.wait_text(QUESTION)
+            s.paste("1\r")
+            time.sleep(0.5)
+            self.assertIn(QUESTION, s.screen()[PROMPT_ROW])
+            s.keys("2")
+            s.wait_for(lambda sc: QUESTION not in sc[PROMPT_ROW], "the question answered")
+            with open(self.path, "rb") as f:
+                self.assertEqual(f.read(), b"the old file")
+            s.keys("Left", "Space")
+            s.wait_text("名称 (cancel='/') ->")
+            s.text("ab")
+            s.wait_text("->ab")
+            s.paste("cd\rs1")
+            s.wait_text("->abcd")
+            time.sleep(0.5)
+            self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
+
+    def test_file_names_in_kanji_and_the_export_as_text_on_the_console(self):
+        with open(os.path.join(self.work, "新しい.ini"), "wb") as f:
+            f.write(sane_image())
+        with Session.exe(self.work, "--check", "無い.ini") as s:
+            self.assertIn("無い.ini: no such file", "".join(s.wait_text("[exit 2]")))
+        with Session.exe(self.work, "--export", "新しい.ini") as s:
+            # Rows wider than the pane wrap, and the first ones scroll away: the last rows' starts are text.
+            screen = "".join(s.wait_text("[exit 0]"))
+            for start in ("15,奥羽,519,530,541,552,", "16,奥羽,556,567,578,589,"):
+                self.assertIn(start, screen)
+        with open(os.path.join(self.work, "金.csv"), "w", encoding="utf-8") as f:
+            f.write("国番号,金\n1,500\n")
+        with Session.exe(self.work, "--import", "金.csv", "新しい.ini") as s:
+            self.assertIn("新しい.ini: 1 cell changed in 1 row", "".join(s.wait_text("[exit 0]")))
+        with Session.exe(self.work, "/l", "新しい.ini") as s:
+            s.wait_for(lambda sc: "|" in sc[17], "the table")
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("77")
+            s.keys("Enter")
+            s.wait_for(lambda sc: cell_text(sc[2], 18, 21) == "> 77", "the gold stored")
+            s.keys("s")
+            s.wait_text("新しい.iniを上書きしますか？(Yes=1/No=2)")
+            s.text("1")
+            s.wait_text("セーブしました。")
+            s.leave()
+        with open(os.path.join(self.work, "新しい.ini"), "rb") as f:
+            self.assertEqual(f.read()[20:22], (77).to_bytes(2, "little"))
 
     def run_save(self, session_for, image):
         """Loads image, sets the first province's gold to 99, saves with s and 1; the file written."""
@@ -196,6 +274,7 @@ class Windows(unittest.TestCase):
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("99")
+            s.wait_text("->99")  # typed apart from Enter: the two in one read would be a paste
             s.keys("Enter")
             s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 99|", "99 as entry 1's gold")
             s.keys("s")
@@ -208,11 +287,17 @@ class Windows(unittest.TestCase):
             return f.read()
 
     def test_s_then_1_writes_the_file_byte_for_byte(self):
+        self.assertEqual(self.run_save(Session.exe, sane_image()), self.saved_image())
+
+    def test_the_linux_build_writes_the_same_file(self):
+        if not LINUX or not os.access(LINUX, os.X_OK):
+            self.skipTest(f"no Linux build at {LINUX!r} to compare with (ZERARIRI_LINUX_BINARY)")
+        self.assertEqual(self.run_save(Session.linux, sane_image()), self.saved_image())
+
+    @staticmethod
+    def saved_image():
         image = sane_image()
-        expected = image[:GOLD] + (99).to_bytes(2, "little") + image[GOLD + 2:]
-        self.assertEqual(self.run_save(Session.exe, image), expected)
-        if LINUX:
-            self.assertEqual(self.run_save(Session.linux, image), expected)
+        return image[:GOLD] + (99).to_bytes(2, "little") + image[GOLD + 2:]
 
     def test_a_read_only_file_is_refused_and_kept(self):
         image = patterned_image()

@@ -1,0 +1,20 @@
+// The console calls that the Windows backend draws and reads with, gathered
+// in one table so that a test can stand in for the console: for the cells a
+// real console and wine's each make of a row, and for the records it reads.
+#pragma once
+
+#include <windows.h>
+
+struct windows_console_calls {
+    BOOL (*set_cursor_position)(HANDLE screen, COORD at);
+    BOOL (*set_text_attribute)(HANDLE screen, WORD attr);
+    BOOL (*write_text)(HANDLE screen, const wchar_t* text, DWORD size, DWORD* written);
+    BOOL (*set_cursor_info)(HANDLE screen, const CONSOLE_CURSOR_INFO* info);
+    BOOL (*set_mode)(HANDLE handle, DWORD mode);
+    BOOL (*read_input)(HANDLE input, INPUT_RECORD* records, DWORD size, DWORD* read);
+    BOOL (*peek_input)(HANDLE input, INPUT_RECORD* records, DWORD size, DWORD* read);
+    // True when input arrives within the time, false when the time is up.
+    bool (*wait_input)(HANDLE input, DWORD milliseconds);
+};
+
+extern windows_console_calls windows_console_ops;

@@ -1,0 +1,24 @@
+// One read of console input records as the editor's inputs, and pastes in it
+// where the console gives no sign of them.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "console/input_event.h"
+
+// Where a paste stands at the end of a read: it may go on in the next one
+// when the read filled the buffer.
+enum class paste_state { none, first_line, rest };
+
+// The inputs of count records: key events through key_event_input (a key held
+// down as often as it repeats), a change of the buffer's size as a resize. A
+// read of several characters with a line break among them is taken for pasted
+// text, as a typist's keys come one read each: its characters come as pasted
+// ones, up to its first line break; that and the characters after it are dropped.
+// An input method's confirmed text (key events of VK_PROCESSKEY) is typed
+// text, never counted for a paste nor marked as one. paste is the state the
+// previous read left (none unless it filled the buffer) and becomes this one's.
+std::vector<input_event> batch_inputs(const INPUT_RECORD* records, std::size_t count, paste_state& paste);

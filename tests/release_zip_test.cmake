@@ -1,0 +1,44 @@
+# Makes the release zip into WORK, unpacks it into an empty folder there and
+# runs the program in it under wine.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/unpacked")
+execute_process(COMMAND "${CPACK}" --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${status})")
+endif()
+set(folder zerariri-${VERSION}-windows-x64)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${WORK}/${folder}.zip" WORKING_DIRECTORY "${WORK}/unpacked"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${folder}.zip cannot be unpacked (${status})")
+endif()
+file(GLOB_RECURSE files RELATIVE "${WORK}/unpacked" "${WORK}/unpacked/*")
+list(SORT files)
+set(expected ${folder}/README.md ${folder}/zerariri.exe ${folder}/${MANUAL})
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "the zip holds\n  ${files}\nnot\n  ${expected}")
+endif()
+file(READ "${WORK}/unpacked/${folder}/${MANUAL}" manual)
+string(ASCII 8 backspace)
+if(NOT manual MATCHES "zerariri --export" OR manual MATCHES "${backspace}")
+  message(FATAL_ERROR "${MANUAL} is no readable manual page")
+endif()
+
+# A new wine prefix, as on a machine that never ran the program; wine says
+# that it made it on standard error, before what the program writes there.
+set(prefix "${WORK}/prefix")
+function(run_unpacked expected_status expected_out expected_err)
+  execute_process(COMMAND env "WINEPREFIX=${prefix}" "${WINE_RUN}" zerariri.exe ${ARGN}
+                  WORKING_DIRECTORY "${WORK}/unpacked/${folder}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err INPUT_FILE /dev/null)
+  string(REPLACE "\r" "" out "${out}")  # as execute_process may leave it or not
+  string(FIND "${err}" "${expected_err}" at)
+  if(NOT status EQUAL expected_status OR NOT out STREQUAL expected_out OR at EQUAL -1)
+    message(FATAL_ERROR "zerariri.exe ${ARGN} in the unpacked folder: status ${status}, out [${out}], err [${err}]")
+  endif()
+endfunction()
+run_unpacked(0 "zerariri ${VERSION}\n" "" --version)
+run_unpacked(2 "" "rida.ini: no such file" --check)
+execute_process(COMMAND env "WINEPREFIX=${prefix}" wineserver -k)
+file(REMOVE_RECURSE "${WORK}")

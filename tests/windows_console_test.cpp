@@ -1,0 +1,284 @@
+// The Windows backend against a console of the test's own: the cells both
+// kinds of console make of a row, and the input it reads.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/cp932.h"
+#include "console/windows_backend.h"
+#include "console/windows_console_calls.h"
+#include "console/windows_input_batch.h"
+
+namespace {
+
+const HANDLE INPUT = reinterpret_cast<HANDLE>(1), SCREEN = reinterpret_cast<HANDLE>(2);
+constexpr int COLS = 100, ROWS = 25;
+
+// A console: cells of characters and attributes, a cursor, records to read.
+// A Windows console gives a CJK character two cells (both holding it, as
+// ReadConsoleOutput reports them); wine's gives every character one.
+struct fake_console {
+    bool wide_is_two_cells = true;
+    std::vector<std::wstring> chars = std::vector<std::wstring>(ROWS, std::wstring(COLS, L' '));
+    std::vector<std::string> attrs = std::vector<std::string>(ROWS, std::string(COLS, '.'));
+    COORD cursor{0, 0};
+    WORD attr = 0;
+    std::wstring written;  // everything written, in order
+    std::deque<INPUT_RECORD> records;
+    DWORD input_mode = 0, screen_mode = 0;
+    bool vt_input_refused = false;
+};
+fake_console* console = nullptr;
+
+bool two_cells(wchar_t c) { return c >= 0x3000 && !(c >= 0xFF61 && c <= 0xFF9F); }
+
+const windows_console_calls fake_calls = {
+    [](HANDLE, COORD at) {
+        console->cursor = at;
+        return TRUE;
+    },
+    [](HANDLE, WORD attr) {
+        console->attr = attr;
+        return TRUE;
+    },
+    [](HANDLE, const wchar_t* text, DWORD size, DWORD* written) {
+        console->written.append(text, size);
+        for (DWORD i = 0; i < size; ++i) {
+            const int cells = console->wide_is_two_cells && two_cells(text[i]) ? 2 : 1;
+            for (int n = 0; n < cells && console->cursor.X < COLS; ++n, ++console->cursor.X) {
+                console->chars[console->cursor.Y][console->cursor.X] = text[i];
+                console->attrs[console->cursor.Y][console->cursor.X] = static_cast<char>('0' + console->attr);
+            }
+        }
+        *written = size;
+        return TRUE;
+    },
+    [](HANDLE, const CONSOLE_CURSOR_INFO*) { return TRUE; },
+    [](HANDLE handle, DWORD mode) {
+        if (handle == INPUT && (mode & ENABLE_VIRTUAL_TERMINAL_INPUT) && console->vt_input_refused) return FALSE;
+        (handle == INPUT ? console->input_mode : console->screen_mode) = mode;
+        return TRUE;
+    },
+    [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
+        *read = 0;
+        for (; *read < size && !console->records.empty(); ++*read) {
+            out[*read] = console->records.front();
+            console->records.pop_front();
+        }
+        return TRUE;
+    },
+    [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
+        *read = size > 0 && !console->records.empty() ? 1 : 0;
+        if (*read == 1) out[0] = console->records.front();
+        return TRUE;
+    },
+    [](HANDLE, DWORD) { return !console->records.empty(); },
+};
+
+INPUT_RECORD key(wchar_t ch, WORD vk = 0, BOOL down = TRUE) {
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent.bKeyDown = down;
+    r.Event.KeyEvent.wRepeatCount = 1;
+    r.Event.KeyEvent.wVirtualKeyCode = vk;
+    r.Event.KeyEvent.uChar.UnicodeChar = ch;
+    return r;
+}
+
+// Each character as a key pressed and released, as a console gives typed or pasted text.
+std::vector<INPUT_RECORD> typed(std::wstring_view text, WORD vk = 0) {
+    std::vector<INPUT_RECORD> records;
+    for (const wchar_t c : text) {
+        records.push_back(key(c, vk));
+        records.push_back(key(c, vk, FALSE));
+    }
+    return records;
+}
+
+class windows_console : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = windows_console_ops;
+        windows_console_ops = fake_calls;
+        console = &fake;
+    }
+    void TearDown() override {
+        windows_console_ops = saved;
+        console = nullptr;
+    }
+    void queue(const std::vector<INPUT_RECORD>& records) { fake.records.insert(fake.records.end(), records.begin(), records.end()); }
+    void queue(std::wstring_view text) { queue(typed(text)); }
+
+    fake_console fake;
+    windows_console_calls saved{};
+};
+
+// A row with kanji, half-width kana and symbols that code page 932 holds in
+// two bytes but a console draws one cell wide, another attribute on the last of them.
+TEST_F(windows_console, both_consoles_get_a_row_in_its_columns) {
+    screen_model m;
+    model_reset(m, ROWS);
+    m.caret_row = 3;
+    model_write(m, cp932("a奥羽ｱｲ│α○>x"));
+    for (int col = 0; col < SCREEN_COLS; ++col) m.row(3)[col].attr = col == 11 || col == 12 ? 0x07 : BLANK_ATTR;
+    m.caret_col = 12;
+    struct branch {
+        bool wide_is_two_cells;
+        std::wstring chars;
+        std::string attrs;
+        SHORT caret;
+    };
+    const branch branches[] = {
+        // Windows: each byte column is a cell; a symbol drawn one cell wide is followed by a blank.
+        {true, L"a奥奥羽羽ｱｲ│ α ○ >x", "3333333333377333333333", 12},
+        // wine: a wide character is one cell, which the terminal shows in two columns.
+        {false, L"a奥羽ｱｲ│ α ○ >x", "3333333337733333333333", 10},
+    };
+    for (const branch& b : branches) {
+        SCOPED_TRACE(b.wide_is_two_cells ? "two cells" : "one cell");
+        fake = {};
+        fake.wide_is_two_cells = b.wide_is_two_cells;
+        m.dirty_rows.assign(ROWS, true);
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, !b.wide_is_two_cells);
+        backend.present(m);
+        EXPECT_EQ(fake.chars[3].substr(0, b.chars.size()), b.chars);
+        EXPECT_EQ(fake.chars[3].substr(b.chars.size(), SCREEN_COLS - 14), std::wstring(SCREEN_COLS - 14, L' '));
+        EXPECT_EQ(fake.attrs[3].substr(0, b.attrs.size()), b.attrs);
+        EXPECT_EQ(fake.cursor.Y, 3);
+        EXPECT_EQ(fake.cursor.X, b.caret);
+    }
+}
+
+struct batch_case {
+    const char* what;
+    std::vector<INPUT_RECORD> records;
+    std::wstring inputs;  // the characters that come, a pasted one as itself after '~'
+};
+
+std::wstring shown(const std::vector<input_event>& inputs) {
+    std::wstring text;
+    for (const input_event& e : inputs) {
+        if (e.kind != input_event::type::character) {
+            text += L'#';
+            continue;
+        }
+        if (e.pasted) text += L'~';
+        text += e.ch;
+    }
+    return text;
+}
+
+template <class... Parts>
+std::vector<INPUT_RECORD> joined(const Parts&... parts) {
+    std::vector<INPUT_RECORD> all;
+    (all.insert(all.end(), parts.begin(), parts.end()), ...);
+    return all;
+}
+
+TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
+    const batch_case cases[] = {
+        {"a pasted line and more", typed(L"12\r34"), L"~1~2"},
+        {"a pasted line with LF", typed(L"奥羽\nx"), L"~奥~羽"},
+        {"fast typing without a line break", typed(L"abc"), L"abc"},
+        {"a pasted 1 and its line break", typed(L"1\r"), L"~1"},
+        {"one key", typed(L"1"), L"1"},
+        {"Enter", typed(L"\r", VK_RETURN), L"\r"},
+        {"Esc and Enter at once", typed(L"\x1b\ry"), L"~\x1b"},
+        {"an input method's text and Enter", joined(typed(L"奥羽", VK_PROCESSKEY), typed(L"\r", VK_RETURN)), L"奥羽\r"},
+        {"an input method's text in a paste stays typed", joined(typed(L"奥", VK_PROCESSKEY), typed(L"ab\rc")),
+         L"奥~a~b"},
+        {"a key among pasted text stays a key", joined(typed(L"ab"), std::vector{key(0, VK_UP)}, typed(L"\rc")),
+         L"~a~b#"},
+        {"a held key repeated", {[] { INPUT_RECORD r = key(L'x'); r.Event.KeyEvent.wRepeatCount = 3; return r; }()},
+         L"xxx"},
+    };
+    for (const batch_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paste_state paste = paste_state::none;
+        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste)), c.inputs);
+    }
+}
+
+TEST(WindowsInputBatch, APasteGoesOnIntoTheNextRead) {
+    const std::vector<INPUT_RECORD> first = typed(L"abc"), rest = typed(L"de\rfg");
+    paste_state paste = paste_state::first_line;
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"~a~b~c");
+    EXPECT_EQ(paste, paste_state::first_line);
+    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste)), L"~d~e");
+    EXPECT_EQ(paste, paste_state::rest);
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"");
+}
+
+// Through the backend: one read is one batch, and the next starts afresh.
+TEST_F(windows_console, a_paste_is_one_read) {
+    windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+    queue(L"ab\rcd");
+    EXPECT_TRUE(backend.input_waiting());
+    std::wstring got;
+    for (int i = 0; i < 2; ++i) {
+        const input_event e = backend.next_input();
+        EXPECT_TRUE(e.pasted);
+        got += e.ch;
+    }
+    EXPECT_EQ(got, L"ab");
+    EXPECT_FALSE(backend.input_waiting());
+    queue(L"\r");
+    const input_event enter = backend.next_input();
+    EXPECT_EQ(enter.ch, L'\r');
+    EXPECT_FALSE(enter.pasted);
+}
+
+// The console is asked, and its keys read as a terminal's sequences only
+// where it says that bracketed paste is on.
+TEST_F(windows_console, virtual_terminal_input_only_where_the_console_says_paste_is_marked) {
+    constexpr DWORD KEYS = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT, SCREEN_MODE = ENABLE_PROCESSED_OUTPUT;
+    struct probe_case {
+        const char* what;
+        bool vt_input_refused;
+        std::wstring answer;
+        bool vt;
+    };
+    const probe_case cases[] = {
+        {"bracketed paste set", false, L"\x1b[?2004;1$y\x1b[?61;6;7;22;23;24;28;32;42c", true},
+        {"bracketed paste permanently set", false, L"\x1b[?2004;3$y\x1b[?1;0c", true},
+        {"the mode not known", false, L"\x1b[?2004;0$y\x1b[?61c", false},
+        {"no answer to the mode, only to DA1", false, L"\x1b[?1;0c", false},
+        {"no answer at all", false, L"", false},
+        {"no virtual-terminal input", true, L"", false},
+    };
+    for (const probe_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = {};
+        fake.vt_input_refused = c.vt_input_refused;
+        queue(c.answer);
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+        EXPECT_EQ(backend.use_vt_input(KEYS, SCREEN_MODE), c.vt);
+        if (!c.vt_input_refused) {
+            EXPECT_EQ(fake.written.substr(0, 8), L"\x1b[?2004h");
+        }
+        EXPECT_EQ(fake.input_mode, c.vt ? KEYS | ENABLE_VIRTUAL_TERMINAL_INPUT : c.vt_input_refused ? 0 : KEYS);
+        if (!c.vt && !c.vt_input_refused) {
+            EXPECT_EQ(fake.screen_mode, SCREEN_MODE);
+            EXPECT_TRUE(fake.written.ends_with(L"\x1b[?2004l"));
+        }
+        if (!c.vt) continue;
+        // Keys as sequences, a paste between its markers: typed up to its line break.
+        queue(L"\x1b[A\x1b[200~5奥\r6\x1b[201~x");
+        EXPECT_EQ(backend.next_input().key, special_key::up);
+        std::wstring pasted;
+        for (int i = 0; i < 2; ++i) {
+            const input_event e = backend.next_input();
+            EXPECT_TRUE(e.pasted);
+            pasted += e.ch;
+        }
+        EXPECT_EQ(pasted, L"5奥");
+        const input_event x = backend.next_input();
+        EXPECT_EQ(x.ch, L'x');
+        EXPECT_FALSE(x.pasted);
+    }
+}
+
+}  // namespace
