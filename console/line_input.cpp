@@ -26,6 +26,18 @@ std::size_t last_char_size(const char* line, std::size_t size) {
     return last;
 }
 
+// A line that runs on into the row below takes that row whole, or what stood
+// there (the status line) would show behind it. Its last column stays: text
+// written there on the last row would move the whole screen up.
+void clear_row_below() {
+    const screen_model& s = console_screen();
+    const int col = s.caret_col, row = s.caret_row;
+    if (row >= screen_last_row()) return;
+    set_cursor(0, row + 1);
+    put_text(std::string(SCREEN_COLS - 1, ' '));
+    set_cursor(col, row);
+}
+
 void erase_back(std::size_t bytes) {
     cursor_back(static_cast<int>(bytes));
     put_text(std::string(bytes, ' '));
@@ -68,6 +80,7 @@ bool read_line(char (&buffer)[LINE_BUFFER_SIZE]) {
                 }
                 std::copy(bytes, bytes + n, buffer + size);
                 size += n;
+                if (console_screen().caret_col + n >= SCREEN_COLS) clear_row_below();
                 put_text({bytes, static_cast<std::size_t>(n)});
                 continue;
             }

@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "data/entry_rules.h"
 #include "data/fields.h"
+#include "editor/status_line.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 
@@ -53,8 +54,9 @@ void edit_cell() {
     const int f = cursor_col, r = cursor_row;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE];
-    do {
+    for (;;) {
         blank_prompt(PROMPT_BLANK);
+        show_status(&field);
         set_cursor(0, prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();
@@ -63,9 +65,12 @@ void edit_cell() {
         // The end of input cancels, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
             blank_prompt(PROMPT_BLANK);
+            show_status();
             return;
         }
-    } while (!fits(field, line));
+        if (fits(field, line)) break;
+        console_bell();  // and the prompt again; the status line says what fits
+    }
 
     if (field.kind == field_kind::name) {
         store_name(f, r, line);
@@ -74,4 +79,5 @@ void edit_cell() {
     }
     blank_prompt(STORED_BLANK);
     draw_row(r);
+    show_status();
 }

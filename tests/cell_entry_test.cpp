@@ -137,18 +137,19 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
         restart();
         edit(c.field, 0);
         for (const std::string& line : c.lines) backend.line(line);
+        const std::string typing_status = status_row(&field_table[c.field]);  // with nothing changed yet
         run();
         std::size_t prompts = 0;
         for (const screen_model& s : backend.waits) {
             if (!s.cursor_visible || s.caret_col != 20 || s.caret_row != 23) continue;  // a prompt, just shown
             ++prompts;
             EXPECT_EQ(row_bytes(s, 23, 20, 79), std::string(60, ' ')) << c.lines[0];
-            EXPECT_EQ(row_bytes(s, 24), blank_row) << c.lines[0];
+            EXPECT_EQ(row_bytes(s, 24), typing_status) << c.lines[0];
         }
         EXPECT_EQ(prompts, c.lines.size()) << c.lines[0];
         const screen_model& after = after_entry();
         EXPECT_EQ(row_bytes(after, 23), blank_row) << c.lines[0];
-        EXPECT_EQ(row_bytes(after, 24), blank_row) << c.lines[0];
+        EXPECT_EQ(row_bytes(after, 24), status_row()) << c.lines[0];
     }
     EXPECT_EQ(std::int16_t{province_table[0].rice}, 42);
 }
@@ -183,7 +184,7 @@ TEST_F(CellEntry, LineStopsAt99Bytes) {
     backend.press(special_key::backspace).line("");
     backend.line("/");
     run();
-    EXPECT_EQ(backend.bells, 2);
+    EXPECT_EQ(backend.bells, 3);  // the two characters, then the line: 99 bytes are no province name
     const screen_model& s = backend.waits.at(101);  // 99 bytes typed and two refused
     EXPECT_EQ(row_bytes(s, 23, 20, 79) + row_bytes(s, 24, 0, 38), std::string(98, '1') + "2");
 }
