@@ -42,6 +42,7 @@ else()
     console/terminal_locale.cpp
     console/terminal_probe.cpp
     console/terminal_restore.cpp
+    data/backup_file.cpp
     data/file_calls.cpp
     data/file_lookup.cpp
     data/file_read.cpp

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "data/backup_file.h"
 #include "data/file_calls.h"
 #include "data/file_lookup.h"
 
@@ -31,7 +32,8 @@ bool refuses(int error) { return error == EPERM || error == EACCES || error == E
 // The temporary file a signal handler must remove: a descriptor of its folder
 // and its name there, or -1 while there is none.
 volatile std::sig_atomic_t unfinished_dir = -1;
-char unfinished_name[sizeof TEMP_PREFIX + TEMP_LETTERS];
+char unfinished_name[TEMP_NAME_SIZE];
+static_assert(TEMP_NAME_SIZE == sizeof TEMP_PREFIX + TEMP_LETTERS);
 
 // Held around giving the new file a name and noting that name, so that no
 // signal can end the program between the two.
@@ -49,6 +51,8 @@ struct new_file {
     char name[sizeof unfinished_name] = "";  // empty while it has none
 };
 
+}  // namespace
+
 void make_temp_name(char* name) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static unsigned long long state = 0;
@@ -61,6 +65,8 @@ void make_temp_name(char* name) {
         name[sizeof TEMP_PREFIX - 1 + i] = letters[bits % (sizeof letters - 1)];
     }
 }
+
+namespace {
 
 void note_unfinished(int dir, const char* name) {
     std::snprintf(unfinished_name, sizeof unfinished_name, "%s", name);
@@ -150,7 +156,11 @@ attempt put_new_file(int dir, const std::string& name, const struct stat* old, s
         file_ops.close(std::exchange(file.fd, -1)) != 0) {
         return discard(dir, file, attempt::failed);
     }
-    if (file_ops.renameat(dir, file.name, dir, name.c_str()) != 0) {
+    pending_backup backup;
+    if (old != nullptr) start_backup(dir, name.c_str(), *old, backup);
+    const bool renamed = file_ops.renameat(dir, file.name, dir, name.c_str()) == 0;
+    finish_backup(dir, name.c_str(), backup, renamed);
+    if (!renamed) {
         return discard(dir, file, refuses(errno) ? attempt::refused : attempt::failed);
     }
     unfinished_dir = -1;
@@ -205,4 +215,5 @@ write_result write_file(const char* name, std::string_view bytes) {
 void remove_unfinished_file() {
     const int dir = unfinished_dir;
     if (dir >= 0) unlinkat(dir, unfinished_name, 0);
+    remove_unfinished_backup();
 }
