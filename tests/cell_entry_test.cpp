@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ TEST_F(CellEntry, NumbersInRangeAreStoredOthersAskedAgain) {
         edit(11, 4).line(c.line).line("5");
         run();
         EXPECT_EQ(std::int16_t{daimyo_table[4].charisma}, c.accepted ? c.value : 5) << '"' << c.line << '"';
+        // A refused line rings, as does a tab, which is no text.
+        const int tabs = static_cast<int>(std::count(c.line, c.line + std::strlen(c.line), '\t'));
+        EXPECT_EQ(backend.bells, (c.accepted ? 0 : 1) + tabs) << '"' << c.line << '"';
     }
 }
 
