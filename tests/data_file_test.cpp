@@ -250,6 +250,31 @@ TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
     EXPECT_EQ(st.st_uid, NOBODY);
     EXPECT_EQ(st.st_gid, NOGROUP);
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    // The backup is the old file itself: its owner, group and bits.
+    ASSERT_EQ(stat("rida.ini~", &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_mode & 07777, 06754u);
+    EXPECT_EQ(st.st_uid, NOBODY);
+}
+
+// One generation: the file the last save replaced, whatever stood at rida.ini~
+// before, a link included, which is replaced and not followed.
+TEST_F(data_file, each_save_keeps_the_file_it_replaced_as_the_one_backup) {
+    write_bytes("victim", "theirs");
+    fs::create_symlink("victim", "rida.ini~");
+    const std::string first = patterned_image();
+    write_bytes("rida.ini", first);
+    save_typing("1");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status("rida.ini~")));
+    EXPECT_EQ(read_bytes("rida.ini~"), first);
+    EXPECT_EQ(read_bytes("victim"), "theirs");
+
+    province_table[3].gold = 500;
+    const std::string second = read_bytes("rida.ini");
+    save_typing("1");
+    EXPECT_EQ(read_bytes("rida.ini~"), second);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~", "victim"}));
 }
 
 // What must hold of the old file after a save.

@@ -381,6 +381,15 @@ TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
 
 // The import saves as s does: a step of the save that fails leaves the old
 // file as it was, with nothing beside it, and says so.
+TEST_F(TextCommands, ImportKeepsTheFileItReplacedAsABackup) {
+    const std::string image = crafted_image();
+    write_bytes("rida.ini", image);
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    EXPECT_EQ(run({"--import", "one.csv"}).status, 0);
+    EXPECT_EQ(read_bytes("rida.ini~"), image);
+    EXPECT_NE(read_bytes("rida.ini"), image);
+}
+
 TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
     const std::string image = crafted_image();
     write_bytes("rida.ini", image);
