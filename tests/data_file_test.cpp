@@ -177,7 +177,9 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
         // A save that replaced the file kept it as it was.
         const std::set<std::string> names = c.writes ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
         EXPECT_EQ(names_in("."), names);
-        if (c.writes) EXPECT_EQ(read_bytes("rida.ini~"), old);
+        if (c.writes) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
         fs::remove("rida.ini~");
     }
 }
@@ -216,7 +218,9 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         // The backup stands beside the file that the link leads to.
         std::set<std::string> expected = {fs::path(c.target).filename().string()};
         if (c.target_exists) expected.insert(fs::path(c.target).filename().string() + "~");
-        if (c.target_exists) EXPECT_EQ(read_bytes(std::string(c.target) + "~"), patterned_image());
+        if (c.target_exists) {
+            EXPECT_EQ(read_bytes(std::string(c.target) + "~"), patterned_image());
+        }
         if (c.second_link != nullptr) expected.insert("hop");
         EXPECT_EQ(names_in("real"), expected);
         EXPECT_EQ(names_in("."), (std::set<std::string>{"real", "rida.ini"}));
@@ -407,7 +411,9 @@ TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
         if (c.hard_link) names.insert("other.ini");
         if (c.backup) names.insert("rida.ini~");
         EXPECT_EQ(names_in("."), names);
-        if (c.backup) EXPECT_EQ(read_bytes("rida.ini~"), old);
+        if (c.backup) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
         const std::string now = read_bytes("rida.ini");
         if (c.file != afterwards::any) {
             EXPECT_EQ(now, c.file == afterwards::kept ? old : tables_image());
