@@ -49,7 +49,9 @@ void end_abruptly() {
     restore_console();
     remove_unfinished_file();
     DWORD written = 0;
-    if (!note.empty()) WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
+    if (!note.empty()) {
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
+    }
 }
 
 // Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as
