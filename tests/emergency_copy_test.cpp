@@ -1,6 +1,8 @@
 // The emergency copy as the program writes it on a signal or at the end of its input.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,7 +57,9 @@ TEST_F(EmergencyCopy, APlantedLinkInAStickySharedFolderIsNotFollowed) {
     ASSERT_EQ(chmod("shared", 01777), 0);
     write_bytes("victim", "theirs");
     fs::create_symlink("../victim", "shared/rida.ini.save");
-    if (geteuid() == 0) ASSERT_EQ(lchown("shared/rida.ini.save", 65534, 65534), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown("shared/rida.ini.save", 65534, 65534), 0);  // another user's
+    }
     ASSERT_EQ(chdir("shared"), 0);
     province_table[0].gold = 500;
     const std::string note(write_emergency_copy());
@@ -65,12 +69,28 @@ TEST_F(EmergencyCopy, APlantedLinkInAStickySharedFolderIsNotFollowed) {
     EXPECT_EQ(read_bytes("shared/rida.ini.save.1"), tables_image());
 }
 
+// Root writes into any folder, so the copy is tried as nobody.
 TEST_F(EmergencyCopy, AFolderThatTakesNoFileSaysTheChangesAreLost) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
     ASSERT_EQ(chmod(".", 0555), 0);
     province_table[0].gold = 500;
-    const std::string note(write_emergency_copy());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        const std::string_view note = write_emergency_copy();
+        _exit(write(fds[1], note.data(), note.size()) == static_cast<ssize_t>(note.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string note;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) note.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
     ASSERT_EQ(chmod(".", 0755), 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an unprivileged user";
     EXPECT_EQ(note, "zerariri: rida.ini.save: cannot be written; the unsaved changes are lost\n");
     EXPECT_EQ(names_in("."), std::set<std::string>{});
 }
