@@ -19,10 +19,11 @@ const source_text built_in_beside_file = {"内蔵データ(%s未読込 /lで読�
 const source_text built_in = {"内蔵データ", "内蔵データ"};
 const source_text from_file = {"%s", "%s"};
 
+// The data file's name goes in as the bytes it has.
 std::string with_file_name(const char* format) {
-    std::string text = format;
+    std::string text = cp932(format);
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, DATA_FILE_NAME);
-    return cp932(text);
+    return text;
 }
 
 const source_text& source() {
