@@ -1,6 +1,6 @@
 # What differs between the systems zerariri is built for: the files that
-# implement console/terminal.h, console/cp932_convert.h, data/file_read.h and
-# data/file_write.h, and what they link with (the interface library
+# implement console/terminal.h, console/cp932_convert.h, data/file_read.h,
+# data/file_write.h and data/new_file.h, and what they link with (the interface library
 # platform_libraries).
 add_library(platform_libraries INTERFACE)
 if(WIN32)
@@ -15,6 +15,7 @@ if(WIN32)
     console/windows_restore.cpp
     data/file_read_windows.cpp
     data/file_write_windows.cpp
+    data/new_file_windows.cpp
     data/windows_file_calls.cpp
     data/windows_path.cpp
   )
@@ -45,11 +46,13 @@ else()
     console/terminal_locale.cpp
     console/terminal_probe.cpp
     console/terminal_restore.cpp
+    data/backup_file.cpp
     data/file_attributes.cpp
     data/file_calls.cpp
     data/file_lookup.cpp
     data/file_read.cpp
     data/file_write.cpp
+    data/new_file.cpp
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)

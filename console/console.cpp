@@ -88,6 +88,8 @@ void console_repaint() {
 
 void put_text(std::string_view bytes) { model_write(screen, bytes); }
 
+void paint_cells(int col, int row, int count, std::uint8_t attr) { model_paint(screen, col, row, count, attr); }
+
 input_event console_next_input() {
     if (input_ended) return input_event::end();
     backend->present(screen);
@@ -112,6 +114,8 @@ int console_getch() {
         if (key_scan(word) != 0) return key_scan(word);
     }
 }
+
+bool console_input_ended() { return input_ended; }
 
 void wait_ticks(int n) {
     backend->present(screen);

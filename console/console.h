@@ -44,6 +44,8 @@ void console_repaint();
 
 // Text at the cursor, by the screen's text rules.
 void put_text(std::string_view bytes);
+// Gives count cells from (col, row) on the attribute; text leaves attributes as they are.
+void paint_cells(int col, int row, int count, std::uint8_t attr);
 
 // True when a keystroke is waiting; does not take it.
 bool key_ready();
@@ -52,6 +54,9 @@ std::uint16_t key_read();
 // Waits for a character without echo: a key without a character code gives its
 // scan code. Returns -1 once input has ended.
 int console_getch();
+// True once input has ended (the end of the file, a hang-up): from then on
+// every key reads as Esc.
+bool console_input_ended();
 // Returns when the 18.2 Hz clock tick has changed n times.
 void wait_ticks(int n);
 void console_bell();

@@ -42,6 +42,15 @@ int caret_position() {
     return s.caret_row * SCREEN_COLS + s.caret_col;
 }
 
+// A line that runs on into the row below takes that row whole, or what stood
+// there (the status line) would show behind it. Its last column stays: text
+// written there on the last row would move the whole screen up.
+void clear_row_below(int row) {
+    if (row >= screen_last_row()) return;
+    set_cursor(0, row + 1);
+    put_text(std::string(SCREEN_COLS - 1, ' '));
+}
+
 // Shows the line as it now is, where it showed as it was (shown_cursor and
 // shown_size): its text, blanks over what it no longer holds, and the caret
 // at its cursor. A control byte (only a recalled value can hold one) shows as
@@ -53,6 +62,7 @@ void show(const line_state& l, std::size_t shown_cursor, std::size_t shown_size)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
     if (shown_size > text.size()) text.append(shown_size - text.size(), ' ');
+    if (start % SCREEN_COLS + static_cast<int>(text.size()) >= SCREEN_COLS) clear_row_below(start / SCREEN_COLS);
     move_caret(start);
     put_text(text);
     move_caret(start + static_cast<int>(l.cursor));

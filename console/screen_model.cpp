@@ -62,6 +62,14 @@ void model_scroll_down(screen_model& m, int top, int bottom) {
     blank_row(m, top);
 }
 
+void model_paint(screen_model& m, int col, int row, int count, std::uint8_t attr) {
+    for (int at = row * SCREEN_COLS + col; count > 0 && at < m.rows * SCREEN_COLS; ++at, --count) {
+        if (at < 0) continue;
+        m.cells[at].attr = attr;
+        model_touch_rows(m, at / SCREEN_COLS, at / SCREEN_COLS);
+    }
+}
+
 void model_clear(screen_model& m, int bottom) {
     for (int r = 0; r <= bottom; ++r) blank_row(m, r);
 }

@@ -10,6 +10,7 @@
 constexpr int SCREEN_COLS = 80;
 constexpr std::uint8_t BLANK_ATTR = 0x03;    // cyan on black
 constexpr std::uint8_t INITIAL_ATTR = 0x07;  // the PC's grey on black before anything is blanked
+constexpr std::uint8_t CHANGED_ATTR = 0x0E;  // bright yellow on black: bold where a terminal has no colours
 
 struct cell {
     unsigned char ch;
@@ -41,6 +42,9 @@ void model_write(screen_model& m, std::string_view bytes);
 // Moves rows top..bottom up (or down) one line; the freed row is blanked.
 void model_scroll_up(screen_model& m, int top, int bottom);
 void model_scroll_down(screen_model& m, int top, int bottom);
+// Gives count cells from (col, row) on the attribute, wrapping as text does,
+// up to the last row.
+void model_paint(screen_model& m, int col, int row, int count, std::uint8_t attr);
 // Blanks rows 0..bottom.
 void model_clear(screen_model& m, int bottom);
 // The bytes of one row.

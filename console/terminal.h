@@ -22,6 +22,11 @@ void use_utf8_arguments(int& argc, char**& argv);
 console_backend* start_terminal(std::string& error);
 // Gives the terminal back as the user had it; safe to call more than once.
 void stop_terminal();
+// What a signal that ends the program (on Windows: Ctrl-C, Ctrl-Break, closing
+// the window, a crash) runs before the terminal is given back; the text it
+// returns goes to standard error after. On Linux it runs in a signal handler,
+// so it may make only async-signal-safe calls. nullptr runs nothing.
+void on_ending_signal(std::string_view (*hook)());
 // Text in the charset that text leaves the program in (see cp932_to_locale)
 // to out, in the form the user's terminal shows. False when it could not be written.
 bool print_text(std::FILE* out, std::string_view text);

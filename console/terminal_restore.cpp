@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/terminal.h"
 #include "console/terminal_probe.h"
 #include "data/file_write.h"
 
@@ -42,6 +43,7 @@ constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 struct sigaction curses_stop {};
+std::string_view (*volatile ending_hook)() = nullptr;
 
 void append(byte_string& to, std::string_view value) {
     if (to.size + value.size() > sizeof to.bytes) return;
@@ -108,6 +110,8 @@ void send_without_waiting(const byte_string& s) {
 
 void end_from_signal(int sig) {
     remove_unfinished_file();
+    const auto hook = ending_hook;
+    const std::string_view note = hook != nullptr ? hook() : std::string_view{};
     if (!restored) {
         restored = 1;
         send_without_waiting(reset);
@@ -115,6 +119,7 @@ void end_from_signal(int sig) {
         if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, note.data(), note.size());
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -158,6 +163,8 @@ void terminal_restore_ready() {
         sigaction(SIGTSTP, &action, nullptr);
     }
 }
+
+void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
 
 void send_to_terminal(std::string_view bytes) {
     while (!bytes.empty()) {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/terminal.h"
 #include "data/file_write.h"
 
 namespace {
@@ -43,24 +44,36 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
+std::string_view (*volatile ending_hook)() = nullptr;
+
+// On every way out that does not ask: the hook's emergency copy, the console
+// given back, the save's new file removed, and the hook's line.
+void end_abruptly() {
+    const auto hook = ending_hook;
+    const std::string_view note = hook != nullptr ? hook() : std::string_view{};
+    restore_console();
+    remove_unfinished_file();
+    DWORD written = 0;
+    if (!note.empty()) {
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
+    }
+}
+
 // Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as
 // Windows' own handler does (wine's ends it with status 0).
 BOOL WINAPI on_console_event(DWORD event) {
-    restore_console();
-    remove_unfinished_file();
+    end_abruptly();
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
-    restore_console();
-    remove_unfinished_file();
+    end_abruptly();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 void on_abort(int sig) {
-    restore_console();
-    remove_unfinished_file();
+    end_abruptly();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -79,6 +92,7 @@ void install_console_restore(const console_state& state) {
 }
 
 void note_bracketed_paste(bool on) { bracketed_paste = on; }
+void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
 
 void restore_console() {
     if (installed) InitOnceExecuteOnce(&restore_once, restore_now, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 #include "editor/view_state.h"
 
@@ -79,7 +80,11 @@ std::string cannot_read_line(const char* name) { return visible_text(name) + cp9
 
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
 
-bool load_data() { return load_image(file_name, read_file, stdout); }
+bool load_data() {
+    if (!load_image(file_name, read_file, stdout)) return false;
+    set_table_origin(table_source::data_file);
+    return true;
+}
 
 bool load_image(const char* name, bool (*read)(const char*, std::string&, std::size_t), std::FILE* out) {
     // Read whole before either table changes; bytes past the image are not looked at.
@@ -99,6 +104,7 @@ bool load_image(const char* name, bool (*read)(const char*, std::string&, std::s
 void save_data() {
     if (file_exists(file_name) && !overwrite_confirmed()) return;
     const write_result result = write_file(file_name, tables_image());
+    if (result == write_result::written) set_table_origin(table_source::data_file);
     set_cursor(0, prompt_row);
     put_text(outcome_message(result));
     wait_ticks(10);

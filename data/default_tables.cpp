@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/cp932.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 
 province province_table[ENTRY_COUNT];
@@ -93,4 +94,5 @@ void set_default_tables() {
         m.combat = e.combat;
         m.charisma = e.charisma;
     }
+    set_table_origin(table_source::built_in);
 }

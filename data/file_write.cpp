@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "data/backup_file.h"
 #include "data/file_attributes.h"
 #include "data/file_calls.h"
 #include "data/file_lookup.h"
@@ -37,7 +38,8 @@ bool refuses(int error) { return error == EPERM || error == EACCES || error == E
 // The temporary file a signal handler must remove: a descriptor of its folder
 // and its name there, or -1 while there is none.
 volatile std::sig_atomic_t unfinished_dir = -1;
-char unfinished_name[sizeof TEMP_PREFIX + TEMP_LETTERS];
+char unfinished_name[TEMP_NAME_SIZE];
+static_assert(TEMP_NAME_SIZE == sizeof TEMP_PREFIX + TEMP_LETTERS);
 
 // Held around giving the new file a name and noting that name, so that no
 // signal can end the program between the two.
@@ -103,6 +105,7 @@ bool hold_lock(new_file& file) {
     file.lock = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
     return file.lock >= 0;
 }
+}  // namespace
 
 void make_temp_name(char* name) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -116,6 +119,8 @@ void make_temp_name(char* name) {
         name[sizeof TEMP_PREFIX - 1 + i] = letters[bits % (sizeof letters - 1)];
     }
 }
+
+namespace {
 
 void note_unfinished(int dir, const char* name) {
     std::snprintf(unfinished_name, sizeof unfinished_name, "%s", name);
@@ -199,7 +204,6 @@ bool write_all(int fd, std::string_view bytes) {
 // is not used.
 attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes) {
     const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
-    remove_abandoned_files(dir);
     new_file file;
     if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
         return refuses(errno) ? attempt::refused : attempt::failed;
@@ -217,12 +221,29 @@ attempt put_new_file(int dir, const std::string& name, const found_file& found, 
         file_ops.close(std::exchange(file.fd, -1)) != 0) {
         return discard(dir, file, attempt::failed);
     }
-    if (file_ops.renameat(dir, file.name, dir, name.c_str()) != 0) {
+    pending_backup backup;
+    if (old != nullptr) {
+        // The backup's temporary name is another name of the old file: its lock
+        // tells a save beside this one that the name is not a dead writer's.
+        flock(found.fd, LOCK_EX | LOCK_NB);
+        start_backup(dir, name.c_str(), *old, backup);
+    }
+    const bool renamed = file_ops.renameat(dir, file.name, dir, name.c_str()) == 0;
+    finish_backup(dir, name.c_str(), backup, renamed);
+    if (!renamed) {
         return discard(dir, file, refuses(errno) ? attempt::refused : attempt::failed);
     }
     unfinished_dir = -1;
     if (file.lock >= 0) close(file.lock);
     return file_ops.fsync(dir) == 0 ? attempt::done : attempt::unsynced;
+}
+
+void sweep_folder(found_file& found) {
+    const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    remove_abandoned_files(dir);
+    close(dir);
+    if (found.fd >= 0) fstat(found.fd, &found.st);
 }
 
 attempt replace(const found_file& found, std::string_view bytes) {
@@ -260,6 +281,9 @@ write_result write_file(const char* name, std::string_view bytes) {
         // Out of descriptors, nothing was touched, but the file is not one the user may not write.
         return errno == EMFILE || errno == ENFILE ? write_result::cannot_write : write_result::cannot_open;
     }
+    // What writers killed outright left goes first: a backup on its way is
+    // another name of the file, which would count as one of its own below.
+    sweep_folder(found);
     // Other names of the file must go on seeing it.
     if (found.fd >= 0 && found.st.st_nlink > 1) return rewrite_in_place(found.fd, bytes);
     switch (replace(found, bytes)) {
@@ -278,4 +302,5 @@ write_result write_file(const char* name, std::string_view bytes) {
 void remove_unfinished_file() {
     const int dir = unfinished_dir;
     if (dir >= 0) unlinkat(dir, unfinished_name, 0);
+    remove_unfinished_backup();
 }

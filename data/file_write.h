@@ -2,6 +2,7 @@
 // contents go to a new file beside it, which then takes its name.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 enum class write_result {
@@ -35,3 +36,8 @@ write_result write_file(const char* name, std::string_view bytes);
 // handler of a signal that ends the program: it makes only async-signal-safe
 // calls.
 void remove_unfinished_file();
+
+// A name for a temporary file beside the file it stands in for: ".zerariri-"
+// and six letters or digits, with its terminator, into name.
+constexpr std::size_t TEMP_NAME_SIZE = 17;
+void make_temp_name(char* name);

@@ -95,8 +95,19 @@ void note_unfinished(HANDLE file, const std::wstring& temp) {
     unfinished_handle = file;
 }
 
+// A copy of the old file beside it, under a temporary name; empty where none could be made.
+std::wstring copy_for_backup(const std::wstring& target) {
+    for (int n = 0; n < TEMP_NAME_TRIES; ++n) {
+        const std::wstring name = temp_name(folder_of(target), n);
+        if (CopyFileW(target.c_str(), name.c_str(), TRUE)) return name;
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    return {};
+}
+
 // A new file beside the target, written and flushed, then moved over it with
-// the move written through.
+// the move written through. An old file is kept as NAME~ once the move has
+// taken its place; a failure to keep it does not fail the save.
 attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes) {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -112,10 +123,15 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
     unfinished_handle = INVALID_HANDLE_VALUE;
     const bool closed = windows_file_ops.close(file);
     bool moved = false;
+    std::wstring backup;
     if (flushed && closed) {
         const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
+        if (old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target);
         moved = retried_while_held([&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
+    }
+    if (!backup.empty() && (!moved || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str()))) {
+        retried_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
     }
     if (!moved) retried_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
     unfinished_name[0] = L'\0';

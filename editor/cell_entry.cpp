@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "data/entry_rules.h"
 #include "data/fields.h"
+#include "editor/status_line.h"
 #include "editor/table_screen.h"
 #include "editor/undo_history.h"
 #include "editor/view_state.h"
@@ -62,8 +63,9 @@ void edit_cell() {
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE];
     const std::string value = current_value(f, r);
-    do {
+    for (;;) {
         blank_prompt(PROMPT_BLANK);
+        show_status(&field);
         set_cursor(0, prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();
@@ -72,9 +74,12 @@ void edit_cell() {
         // The end of input cancels, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
             blank_prompt(PROMPT_BLANK);
+            show_status();
             return;
         }
-    } while (!fits(field, line));
+        if (fits(field, line)) break;
+        console_bell();  // and the prompt again; the status line says what fits
+    }
 
     std::string before(field_image(f, r));
     if (field.kind == field_kind::name) {
@@ -85,4 +90,5 @@ void edit_cell() {
     note_change(f, r, std::move(before));
     blank_prompt(STORED_BLANK);
     draw_row(r);
+    show_status();
 }

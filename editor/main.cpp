@@ -10,6 +10,7 @@
 #include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/tables.h"
+#include "editor/emergency_copy.h"
 #include "editor/table_screen.h"
 #include "editor/text_commands.h"
 #include "editor/usage.h"
@@ -80,8 +81,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     console_open(*terminal);
+    on_ending_signal(write_emergency_copy);
     run_table_screen();
+    on_ending_signal(nullptr);
+    // The end of input leaves without asking: what the table holds is kept beside the file.
+    const std::string_view note = console_input_ended() ? write_emergency_copy() : std::string_view{};
     console_close();
     stop_terminal();
-    return 0;
+    if (note.empty()) return 0;
+    std::fwrite(note.data(), 1, note.size(), stderr);
+    return 1;
 }

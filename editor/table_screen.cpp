@@ -9,9 +9,11 @@
 #include "console/key_word.h"
 #include "data/data_file.h"
 #include "data/fields.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/undo_history.h"
+#include "editor/status_line.h"
 #include "editor/view_state.h"
 
 std::int16_t view_top = 0;
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = FIELD_COUNT - 1;
+constexpr int ESC = 0x1B;
 
 // A name as the row shows it: no further than its 20-byte field, terminated or
 // not; a newline or carriage return shown as '?', or the rest of the row would
@@ -60,7 +63,13 @@ void append_right(std::string& row, std::string_view text, int width) {
     row += text;
 }
 
-std::string row_text(int i) {
+// Where each field's value stands in a row's bytes: its first byte and its size.
+struct value_span {
+    int at = 0, size = 0;
+};
+using row_values = value_span[FIELD_COUNT];
+
+std::string row_text(int i, row_values* values = nullptr) {
     char digits[8];  // any 16-bit number
     const auto number = [&digits](int n) {
         return std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
@@ -72,10 +81,14 @@ std::string row_text(int i) {
     for (int f = 0; f < FIELD_COUNT; ++f) {
         const field_def& field = field_table[f];
         row += '|';
+        const auto put = [&](std::string_view value) {
+            append_right(row, value, field.width);
+            if (values != nullptr) (*values)[f] = {static_cast<int>(row.size() - value.size()), static_cast<int>(value.size())};
+        };
         if (field.kind == field_kind::name) {
-            append_right(row, shown_name(stored_name(f, i)).text, field.width);
+            put(shown_name(stored_name(f, i)).text);
         } else {
-            append_right(row, number(stored_number(f, i)), field.width);
+            put(number(stored_number(f, i)));
         }
     }
     return row;
@@ -115,10 +128,28 @@ void put_marker(bool shown) {
     }
 }
 
+// Esc leaves at once where nothing would be lost; with unsaved changes it asks
+// first, as the save does before a file is replaced: 1 leaves, 2 or Esc stays.
+bool may_leave() {
+    static const std::string question = cp932("変更を保存せずに終了しますか？(Yes=1/No=2)");
+    if (console_input_ended() || !tables_changed()) return true;
+    set_cursor(0, prompt_row);
+    put_text(question);
+    for (;;) {
+        const int c = console_getch();
+        if (c == '1' || c < 0) return true;
+        if (c == '2' || c == ESC) break;
+    }
+    set_cursor(0, prompt_row);
+    put_text(std::string(question.size(), ' '));
+    return false;
+}
+
 void save_and_erase() {
     save_data();
     set_cursor(0, prompt_row);
     put_text(save_blank());
+    draw_table();  // a save leaves no value changed
 }
 
 void draw_screen() {
@@ -268,9 +299,17 @@ const std::string& header_text() {
     return text;
 }
 
+// Values that differ from where the table came from stand out: what a save would change.
 void draw_row(int i) {
-    set_cursor(0, screen_row(i));
-    put_text(row_text(i));
+    row_values values;
+    const std::string text = row_text(i, &values);
+    const int row = screen_row(i);
+    set_cursor(0, row);
+    put_text(text);
+    paint_cells(0, row, static_cast<int>(text.size()), BLANK_ATTR);
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
+    }
 }
 
 void draw_table() {
@@ -282,13 +321,14 @@ void draw_table() {
 void run_table_screen() {
     set_up_screen();
     for (;;) {
+        show_status();
         put_marker(true);
         const std::uint16_t key = key_read();
         // A resize while waiting may have moved the view; the marker goes with it.
         put_marker(false);
 
         act_on(key);
-        if (key == KEY_WORD_ESC) break;
+        if (key == KEY_WORD_ESC && may_leave()) break;
     }
     tear_down_screen();
 }

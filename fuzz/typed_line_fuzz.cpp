@@ -17,6 +17,7 @@
 #include "data/fields.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
+#include "editor/status_line.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
@@ -102,6 +103,7 @@ screen_model screen_after_entry(const table_snapshot& before, const table_snapsh
     set_cursor(0, prompt_row);
     put_text(std::string(stored ? STORED_BLANK : PROMPT_BLANK, ' '));
     if (stored) draw_row(cursor_row);
+    show_status();  // as every entry leaves it
     const screen_model screen = console_screen();
     console_close();
     return screen;

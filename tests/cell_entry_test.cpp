@@ -93,6 +93,9 @@ TEST_F(CellEntry, NumbersInRangeAreStoredOthersAskedAgain) {
         edit(11, 4).line(c.line).line("5");
         run();
         EXPECT_EQ(std::int16_t{daimyo_table[4].charisma}, c.accepted ? c.value : 5) << '"' << c.line << '"';
+        // A refused line rings, as does a tab, which is no text.
+        const int tabs = static_cast<int>(std::count(c.line, c.line + std::strlen(c.line), '\t'));
+        EXPECT_EQ(backend.bells, (c.accepted ? 0 : 1) + tabs) << '"' << c.line << '"';
     }
 }
 
@@ -164,18 +167,19 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
         restart();
         edit(c.field, 0);
         for (const std::string& line : c.lines) backend.line(line);
+        const std::string typing_status = status_row(&field_table[c.field]);  // with nothing changed yet
         run();
         std::size_t prompts = 0;
         for (const screen_model& s : backend.waits) {
             if (!s.cursor_visible || s.caret_col != 20 || s.caret_row != 23) continue;  // a prompt, just shown
             ++prompts;
             EXPECT_EQ(row_bytes(s, 23, 20, 79), std::string(60, ' ')) << c.lines[0];
-            EXPECT_EQ(row_bytes(s, 24), blank_row) << c.lines[0];
+            EXPECT_EQ(row_bytes(s, 24), typing_status) << c.lines[0];
         }
         EXPECT_EQ(prompts, c.lines.size()) << c.lines[0];
         const screen_model& after = after_entry();
         EXPECT_EQ(row_bytes(after, 23), blank_row) << c.lines[0];
-        EXPECT_EQ(row_bytes(after, 24), blank_row) << c.lines[0];
+        EXPECT_EQ(row_bytes(after, 24), status_row()) << c.lines[0];
     }
     EXPECT_EQ(std::int16_t{province_table[0].rice}, 42);
 }
@@ -210,7 +214,7 @@ TEST_F(CellEntry, LineStopsAt99Bytes) {
     backend.press(special_key::backspace).line("");
     backend.line("/");
     run();
-    EXPECT_EQ(backend.bells, 2);
+    EXPECT_EQ(backend.bells, 3);  // the two characters, then the line: 99 bytes are no province name
     const screen_model& s = backend.waits.at(101);  // 99 bytes typed and two refused
     EXPECT_EQ(row_bytes(s, 23, 20, 79) + row_bytes(s, 24, 0, 38), std::string(98, '1') + "2");
 }
@@ -263,7 +267,9 @@ TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
         backend.line("");
         run();
         const screen_model& typed = backend.waits.at(before_enter);
-        const std::string line = row_utf8(typed, 23, 20) + row_utf8(typed, 24);
+        // The row below holds the status line, or the rest of a line that ran on into it.
+        const bool ran_on = typed.row(23)[SCREEN_COLS - 1].ch != ' ';
+        const std::string line = row_utf8(typed, 23, 20) + (ran_on ? row_utf8(typed, 24) : "");
         EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.shown) << c.what;
         EXPECT_EQ(typed.caret_row * SCREEN_COLS + typed.caret_col, 23 * SCREEN_COLS + c.cursor) << c.what;
         EXPECT_TRUE(typed.cursor_visible) << c.what;

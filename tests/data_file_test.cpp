@@ -176,7 +176,13 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
         const std::string& shown = c.writes ? SAVED : QUESTION;
         EXPECT_EQ(prompt_start(shown), shown);
         EXPECT_EQ(sleeps, c.writes ? 1 : 0);
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        // A save that replaced the file kept it as it was.
+        const std::set<std::string> names = c.writes ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
+        EXPECT_EQ(names_in("."), names);
+        if (c.writes) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
+        fs::remove("rida.ini~");
     }
 }
 
@@ -209,7 +215,10 @@ TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini")));
         EXPECT_EQ(fs::read_symlink("rida.ini"), link);
         EXPECT_EQ(read_bytes(c.target), tables_image());
+        // The backup stands beside the file that the link leads to.
         std::set<std::string> expected = {fs::path(c.target).filename().string()};
+        expected.insert(fs::path(c.target).filename().string() + "~");
+        EXPECT_EQ(read_bytes(std::string(c.target) + "~"), patterned_image());
         if (c.second_link != nullptr) expected.insert("hop");
         EXPECT_EQ(names_in("real"), expected);
         EXPECT_EQ(names_in("."), (std::set<std::string>{"real", "rida.ini"}));
@@ -243,6 +252,31 @@ TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
     EXPECT_EQ(st.st_uid, NOBODY);
     EXPECT_EQ(st.st_gid, NOGROUP);
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    // The backup is the old file itself: its owner, group and bits.
+    ASSERT_EQ(stat("rida.ini~", &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_mode & 07777, 06754u);
+    EXPECT_EQ(st.st_uid, NOBODY);
+}
+
+// One generation: the file the last save replaced, whatever stood at rida.ini~
+// before, a link included, which is replaced and not followed.
+TEST_F(data_file, each_save_keeps_the_file_it_replaced_as_the_one_backup) {
+    write_bytes("victim", "theirs");
+    fs::create_symlink("victim", "rida.ini~");
+    const std::string first = patterned_image();
+    write_bytes("rida.ini", first);
+    save_typing("1");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status("rida.ini~")));
+    EXPECT_EQ(read_bytes("rida.ini~"), first);
+    EXPECT_EQ(read_bytes("victim"), "theirs");
+
+    province_table[3].gold = 500;
+    const std::string second = read_bytes("rida.ini");
+    save_typing("1");
+    EXPECT_EQ(read_bytes("rida.ini~"), second);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~", "victim"}));
 }
 
 // The new file that replaces the old one carries its attributes and its ACL:
@@ -304,6 +338,7 @@ struct fault_case {
     bool hard_link;  // the file has a second name, so it is rewritten in place
     const std::string& message;
     afterwards file;
+    bool backup = false;  // the save got as far as the rename, so the old file is kept as rida.ini~
 };
 
 bool is_directory(int fd) {
@@ -356,7 +391,7 @@ const fault_case fault_cases[] = {
      false, CANNOT_WRITE, afterwards::kept},
     {"writes come short but all arrive",
      [] { file_ops.write = [](int fd, const void* d, std::size_t n) { return ::write(fd, d, std::min<std::size_t>(n, 100)); }; },
-     false, SAVED, afterwards::replaced},
+     false, SAVED, afterwards::replaced, true},
     {"the new file cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; },
      false, CANNOT_WRITE, afterwards::kept},
@@ -372,7 +407,7 @@ const fault_case fault_cases[] = {
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
-     false, NOT_SYNCED, afterwards::replaced},
+     false, NOT_SYNCED, afterwards::replaced, true},
     // Only a folder that refuses a new file makes the file be rewritten in place.
     {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
     {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
@@ -388,7 +423,7 @@ const fault_case fault_cases[] = {
          };
      },
      false, CANNOT_WRITE, afterwards::kept},
-    {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced},
+    {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced, true},
     {"no files without a name, and the disk is full",
      [] {
          no_unnamed_files();
@@ -413,7 +448,7 @@ TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
     const std::string old = patterned_image();
     for (const fault_case& c : fault_cases) {
         SCOPED_TRACE(c.what);
-        for (const char* name : {"rida.ini", "other.ini"}) fs::remove(name);
+        for (const char* name : {"rida.ini", "other.ini", "rida.ini~"}) fs::remove(name);
         write_bytes("rida.ini", old);
         if (c.hard_link) {
             ASSERT_EQ(link("rida.ini", "other.ini"), 0);
@@ -427,7 +462,11 @@ TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
         EXPECT_EQ(prompt_start(c.message), c.message);
         std::set<std::string> names = {"rida.ini"};
         if (c.hard_link) names.insert("other.ini");
+        if (c.backup) names.insert("rida.ini~");
         EXPECT_EQ(names_in("."), names);
+        if (c.backup) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
         const std::string now = read_bytes("rida.ini");
         if (c.file != afterwards::any) {
             EXPECT_EQ(now, c.file == afterwards::kept ? old : tables_image());
@@ -472,6 +511,7 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
     for (const user_case& c : user_cases) {
         SCOPED_TRACE(c.what);
         fs::remove("rida.ini");
+        fs::remove("rida.ini~");
         write_bytes("rida.ini", old);
         ASSERT_EQ(chown("rida.ini", c.file_owner, c.file_group), 0);
         ASSERT_EQ(chmod("rida.ini", c.file_mode), 0);
@@ -487,7 +527,15 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
         if (shown.skipped) GTEST_SKIP() << shown.text;
 
         EXPECT_EQ(shown.text, c.message);
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        // Only a save that put a new file in the old one's place keeps a backup: the old
+        // file itself, its owner, group and bits with it. A file rewritten in place has none.
+        const bool backup = c.file == afterwards::replaced;
+        const std::set<std::string> names = backup ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
+        EXPECT_EQ(names_in("."), names);
+        if (backup) {
+            EXPECT_EQ(inode_of("rida.ini~"), inode);
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
         struct stat st {};
         ASSERT_EQ(stat("rida.ini", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.file_mode);
@@ -583,7 +631,11 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
         EXPECT_EQ(prompt_start(message), message);
         EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : c.target_exists ? old : "");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
-        EXPECT_EQ(names_in("elsewhere"), c.target_exists ? std::set<std::string>{"victim"} : std::set<std::string>{});
+        const std::set<std::string> names = c.followed       ? std::set<std::string>{"victim", "victim~"}
+                                            : c.target_exists ? std::set<std::string>{"victim"}
+                                                              : std::set<std::string>{};
+        EXPECT_EQ(names_in("elsewhere"), names);
+        fs::remove("elsewhere/victim~");
     }
 }
 
@@ -713,13 +765,13 @@ struct held_save_case {
     bool unnamed;         // the file system keeps files without a name
     bool at_rename;       // held where the new file is renamed into place; else where it is synced
     int sig;
-    bool named_while_held;
+    int named_while_held;  // temporary names: the new file's, and the backup's at the rename
 };
 
 const held_save_case held_save_cases[] = {
-    {"SIGTERM while the new file has its temporary name", true, true, SIGTERM, true},
-    {"SIGINT while a named new file is written", false, false, SIGINT, true},
-    {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, false},
+    {"SIGTERM while the new file has its temporary name", true, true, SIGTERM, 2},
+    {"SIGINT while a named new file is written", false, false, SIGINT, 1},
+    {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, 0},
 };
 
 // A save in a child process, with the signal handlers of every command, held
@@ -756,6 +808,7 @@ pid_t hold_a_save(bool unnamed, bool at_rename) {
 std::set<std::string> temporary_names() {
     std::set<std::string> names = names_in(".");
     names.erase("rida.ini");
+    names.erase("rida.ini~");
     return names;
 }
 
@@ -772,7 +825,7 @@ TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
         int status = 0;
         waitpid(pid, &status, 0);
 
-        EXPECT_EQ(temporary.size(), c.named_while_held ? 1u : 0u);
+        EXPECT_EQ(temporary.size(), static_cast<std::size_t>(c.named_while_held));
         for (const std::string& name : temporary) EXPECT_EQ(name.substr(0, 10), ".zerariri-");
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
@@ -793,14 +846,14 @@ TEST_F(data_file, the_next_save_removes_what_a_killed_writer_left) {
         const std::set<std::string> left = temporary_names();
         kill(killed, SIGKILL);
         waitpid(killed, nullptr, 0);
-        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(left.size(), 2u);  // the new file's name and the backup's
         ASSERT_EQ(temporary_names(), left);
 
         const pid_t alive = hold_a_save(unnamed, true);
         ASSERT_GT(alive, 0);
         std::set<std::string> kept = temporary_names();
         for (const std::string& name : left) kept.erase(name);
-        ASSERT_EQ(kept.size(), 1u);
+        ASSERT_EQ(kept.size(), 2u);
         for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de"}) {
             write_bytes(lookalike, "");
             kept.insert(lookalike);
@@ -822,6 +875,7 @@ TEST_F(data_file, the_next_save_removes_what_a_killed_writer_left) {
         for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de", ".zerariri-Nobody"}) {
             fs::remove(lookalike);
         }
+        // The living writer's backup on its way was another name of the file: that save wrote in place.
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
     }
 }

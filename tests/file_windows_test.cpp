@@ -63,7 +63,9 @@ TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(save_typing("1", SAVED), SAVED);
     EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
-    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+    // The file it replaced, whole, as the backup.
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
+    EXPECT_EQ(read_bytes("rida.ini~"), patterned_image(2000));
 }
 
 TEST_F(file_windows, the_new_file_keeps_the_old_ones_attributes) {
@@ -137,6 +139,7 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         void (*install)();
         const std::string& message;
         afterwards file;
+        bool backup = false;  // a new file took the old one's place, which is kept as rida.ini~
     };
     const fault_case cases[] = {
         {"the disk is full",
@@ -148,7 +151,7 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
                  return WriteFile(f, d, n < 100 ? n : 100, w, nullptr);
              };
          },
-         SAVED, afterwards::new_data},
+         SAVED, afterwards::new_data, true},
         {"the new file cannot be flushed",
          [] { windows_file_ops.flush = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); }; }, CANNOT_WRITE,
          afterwards::kept},
@@ -175,6 +178,7 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
     const std::string old = patterned_image(2000);
     for (const fault_case& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove("rida.ini~");
         write_bytes("rida.ini", old);
         c.install();
         EXPECT_EQ(save_typing("1", c.message), c.message);
@@ -182,7 +186,11 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         if (c.file != afterwards::any) {
             EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
         }
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        const std::set<std::string> names = c.backup ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
+        EXPECT_EQ(names_in("."), names);
+        if (c.backup) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
     }
 }
 
@@ -306,7 +314,7 @@ TEST_F(file_windows, an_unfinished_save_leaves_no_new_file_behind) {
     EXPECT_EQ(save_typing("1", SAVED), SAVED);
     remove_unfinished_file();
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
-    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
 }
 
 }  // namespace

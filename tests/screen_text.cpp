@@ -1,6 +1,7 @@
 #include "screen_text.h"
 
 #include "console/cp932.h"
+#include "editor/status_line.h"
 
 std::string row_bytes(const screen_model& m, int row, int first, int last) {
     return model_row_text(m, row).substr(first, last - first + 1);
@@ -11,4 +12,10 @@ std::string utf8(const std::string& bytes) { return cp932_to_locale(bytes); }
 
 std::string row_utf8(const screen_model& m, int row, int first, int last) {
     return utf8(row_bytes(m, row, first, last));
+}
+
+std::string status_row(const field_def* typing) {
+    std::string text = status_text(typing);
+    text.resize(SCREEN_COLS, ' ');
+    return text;
 }

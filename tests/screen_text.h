@@ -4,10 +4,14 @@
 #include <string>
 
 #include "console/screen_model.h"
+#include "data/fields.h"
 
 // The bytes of a row of the model, columns first..last.
 std::string row_bytes(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
 // The same, converted from code page 932 to UTF-8 for readable comparisons.
 std::string row_utf8(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
+// The last row as the status line leaves it: its text for the table, or while
+// a value of field is typed, blank-padded to the row's width.
+std::string status_row(const field_def* typing = nullptr);
 // Code page 932 text converted to UTF-8.
 std::string utf8(const std::string& cp932_bytes);

@@ -65,7 +65,8 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
     EXPECT_EQ(row_bytes(s, 1), " " + header_text().substr(0, 79));
     EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 8));
     for (int i = 1; i < ENTRY_COUNT; ++i) EXPECT_EQ(row_bytes(s, 2 + i), cp932(default_rows[i])) << "entry " << i;
-    for (int r = 18; r < 25; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
+    for (int r = 18; r < 24; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
+    EXPECT_EQ(row_bytes(s, 24), status_row());
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_FALSE(s.cursor_visible);
     EXPECT_EQ(view_span, 20);

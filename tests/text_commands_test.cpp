@@ -596,6 +596,16 @@ TEST_F(TextCommands, ImportThroughASymbolicLinkWritesItsTarget) {
     EXPECT_EQ(read_bytes("target.ini"), expected);
 }
 
+// An import that replaces the file keeps the one it replaced as NAME~, as s does.
+TEST_F(TextCommands, ImportKeepsTheFileItReplacedAsABackup) {
+    const std::string image = crafted_image();
+    write_bytes("rida.ini", image);
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    EXPECT_EQ(run({"--import", "one.csv"}).status, 0);
+    EXPECT_EQ(read_bytes("rida.ini~"), image);
+    EXPECT_NE(read_bytes("rida.ini"), image);
+}
+
 TEST_F(TextCommands, ImportKeepsTheFilesAttributesAndAcl) {
     write_bytes("rida.ini", tables_image());
     std::string why;
@@ -696,7 +706,10 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(err, c.err);
         EXPECT_EQ(read_bytes("rida.ini"), c.changed ? changed : image);
-        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+        const std::set<std::string> names = c.changed ? std::set<std::string>{"one.csv", "rida.ini", "rida.ini~"}
+                                                      : std::set<std::string>{"one.csv", "rida.ini"};
+        EXPECT_EQ(names_in("."), names);
+        fs::remove("rida.ini~");
     }
 }
 
@@ -735,7 +748,7 @@ TEST_F(TextCommands, ASignalDuringAnImportLeavesNoTemporaryFile) {
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(reached) << "the import never reached the rename";
-        EXPECT_EQ(named.size(), 3u) << "the new file has its name while held";
+        EXPECT_EQ(named.size(), 4u) << "the new file and the backup have their names while held";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
         EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
         EXPECT_EQ(read_bytes("rida.ini"), image);

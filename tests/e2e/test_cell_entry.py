@@ -2,7 +2,7 @@
 
 import unittest
 
-from tmux_session import PROMPT_ROW, TmuxSession, cell_text, misaligned
+from tmux_session import BUILT_IN, NUMBER_RULE, PROMPT_ROW, TmuxSession, cell_text, misaligned
 
 
 class CellEntry(unittest.TestCase):
@@ -45,25 +45,30 @@ class CellEntry(unittest.TestCase):
             self.assertNotIn("é", "".join(screen))
 
     def test_long_and_refused_lines_leave_the_prompt_rows_blank(self):
+        """The row below the prompt is the status line's: a long line takes it, and leaves it to the
+        status line again."""
         blank = " " * 80
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
-            for field_keys, line, prompt in ((["Right"], "7" * 150, "数値 (cancel='/') ->"),
-                                             (["Right"] * 7, "A甲斐信濃越後", "名称 (cancel='/') ->")):
+            for field_keys, line, prompt, rule in (
+                    (["Right"], "7" * 150, "数値 (cancel='/') ->", NUMBER_RULE),
+                    (["Right"] * 7, "A甲斐信濃越後", "名称 (cancel='/') ->", "11バイト(全角5字)まで")):
                 with self.subTest(line=line):
                     s.keys(*field_keys, "Space")
                     s.wait_text(prompt)
                     s.text(line)
                     typed = line[:99]  # the rest is refused with the bell
-                    s.wait_for(lambda sc: (sc[PROMPT_ROW] + sc[PROMPT_ROW + 1]).replace(" ", "").endswith(typed),
+                    s.wait_for(lambda sc: typed in (sc[PROMPT_ROW] + sc[PROMPT_ROW + 1]).replace(" ", ""),
                                "the line echoed")
                     s.keys("Enter")  # refused: out of range, or 13 bytes for a daimyo name
                     screen = s.wait_for(lambda sc: sc[PROMPT_ROW].rstrip() == prompt, "the prompt alone again")
-                    self.assertEqual(screen[PROMPT_ROW + 1], blank)
+                    self.assertTrue(screen[PROMPT_ROW + 1].startswith(BUILT_IN), screen[PROMPT_ROW + 1])
+                    self.assertIn(rule, screen[PROMPT_ROW + 1])
+                    self.assertNotIn("7", screen[PROMPT_ROW + 1].replace("999", ""))
                     s.text("/")
                     s.keys("Enter")
                     screen = s.wait_for(lambda sc: sc[PROMPT_ROW] == blank, "the prompt row blank")
-                    self.assertEqual(screen[PROMPT_ROW + 1], blank)
+                    self.assertTrue(screen[PROMPT_ROW + 1].startswith(BUILT_IN), screen[PROMPT_ROW + 1])
 
     def test_slash_cancels_and_blanks_the_prompt(self):
         with TmuxSession.editor() as s:

@@ -85,7 +85,7 @@ class TableKeys(unittest.TestCase):
             s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 42|", "u: entry 1's gold back")
             s.keys("C-r")
             s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 99|", "Ctrl-R: 99 again")
-            s.leave()
+            s.leave_dropping_changes()
 
 
 class FlowControl(unittest.TestCase):

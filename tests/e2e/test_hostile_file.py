@@ -56,7 +56,8 @@ class HostileFile(unittest.TestCase):
             self.assertEqual(cell_text(screen[4], 53, 64), "         ???")
             self.assertEqual(misaligned(screen[2:18]), [])
             self.assertIn("<<< vudaz", screen[0])
-            self.assertTrue(all(line.strip() == "" for line in screen[18:]))
+            self.assertTrue(all(line.strip() == "" for line in screen[18:24]))
+            self.assertTrue(screen[24].startswith("rida.ini "), screen[24])
             self.assertEqual(s.info("#{pane_title} #{alternate_on} #{cursor_flag} #{window_bell_flag}"),
                              f"{title} 1 0 0")
             s.leave()

@@ -75,7 +75,7 @@ class TerminalKeys(unittest.TestCase):
                 self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
                 s.keys("Enter")
                 s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
-                s.leave()
+                s.leave_dropping_changes()
 
     def test_the_shell_gets_no_paste_marks_and_no_unread_keys(self):
         with TmuxSession.editor(then="exec cat -v") as s:

@@ -3,16 +3,19 @@ and what the program sends."""
 
 import os
 import re
+import select
 import shlex
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tmux_session import BINARY, TmuxSession, misaligned
 
 TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
 HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
+STATUS = "内蔵データ 変更無 矢印:選択 Space:入力 s:保存 Esc:終了"
 FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
 
 # Whatever selects a character set other than ASCII into G0: a designation into G1-G3 (as enacs
@@ -44,8 +47,58 @@ CASES = [
 ]
 
 
-def make_locale(folder, name, charmap):
-    """Builds the locale into folder for LOCPATH; returns why it cannot, or None."""
+# 亜 in each of luit's encodings, as octal escapes for printf.
+LUIT_SAMPLES = {"eucJP": r"\260\241", "SJIS": r"\210\237"}
+
+
+def through_luit(encoding, env, seconds=5):
+    """What printing the sample of the encoding through luit shows on a UTF-8 terminal, and luit's
+    exit status (None where it had to be stopped)."""
+    master, slave = os.openpty()
+    try:
+        luit = subprocess.Popen(["luit", "-encoding", encoding, "--", "printf", LUIT_SAMPLES[encoding]],
+                                stdin=slave, stdout=slave, stderr=slave, env=env)
+    finally:
+        os.close(slave)
+    shown = b""
+    deadline = time.monotonic() + seconds
+    try:
+        while time.monotonic() < deadline:
+            if select.select([master], [], [], 0.05)[0]:
+                try:
+                    data = os.read(master, 4096)
+                except OSError:  # luit and its child are gone
+                    break
+                if not data:
+                    break
+                shown += data
+            elif luit.poll() is not None:
+                break
+    finally:
+        os.close(master)
+    try:
+        status = luit.wait(1)
+    except subprocess.TimeoutExpired:
+        luit.kill()
+        luit.wait()
+        status = None
+    return shown, status
+
+
+def luit_cannot_convert(encoding, env):
+    """Why luit is no terminal of that encoding here, or None where it is: Debian's x11-utils
+    ships one that needs the xfonts-encodings package, without which it crashes under SJIS and
+    shows 7-bit junk under EUC-JP."""
+    shown, status = through_luit(encoding, env)
+    if status == 0 and "亜".encode() in shown:
+        return None
+    return (f"luit does not convert {encoding} here (it showed {shown!r}, exit status {status}); "
+            "where it comes from x11-utils it needs the xfonts-encodings package")
+
+
+def make_locale(folder, name, charmap, luit_encoding):
+    """Builds the locale into folder for LOCPATH and checks that luit converts its encoding; returns
+    why it cannot, or None."""
     if shutil.which("luit") is None:
         return "luit, the terminal for locales other than UTF-8 here, is not installed"
     if shutil.which("localedef") is None:
@@ -55,15 +108,15 @@ def make_locale(folder, name, charmap):
                             capture_output=True, text=True)
     if not os.path.isdir(os.path.join(folder, name)):
         return f"localedef cannot make {name} (is the locales package installed?): {result.stderr}"
-    return None
+    return luit_cannot_convert(luit_encoding, dict(os.environ, LOCPATH=folder, LANG=name, LC_ALL=name))
 
 
 class Terminals(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="zerariri-e2e-terminals-")
-        cls.missing = {name: make_locale(cls.scratch, name, charmap)
-                       for name, (charmap, _, _) in LOCALES.items() if charmap}
+        cls.missing = {name: make_locale(cls.scratch, name, charmap, luit_encoding)
+                       for name, (charmap, _, luit_encoding) in LOCALES.items() if charmap}
 
     @classmethod
     def tearDownClass(cls):
@@ -81,6 +134,18 @@ class Terminals(unittest.TestCase):
                        f"luit -encoding {luit_encoding} -- {command}")
         return TmuxSession(f"sh -c {shlex.quote(command + '; echo [done]; exec sleep 600')}")
 
+    def test_a_luit_that_does_not_convert_is_found_out(self):
+        """A luit that passes bytes through unconverted, as a broken one does, skips the tests."""
+        fake = os.path.join(self.scratch, "fake-luit")
+        os.makedirs(fake, exist_ok=True)
+        with open(os.path.join(fake, "luit"), "w") as f:
+            f.write('#!/bin/sh\nshift 3\nexec "$@"\n')  # drops "-encoding X --"
+        os.chmod(os.path.join(fake, "luit"), 0o755)
+        env = dict(os.environ, PATH=fake + os.pathsep + os.environ["PATH"])
+        for encoding in LUIT_SAMPLES:
+            with self.subTest(encoding=encoding):
+                self.assertIn(f"luit does not convert {encoding}", luit_cannot_convert(encoding, env))
+
     def test_names_show_as_their_characters_and_no_character_set_is_selected(self):
         for term, locale in CASES:
             with self.subTest(term=term, locale=locale):
@@ -93,6 +158,7 @@ class Terminals(unittest.TestCase):
                     self.assertEqual(screen[1].rstrip(), HEADER)
                     self.assertEqual(screen[2].rstrip(), FIRST_ROW)
                     self.assertEqual(misaligned(screen[2:18]), [])
+                    self.assertEqual(screen[24].rstrip(), STATUS)
                     s.keys("Escape")
                     screen = s.wait_text("[done]")
                     # With an alternate screen or without one (linux, vt100), the table is gone.

@@ -162,6 +162,21 @@ class Windows(unittest.TestCase):
             self.assertFalse(any("摂津" in line for line in screen))
             self.assertEqual(s.cursor()[2], True)
 
+    def test_ctrl_c_with_unsaved_changes_leaves_an_emergency_copy(self):
+        with Session.exe(self.work) as s:
+            s.wait_text("摂津")
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("99")
+            s.keys("Enter")
+            s.wait_text("未保存")
+            s.keys("C-c")
+            s.wait_text(f"[exit {0xC000013A & 0xFF}]")
+        with open(os.path.join(self.work, "rida.ini.save"), "rb") as f:
+            copy = f.read()
+        self.assertEqual(len(copy), 1856)
+        self.assertEqual(copy[GOLD:GOLD + 2], (99).to_bytes(2, "little"))
+
     def test_arrows_and_an_edit_and_keys_that_do_nothing(self):
         with Session.exe(self.work) as s:
             s.wait_text("摂津")
@@ -174,7 +189,7 @@ class Windows(unittest.TestCase):
             self.assertEqual(screen[4:], before[4:])
             self.assertEqual(cell_text(screen[3], 0, 22) + cell_text(screen[3], 24, 79),
                              cell_text(before[3], 0, 22) + cell_text(before[3], 24, 79))
-            self.assertEqual(screen[24].strip(), "")
+            self.assertTrue(screen[24].startswith("内蔵データ 変更無 "), screen[24])  # the status line
             s.keys("Space")
             screen = s.wait_text("数値 (cancel='/') ->")
             # The cursor sits after the prompt's last byte, past its two kanji.

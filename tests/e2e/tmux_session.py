@@ -13,6 +13,12 @@ DEADLINE = 10.0
 IMAGE_SIZE = 1856  # bytes of rida.ini
 PROMPT_ROW = 23  # of an 80x25 screen
 QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
+LEAVE_QUESTION = "変更を保存せずに終了しますか？(Yes=1/No=2)"
+# The status line on the last row, as it begins and ends: where the table came from, whether
+# it is saved, and the keys or the rule of the value being typed.
+BUILT_IN, CHANGED, UNCHANGED = "内蔵データ", "未保存", "変更無"
+TABLE_KEYS = "矢印:選択 Space:入力 s:保存 Esc:終了"
+NUMBER_RULE = "1から999まで Enter:確定 /:取消"
 SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]  # the columns of the '|' between a row's values
 
 
@@ -123,6 +129,10 @@ class TmuxSession:
         lines += [""] * (self.height - len(lines))
         return [line + " " * (self.width - cp932_columns(line)) for line in lines]
 
+    def screen_with_attributes(self):
+        """The screen's lines with their attributes as SGR sequences."""
+        return self._tmux("capture-pane", "-p", "-e", "-t", "t").split("\n")[: self.height]
+
     def info(self, fmt):
         return self._tmux("display", "-p", "-t", "t", fmt).strip()
 
@@ -143,6 +153,14 @@ class TmuxSession:
     def leave(self):
         """Esc, and the screen once the shell has the editor's exit status 0."""
         self.keys("Escape")
+        return self.wait_text("[exit 0]")
+
+    def leave_dropping_changes(self):
+        """Esc, answered 1 at the question that unsaved changes bring, and the screen once the
+        shell has the editor's exit status 0."""
+        self.keys("Escape")
+        self.wait_text(LEAVE_QUESTION)
+        self.keys("1")
         return self.wait_text("[exit 0]")
 
     def resize(self, width, height):

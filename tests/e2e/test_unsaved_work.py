@@ -1,0 +1,197 @@
+"""Work that is not saved: the status line, the changed values' attribute, the question before Esc
+drops changes, the bell on a refused line, the emergency copy, and the backup of the last save."""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, PROMPT_ROW, TABLE_KEYS, UNCHANGED,
+                          TmuxSession, cell_text, wait_until)
+from test_signals_and_resize import editor_pid
+
+COPY_NOTE = "zerariri: the unsaved changes are in "
+
+
+class UnsavedWork(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zerariri-e2e-unsaved-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def names(self):
+        return sorted(os.listdir(self.work))
+
+    @staticmethod
+    def set_gold(s, value):
+        """Types value into the gold of the first entry, the marker standing on its name."""
+        s.keys("Right", "Space")
+        s.wait_text("数値 (cancel='/') ->")
+        s.text(value)
+        s.keys("Enter")
+        s.wait_for(lambda sc: cell_text(sc[2], 19, 21) == value.rjust(3), f"gold at {value}")
+        s.keys("Left")
+
+    def test_status_and_changed_values_follow_edits_and_saves(self):
+        with TmuxSession.editor(cwd=self.work) as s:
+            screen = s.wait_text("摂津")
+            self.assertEqual(screen[24].rstrip(), f"{BUILT_IN} {UNCHANGED} {TABLE_KEYS}")
+            self.set_gold(s, "500")
+            screen = s.wait_for(lambda sc: CHANGED in sc[24], "the status line to say so")
+            row = s.screen_with_attributes()[2]
+            self.assertIn("\x1b[1m\x1b[33m500", row)  # bold yellow where the terminal has colours
+            self.set_gold(s, "42")  # the old value back: nothing to save
+            s.wait_for(lambda sc: UNCHANGED in sc[24], "the status line unchanged again")
+            self.assertNotIn("\x1b[33m", s.screen_with_attributes()[2])
+            self.set_gold(s, "7")
+            s.keys("s")
+            s.wait_for(lambda sc: sc[24].startswith(f"rida.ini {UNCHANGED}"), "the file named after the save")
+            self.assertNotIn("\x1b[33m", s.screen_with_attributes()[2])
+            s.leave()
+        # Started again without /l beside that file, the built-in table says the file is not loaded.
+        with TmuxSession.editor(cwd=self.work) as s:
+            screen = s.wait_text("摂津")
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN}(rida.ini未読込 /lで読込) {UNCHANGED}"), screen[24])
+            s.leave()
+
+    def test_esc_asks_before_unsaved_changes_and_a_refused_line_rings(self):
+        with TmuxSession.editor(cwd=self.work) as s:
+            s.wait_text("摂津")
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            self.assertEqual(s.info("#{window_bell_flag}"), "0")
+            s.text("1000")
+            s.keys("Enter")
+            s.wait_for(lambda sc: s.info("#{window_bell_flag}") == "1", "the bell for 1000")
+            s.text("500")
+            s.keys("Enter", "Escape")
+            s.wait_text(LEAVE_QUESTION)
+            s.keys("y", "Enter", "2")
+            s.wait_for(lambda sc: sc[PROMPT_ROW].strip() == "", "the question gone")
+            s.keys("Escape")
+            s.wait_text(LEAVE_QUESTION)
+            s.keys("Escape")
+            s.wait_for(lambda sc: sc[PROMPT_ROW].strip() == "", "the question gone after Esc")
+            s.keys("Right")
+            s.wait_for(lambda sc: cell_text(sc[2], 23, 23) == ">", "the table taking keys again")
+            s.leave_dropping_changes()
+        self.assertEqual(self.names(), [])
+
+    def copy_on(self, how, edit=True):
+        """Runs the editor, edits the gold of entry 1 when edit is set, and ends it by how: a key or a
+        signal. Returns the screen the shell shows afterwards, and the exit status it printed."""
+        with TmuxSession.editor(cwd=self.work) as s:
+            s.wait_text("摂津")
+            if edit:
+                self.set_gold(s, "500")
+            if isinstance(how, str):
+                s.keys(how)
+            else:
+                os.kill(editor_pid(s), how)
+            screen = s.wait_text("[exit ")
+            status = [line for line in screen if "[exit " in line][0].strip()
+            return screen, status
+
+    def what_s_writes(self):
+        """The file that s writes for the same edit."""
+        folder = tempfile.mkdtemp(prefix="zerariri-e2e-saved-", dir=self.work)
+        with TmuxSession.editor(cwd=folder) as s:
+            s.wait_text("摂津")
+            self.set_gold(s, "500")
+            s.keys("s")
+            s.wait_for(lambda sc: sc[24].startswith("rida.ini"), "the save")
+            s.leave()
+        with open(os.path.join(folder, "rida.ini"), "rb") as f:
+            saved = f.read()
+        shutil.rmtree(folder)
+        return saved
+
+    def test_signals_write_an_emergency_copy_beside_the_file(self):
+        saved = self.what_s_writes()
+        copies = []
+        for how, status in (("C-c", 128 + signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM),
+                            (signal.SIGHUP, 128 + signal.SIGHUP)):
+            with self.subTest(signal=how):
+                name = "rida.ini.save" + (f".{len(copies)}" if copies else "")
+                screen, exit_line = self.copy_on(how)
+                self.assertEqual(exit_line, f"[exit {status}]")
+                self.assertTrue(any(line.strip() == COPY_NOTE + name for line in screen), screen)
+                self.assertEqual(self.read(name), saved)
+                copies.append(name)
+        # Without changes, nothing is written.
+        self.copy_on(signal.SIGTERM, edit=False)
+        self.assertEqual(self.names(), sorted(copies))
+
+    def test_end_of_input_writes_an_emergency_copy(self):
+        """A terminal that goes away without a hang-up signal: the editor on a pseudo-terminal that
+        is not its controlling terminal, whose other side is closed."""
+        saved = self.what_s_writes()
+        with open(self.path("rida.ini.save"), "wb") as f:
+            f.write(b"older copy")
+        for edit, expected in ((True, "rida.ini.save.1"), (False, None)):
+            with self.subTest(edit=edit):
+                master, slave = os.openpty()
+                editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,
+                                          stderr=subprocess.PIPE, cwd=self.work,
+                                          env=dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+                os.close(slave)
+                shown = bytearray()
+                stop = threading.Event()
+                reader = threading.Thread(target=self.drain, args=(master, shown, stop))
+                reader.start()
+                wait_until(lambda: "摂津".encode() in shown, "the first frame")
+                if edit:
+                    for keys in (b"\x1bOC", b" ", b"500\r"):
+                        os.write(master, keys)
+                        time.sleep(0.1)
+                    wait_until(lambda: "未保存".encode() in shown, "the change")
+                # A read still waiting on the other side would keep it open.
+                stop.set()
+                reader.join(10)
+                os.close(master)
+                err = editor.stderr.read().decode()
+                editor.stderr.close()
+                self.assertEqual(editor.wait(10), 1 if edit else 0)
+                if expected:
+                    self.assertEqual(err, COPY_NOTE + expected + "\n")
+                    self.assertEqual(self.read(expected), saved)
+                else:
+                    self.assertEqual(err, "")
+        self.assertEqual(self.read("rida.ini.save"), b"older copy")
+        self.assertEqual(self.names(), ["rida.ini.save", "rida.ini.save.1"])
+
+    @staticmethod
+    def drain(fd, into, stop):
+        """What the editor sends, until stop is set."""
+        while not stop.is_set():
+            if select.select([fd], [], [], 0.05)[0]:
+                into += os.read(fd, 4096)
+
+    def test_a_save_over_a_file_keeps_it_as_the_backup(self):
+        old = bytes(range(256)) * 7 + bytes(64)  # 1856 bytes
+        with open(self.path("rida.ini"), "wb") as f:
+            f.write(old)
+        with TmuxSession.editor("/l", cwd=self.work) as s:
+            s.wait_text("国番号")
+            s.keys("s")
+            s.wait_text("rida.iniを上書きしますか")
+            s.keys("1")
+            wait_until(lambda: os.path.exists(self.path("rida.ini~")), "the backup")
+            s.leave()
+        self.assertEqual(self.read("rida.ini~"), old)
+        self.assertEqual(self.read("rida.ini"), old)  # loaded and saved unchanged
+
+
+if __name__ == "__main__":
+    unittest.main()
