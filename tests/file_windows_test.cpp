@@ -201,6 +201,7 @@ TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
     static DWORD refused_with, paused_ms;
     windows_file_ops.pause = [](DWORD ms) { paused_ms += ms; };
     windows_file_ops.move = [](const wchar_t* from, const wchar_t* to) {
+        if (std::wstring_view(to).ends_with(L'~')) return saved_move(from, to);  // the backup, once saved
         ++moves;
         return moves <= refusals ? fails_with(refused_with) : saved_move(from, to);
     };
@@ -225,6 +226,7 @@ TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
     for (const hold_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.refusals << " refusals with error " << c.error);
         write_bytes("rida.ini", old);
+        fs::remove("rida.ini~");
         refusals = c.refusals;
         refused_with = c.error;
         moves = removals = 0;
@@ -232,7 +234,9 @@ TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
         EXPECT_EQ(save_typing("1", c.message), c.message);
         EXPECT_EQ(moves, c.moves);
         EXPECT_EQ(read_bytes("rida.ini"), c.message == SAVED ? tables_image() : old);
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        const std::set<std::string> names = c.message == SAVED ? std::set<std::string>{"rida.ini", "rida.ini~"}
+                                                               : std::set<std::string>{"rida.ini"};
+        EXPECT_EQ(names_in("."), names);
         if (c.moves == 20 && c.message == CANNOT_WRITE) {
             EXPECT_GE(paused_ms, 900u);
             EXPECT_LE(paused_ms, 1200u + 100u);  // and the removal's pauses
@@ -288,6 +292,7 @@ TEST_F(file_windows, a_path_past_max_path_is_read_and_saved) {
 
     // std::filesystem cannot remove what it cannot name.
     EXPECT_TRUE(DeleteFileW(wide_path(name.c_str()).c_str()));
+    EXPECT_TRUE(DeleteFileW((wide_path(name.c_str()) + L"~").c_str()));  // the backup of the second save
     for (int depth = 0; depth < 3; ++depth) {
         EXPECT_TRUE(RemoveDirectoryW(long_folder.c_str()));
         long_folder.resize(long_folder.find_last_of(L'\\'));
