@@ -1,7 +1,10 @@
 // Loads any bytes as the data file and draws the table from them: every row on
-// its own against the record's values, then the whole table at several screen
-// heights and every scroll position, each screen row turned into glyphs, and
-// with the marker on every field.
+// its own against the record's values, then the whole table at one screen
+// height and scroll position, each screen row turned into glyphs, and with the
+// marker moved to one field. The bytes past the image, which the load never
+// reads, choose the height, the scroll position and the field, so that one
+// execution stays cheap under the sanitizers while a run's inputs cover them
+// all.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "console/console.h"
@@ -22,6 +25,7 @@
 #include "console/terminal_locale.h"
 #include "data/data_file.h"
 #include "data/fields.h"
+#include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
@@ -33,6 +37,21 @@ namespace {
 
 constexpr int FULL_HEIGHT = 25;
 constexpr int HEIGHTS[] = {5, 14, 19, FULL_HEIGHT};  // the smallest, scrolling, exactly all rows, the usual
+
+// What an input checks beyond its rows, from the bytes past the image; where
+// there are none, the first of each.
+struct choice {
+    int rows;   // the screen height, one of HEIGHTS
+    int top;    // the scroll position, taken modulo the number of them at that height
+    int entry;  // where the marker goes
+    int field;
+};
+
+choice chosen(const std::uint8_t* data, std::size_t size) {
+    const auto byte = [&](std::size_t k) -> int { return IMAGE_SIZE + k < size ? data[IMAGE_SIZE + k] : 0; };
+    const int cell = byte(2) % (ENTRY_COUNT * FIELD_COUNT);
+    return {HEIGHTS[byte(0) % std::size(HEIGHTS)], byte(1), cell / FIELD_COUNT, cell % FIELD_COUNT};
+}
 
 std::string work_dir;  // a folder of its own, in $TMPDIR where it is set
 int start_dir = -1;  // where libFuzzer finds its corpus and artifacts by relative names
@@ -165,16 +184,15 @@ void check_each_row() {
     console_close();
 }
 
-// The marker moved over every field of every entry: wherever it stands, each
-// character on the table rows is one the row shows without it, in the same
-// column, or the marker, a blank or a '?'. A half of a character shown alone,
-// or a separator taken into a character, would be some other character.
-void check_marker_on_every_field() {
+// The marker moved down to the entry and right to the field: wherever it
+// stands on the way, each character on the table rows is one the row shows
+// without it, in the same column, or the marker, a blank or a '?'. A half of a
+// character shown alone, or a separator taken into a character, would be some
+// other character.
+void check_marker_on(int entry, int field) {
     scripted_backend backend(FULL_HEIGHT);
-    for (int i = 0; i < ENTRY_COUNT; ++i) {
-        for (int f = 1; f < FIELD_COUNT; ++f) backend.press(i % 2 == 0 ? special_key::right : special_key::left);
-        backend.press(special_key::down);
-    }
+    for (int i = 0; i < entry; ++i) backend.press(special_key::down);
+    for (int f = 0; f < field; ++f) backend.press(special_key::right);
     // Each row as drawn without the marker, and what the terminal shows of it,
     // from the screen the table screen first waits on. A row begins with a
     // blank, so the row above cannot run into it.
@@ -210,26 +228,14 @@ void check_marker_on_every_field() {
     console_close();
 }
 
-// How a row shows depends on it and the row above alone: a pair of rows
-// already checked at another height or scroll position is not checked again.
-using checked_rows = std::unordered_set<std::string>;
-
-void draw_at_every_scroll_position(int rows, checked_rows& checked) {
+void draw_at_scroll_position(int rows, int top) {
     scripted_backend backend(rows);
     console_open(backend);
     lay_out_view(rows);
-    const int last_top = std::max(0, ENTRY_COUNT - 1 - view_span);
-    for (int top = 0; top <= last_top; ++top) {
-        view_top = static_cast<std::int16_t>(top);
-        clear_window(screen_last_row());
-        draw_table();
-        const screen_model& screen = console_screen();
-        for (int r = 0; r < screen.rows; ++r) {
-            const char* from = reinterpret_cast<const char*>(screen.row(r > 0 ? r - 1 : r));
-            const std::size_t size = (r > 0 ? 2 : 1) * SCREEN_COLS * sizeof(cell);
-            if (checked.emplace(from, size).second) check_glyphs(screen, r, terminal_width);
-        }
-    }
+    view_top = static_cast<std::int16_t>(top % (std::max(0, ENTRY_COUNT - 1 - view_span) + 1));
+    clear_window(screen_last_row());
+    draw_table();
+    for (int r = 0; r < rows; ++r) check_glyphs(console_screen(), r, terminal_width);
     console_close();
 }
 
@@ -250,8 +256,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!load(data, size)) return 0;
     check_each_row();
-    check_marker_on_every_field();
-    checked_rows checked;
-    for (const int rows : HEIGHTS) draw_at_every_scroll_position(rows, checked);
+    const choice c = chosen(data, size);
+    check_marker_on(c.entry, c.field);
+    draw_at_scroll_position(c.rows, c.top);
     return 0;
 }

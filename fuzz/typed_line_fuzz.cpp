@@ -19,6 +19,7 @@
 #include "editor/cell_entry.h"
 #include "editor/status_line.h"
 #include "editor/table_screen.h"
+#include "editor/undo_history.h"
 #include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/table_snapshot.h"
@@ -156,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t queued = backend.pending();
 
     set_default_tables();
+    // As the table screen starts: kept from input to input, the changes would
+    // grow without end, and libFuzzer would look for a leak after every input.
+    forget_changes();
     if (unterminated) unterminate_names(r);
     console_open(backend);
     lay_out_view(rows);
