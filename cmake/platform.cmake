@@ -5,19 +5,19 @@
 add_library(platform_libraries INTERFACE)
 if(WIN32)
   set(PLATFORM_SOURCES
-    console/cp932_convert_windows.cpp
-    console/terminal_locale_windows.cpp
-    console/terminal_windows.cpp
-    console/windows_backend.cpp
-    console/windows_console_calls.cpp
-    console/windows_input_batch.cpp
-    console/windows_keys.cpp
-    console/windows_restore.cpp
-    data/file_read_windows.cpp
-    data/file_write_windows.cpp
-    data/new_file_windows.cpp
-    data/windows_file_calls.cpp
-    data/windows_path.cpp
+    console/windows/cp932_convert.cpp
+    console/windows/terminal_locale.cpp
+    console/windows/terminal.cpp
+    console/windows/windows_backend.cpp
+    console/windows/windows_console_calls.cpp
+    console/windows/windows_input_batch.cpp
+    console/windows/windows_keys.cpp
+    console/windows/windows_restore.cpp
+    data/windows/file_read.cpp
+    data/windows/file_write.cpp
+    data/windows/new_file.cpp
+    data/windows/windows_file_calls.cpp
+    data/windows/windows_path.cpp
   )
   # One file with nothing to install: the C++ runtime and the threads library inside it.
   target_link_options(platform_libraries INTERFACE -static)
@@ -39,20 +39,20 @@ else()
                      VERBATIM)
   set(PLATFORM_SOURCES
     ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-    console/cp932_convert_table.cpp
-    console/curses_backend.cpp
-    console/first_update.cpp
-    console/terminal.cpp
-    console/terminal_locale.cpp
-    console/terminal_probe.cpp
-    console/terminal_restore.cpp
-    data/backup_file.cpp
-    data/file_attributes.cpp
-    data/file_calls.cpp
-    data/file_lookup.cpp
-    data/file_read.cpp
-    data/file_write.cpp
-    data/new_file.cpp
+    console/linux/cp932_convert.cpp
+    console/linux/curses_backend.cpp
+    console/linux/first_update.cpp
+    console/linux/terminal.cpp
+    console/linux/terminal_locale.cpp
+    console/linux/terminal_probe.cpp
+    console/linux/terminal_restore.cpp
+    data/linux/backup_file.cpp
+    data/linux/file_attributes.cpp
+    data/linux/file_calls.cpp
+    data/linux/file_lookup.cpp
+    data/linux/file_read.cpp
+    data/linux/file_write.cpp
+    data/linux/new_file.cpp
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)

@@ -23,9 +23,9 @@
 
 #include "console/cp932.h"
 #include "console/scripted_backend.h"
-#include "console/terminal_restore.h"
+#include "console/linux/terminal_restore.h"
 #include "data/data_file.h"
-#include "data/file_calls.h"
+#include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "attribute_helpers.h"

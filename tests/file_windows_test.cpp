@@ -11,8 +11,8 @@
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/tables.h"
-#include "data/windows_file_calls.h"
-#include "data/windows_path.h"
+#include "data/windows/windows_file_calls.h"
+#include "data/windows/windows_path.h"
 #include "data_file_helpers.h"
 #include "work_dir.h"
 

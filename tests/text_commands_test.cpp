@@ -17,7 +17,7 @@
 
 #include "console/cp932.h"
 #include "console/terminal.h"
-#include "data/file_calls.h"
+#include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/text_commands.h"

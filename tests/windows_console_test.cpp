@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/cp932.h"
-#include "console/windows_backend.h"
-#include "console/windows_console_calls.h"
-#include "console/windows_input_batch.h"
+#include "console/windows/windows_backend.h"
+#include "console/windows/windows_console_calls.h"
+#include "console/windows/windows_input_batch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/key_word.h"
-#include "console/windows_keys.h"
+#include "console/windows/windows_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/windows_restore.h"
+#include "console/windows/windows_restore.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/new_file.h"
-#include "data/windows_path.h"
+#include "data/windows/windows_path.h"
 
 // CREATE_NEW fails on any name that exists, a link included.
 new_file_result write_new_file(const char* name, const char* bytes, std::size_t size) {

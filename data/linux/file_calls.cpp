@@ -1,4 +1,4 @@
-#include "data/file_calls.h"
+#include "data/linux/file_calls.h"
 
 #include <fcntl.h>
 #include <stdio.h>

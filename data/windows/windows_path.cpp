@@ -1,4 +1,4 @@
-#include "data/windows_path.h"
+#include "data/windows/windows_path.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "console/windows_console_calls.h"
+#include "console/windows/windows_console_calls.h"
 
 windows_console_calls windows_console_ops = {
     SetConsoleCursorPosition,

@@ -1,4 +1,4 @@
-#include "console/curses_backend.h"
+#include "console/linux/curses_backend.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -16,11 +16,11 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
-#include "console/first_update.h"
+#include "console/linux/first_update.h"
 #include "console/render_row.h"
 #include "console/terminal_locale.h"
-#include "console/terminal_restore.h"
-#include "console/terminal_probe.h"
+#include "console/linux/terminal_restore.h"
+#include "console/linux/terminal_probe.h"
 
 namespace {
 

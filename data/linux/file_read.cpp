@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "data/file_lookup.h"
+#include "data/linux/file_lookup.h"
 
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
     found_file file;

@@ -16,10 +16,10 @@
 #include <string>
 #include <utility>
 
-#include "data/backup_file.h"
-#include "data/file_attributes.h"
-#include "data/file_calls.h"
-#include "data/file_lookup.h"
+#include "data/linux/backup_file.h"
+#include "data/linux/file_attributes.h"
+#include "data/linux/file_calls.h"
+#include "data/linux/file_lookup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_probe.h"
+#include "console/linux/terminal_probe.h"
 
 #include <curses.h>
 #include <term.h>

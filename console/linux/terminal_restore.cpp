@@ -1,4 +1,4 @@
-#include "console/terminal_restore.h"
+#include "console/linux/terminal_restore.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "console/terminal_probe.h"
+#include "console/linux/terminal_probe.h"
 #include "data/file_write.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "data/file_lookup.h"
+#include "data/linux/file_lookup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/file_calls.h"
+#include "data/linux/file_calls.h"
 
 namespace {
 

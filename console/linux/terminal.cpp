@@ -2,8 +2,8 @@
 
 #include <csignal>
 
-#include "console/curses_backend.h"
-#include "console/terminal_restore.h"
+#include "console/linux/curses_backend.h"
+#include "console/linux/terminal_restore.h"
 
 void set_up_process() {
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,4 +1,4 @@
-#include "console/first_update.h"
+#include "console/linux/first_update.h"
 
 #include <curses.h>
 #include <sys/mman.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal_probe.h"
-#include "console/terminal_restore.h"
+#include "console/linux/terminal_probe.h"
+#include "console/linux/terminal_restore.h"
 
 namespace {
 

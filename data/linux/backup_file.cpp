@@ -1,4 +1,4 @@
-#include "data/backup_file.h"
+#include "data/linux/backup_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

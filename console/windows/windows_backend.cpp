@@ -1,14 +1,14 @@
-#include "console/windows_backend.h"
+#include "console/windows/windows_backend.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/render_row.h"
-#include "console/windows_console_calls.h"
-#include "console/windows_keys.h"
-#include "console/windows_restore.h"
-#include "data/windows_path.h"
+#include "console/windows/windows_console_calls.h"
+#include "console/windows/windows_keys.h"
+#include "console/windows/windows_restore.h"
+#include "data/windows/windows_path.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "data/windows_file_calls.h"
+#include "data/windows/windows_file_calls.h"
 
 windows_file_calls windows_file_ops = {
     [](const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {

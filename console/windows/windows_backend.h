@@ -9,7 +9,7 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
-#include "console/windows_input_batch.h"
+#include "console/windows/windows_input_batch.h"
 
 class windows_backend final : public console_backend {
 public:

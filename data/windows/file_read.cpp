@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "data/file_read.h"
-#include "data/windows_path.h"
+#include "data/windows/windows_path.h"
 
 namespace {
 

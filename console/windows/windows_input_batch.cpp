@@ -1,6 +1,6 @@
-#include "console/windows_input_batch.h"
+#include "console/windows/windows_input_batch.h"
 
-#include "console/windows_keys.h"
+#include "console/windows/windows_keys.h"
 
 namespace {
 

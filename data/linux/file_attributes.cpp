@@ -1,4 +1,4 @@
-#include "data/file_attributes.h"
+#include "data/linux/file_attributes.h"
 
 #include <acl/libacl.h>
 #include <attr/libattr.h>

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "data/file_write.h"
-#include "data/windows_file_calls.h"
-#include "data/windows_path.h"
+#include "data/windows/windows_file_calls.h"
+#include "data/windows/windows_path.h"
 
 namespace {
 
