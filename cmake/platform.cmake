@@ -8,6 +8,7 @@ if(WIN32)
     console/windows/cp932_convert.cpp
     console/windows/terminal_locale.cpp
     console/windows/terminal.cpp
+    console/windows/wide_text.cpp
     console/windows/windows_backend.cpp
     console/windows/windows_console_calls.cpp
     console/windows/windows_input_batch.cpp

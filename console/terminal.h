@@ -10,8 +10,8 @@
 
 // What the process asks of the system before anything else: on Linux a write
 // past the file size limit fails instead of ending the program, so that a save
-// can still clean up and say so, and every signal that ends it removes the
-// temporary file of a save under way, in every command.
+// can still clean up and say so, and every signal that ends it runs the cleanup
+// of on_ending_signal_cleanup, in every command.
 void set_up_process();
 // The arguments as UTF-8, whatever the system gave main: Linux passes them as
 // they are; Windows reads them again from its UTF-16 command line, since main
@@ -27,6 +27,10 @@ void stop_terminal();
 // returns goes to standard error after. On Linux it runs in a signal handler,
 // so it may make only async-signal-safe calls. nullptr runs nothing.
 void on_ending_signal(std::string_view (*hook)());
+// What that signal also runs to leave no half-done work on disk (the new file
+// of a save cut short), set by the layer that does that work. Under the same
+// rule: async-signal-safe calls only. nullptr runs nothing.
+void on_ending_signal_cleanup(void (*cleanup)());
 // Text in the charset that text leaves the program in (see cp932_to_locale)
 // to out, in the form the user's terminal shows. False when it could not be written.
 bool print_text(std::FILE* out, std::string_view text);

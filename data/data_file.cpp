@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/message_row.h"
 #include "console/terminal.h"
 #include "console/visible_text.h"
 #include "data/file_read.h"
@@ -13,7 +14,6 @@
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
-#include "editor/view_state.h"
 
 namespace {
 
@@ -33,17 +33,8 @@ std::string overwrite_question() {
     return cut + name.substr(from) + asks;
 }
 
-// Ideographic spaces after text, up to at least bytes; an ASCII one for an odd byte.
-std::string padded(std::string text, std::size_t bytes) {
-    static const std::string space = cp932("　");
-    while (text.size() + 1 < bytes) text += space;
-    if (text.size() < bytes) text += ' ';
-    return text;
-}
-
 bool overwrite_confirmed() {
-    set_cursor(0, prompt_row);
-    put_text(overwrite_question());
+    put_message(overwrite_question());
     for (;;) {
         const int c = console_getch();
         if (c == '1') return true;
@@ -51,13 +42,19 @@ bool overwrite_confirmed() {
     }
 }
 
-// What each outcome shows, padded with ideographic spaces to cover the question.
+// What each outcome shows, and the columns it covers on the prompt row: the
+// question about rida.ini, some a few more, as the screen has always shown
+// them; a longer question is covered all the same.
 // No default: a new outcome does not compile until it is given its message.
-const std::string& outcome_text(write_result result) {
-    static const std::string cannot_open = cp932("セーブできません。　　　　　　　　　　");
-    static const std::string cannot_write = cp932("ファイルを作れません。　　　　　　　　　");
-    static const std::string not_synced = cp932("セーブしましたが同期できません。　　　　");
-    static const std::string written = cp932("セーブしました。　　　　　　　　　　　　　");
+struct outcome {
+    std::string text;
+    std::size_t columns;
+};
+const outcome& outcome_of(write_result result) {
+    static const outcome cannot_open{cp932("セーブできません。"), 38};
+    static const outcome cannot_write{cp932("ファイルを作れません。"), 40};
+    static const outcome not_synced{cp932("セーブしましたが同期できません。"), 40};
+    static const outcome written{cp932("セーブしました。"), 42};
     switch (result) {
         case write_result::cannot_open: return cannot_open;
         case write_result::cannot_write: return cannot_write;
@@ -67,14 +64,17 @@ const std::string& outcome_text(write_result result) {
     return cannot_write;
 }
 
-std::string outcome_message(write_result result) { return padded(outcome_text(result), overwrite_question().size()); }
+void show_outcome(write_result result) {
+    const outcome& shown = outcome_of(result);
+    put_message(shown.text, std::max(shown.columns, overwrite_question().size()));
+}
 
 }  // namespace
 
 const char* data_file_name() { return file_name; }
 void set_data_file_name(const char* name) { file_name = name; }
 
-std::string save_blank() { return padded("", std::max(SAVE_BLANK_BYTES, overwrite_question().size())); }
+std::string save_blank() { return covering("", std::max(SAVE_BLANK_BYTES, overwrite_question().size())); }
 
 std::string cannot_read_line(const char* name) { return visible_text(name) + cp932_to_locale(cp932("を読めません")); }
 
@@ -105,7 +105,6 @@ void save_data() {
     if (file_exists(file_name) && !overwrite_confirmed()) return;
     const write_result result = write_file(file_name, tables_image());
     if (result == write_result::written) set_table_origin(table_source::data_file);
-    set_cursor(0, prompt_row);
-    put_text(outcome_message(result));
+    show_outcome(result);
     wait_ticks(10);
 }

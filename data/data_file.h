@@ -17,7 +17,7 @@ bool load_data();
 bool load_image(const char* name, bool (*read)(const char* name, std::string& contents, std::size_t limit),
                 std::FILE* out);
 // Writes both tables to the file, asking first before an existing one is
-// replaced, and reports the outcome on the prompt row.
+// replaced, and reports the outcome on the console's message row.
 void save_data();
 // What blanks the question and the messages of save_data from the prompt
 // row's start: 19 ideographic spaces, more for a long file name.

@@ -1,7 +1,8 @@
 #include "editor/column_headings.h"
 
-#include "data/name_text.h"
-#include "editor/table_screen.h"
+const char* const screen_headings[COLUMN_COUNT] = {
+    "国番号", " 　国名　", " 金 ", " 米 ", " 町 ", "石高", "忠誠", "兵力", "訓練", "    大名    ", "政治", "戦闘", "魅力",
+};
 
 namespace {
 
@@ -19,14 +20,8 @@ std::string_view trimmed(std::string_view utf8) {
 }
 
 std::array<std::string, ALL_COLUMN_COUNT> all_headings() {
-    const std::string header = name_to_utf8(header_text());
     std::array<std::string, ALL_COLUMN_COUNT> headings;
-    std::size_t start = 0;
-    for (int c = 0; c < COLUMN_COUNT; ++c) {
-        const std::size_t bar = header.find('|', start);
-        headings[c] = trimmed(std::string_view(header).substr(start, bar - start));
-        start = bar + 1;
-    }
+    for (int c = 0; c < COLUMN_COUNT; ++c) headings[c] = trimmed(screen_headings[c]);
     // The record's own names for what the game alone knows the meaning of.
     headings[LINKS_COLUMN] = "links";
     const char* words[GAME_WORD_COUNT] = {"word_34", "word_36", "word_88"};

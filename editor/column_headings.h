@@ -13,6 +13,11 @@ constexpr int LINKS_COLUMN = COLUMN_COUNT;
 constexpr int GAME_WORD_COLUMN = LINKS_COLUMN + 1;  // the first of game_words
 constexpr int ALL_COLUMN_COUNT = GAME_WORD_COLUMN + GAME_WORD_COUNT;
 
+// The header's cells as the table screen shows them, in UTF-8 and blanks
+// included: the entry number's (six columns, as its digits), then each field's,
+// as wide as the field table's cell.
+extern const char* const screen_headings[COLUMN_COUNT];
+
 // In UTF-8: 国番号, 国名, 金, … 魅力 as the screen's header has them, then
 // links, word_34, word_36, word_88.
 const std::array<std::string, ALL_COLUMN_COUNT>& column_headings();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/decimal_text.h"
 #include "data/data_file.h"
 #include "data/new_file.h"
 #include "data/scenario_image.h"
@@ -27,14 +28,8 @@ struct text_buffer {
         return *this;
     }
     text_buffer& operator<<(int n) {
-        char digits[12];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (count > 0) *this << std::string_view(&digits[--count], 1);
-        return *this;
+        char digits[MAX_DECIMAL_DIGITS];
+        return *this << std::string_view(digits, write_decimal(static_cast<unsigned>(n), digits));
     }
 };
 

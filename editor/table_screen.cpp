@@ -7,11 +7,13 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/key_word.h"
+#include "console/message_row.h"
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
+#include "editor/column_headings.h"
 #include "editor/undo_history.h"
 #include "editor/status_line.h"
 #include "editor/view_state.h"
@@ -24,6 +26,7 @@ std::int16_t prompt_row = 0;
 
 void lay_out_view(int rows) {
     prompt_row = static_cast<std::int16_t>(rows - 2);
+    set_message_row(prompt_row);  // where the save asks and reports
     view_span = static_cast<std::int16_t>(prompt_row - 1 - FIRST_TABLE_ROW);
 }
 
@@ -293,9 +296,14 @@ const std::string& title_text() {
     return text;
 }
 
+// Each cell followed by a bar, over the bars of the rows; the last one falls
+// past the screen's edge.
 const std::string& header_text() {
-    static const std::string text =
-        cp932("国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力|");
+    static const std::string text = [] {
+        std::string header;
+        for (const char* cell : screen_headings) header += cp932(cell) + "|";
+        return header;
+    }();
     return text;
 }
 

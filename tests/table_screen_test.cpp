@@ -13,6 +13,7 @@
 #include "data/fields.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
+#include "editor/column_headings.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
@@ -87,6 +88,20 @@ TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
     EXPECT_EQ(row_bytes(at_key(12), 2), row_with_marker(0, 76));  // Right on the last field
     EXPECT_EQ(row_bytes(at_key(13), 2), cp932(default_rows[0]));
     EXPECT_EQ(row_bytes(at_key(13), 3), row_with_marker(1, 76));
+}
+
+// The header's cells and the field table's columns, held in two places: each
+// heading stands over its field's cell, between the bars of the rows.
+TEST_F(TableScreen, HeadingsStandOverTheirFields) {
+    run();
+    const std::string header = row_bytes(at_key(0), 1) + "|";  // the last bar falls past the edge
+    const std::string row = cp932(default_rows[0]);
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        const int col = field_table[f].marker_col, width = field_table[f].width;
+        EXPECT_EQ(header.substr(col - 1, width + 2), "|" + cp932(screen_headings[f + 1]) + "|") << "field " << f;
+        EXPECT_EQ(row[col - 1], '|') << "field " << f;
+    }
+    EXPECT_EQ(header.substr(0, 8), " " + cp932(screen_headings[0]) + "|");
 }
 
 TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {

@@ -16,7 +16,6 @@
 
 #include "console/terminal.h"
 #include "console/linux/terminal_probe.h"
-#include "data/file_write.h"
 
 namespace {
 
@@ -44,6 +43,7 @@ constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
 
 struct sigaction curses_stop {};
 std::string_view (*volatile ending_hook)() = nullptr;
+void (*volatile ending_cleanup)() = nullptr;
 
 void append(byte_string& to, std::string_view value) {
     if (to.size + value.size() > sizeof to.bytes) return;
@@ -109,7 +109,8 @@ void send_without_waiting(const byte_string& s) {
 }
 
 void end_from_signal(int sig) {
-    remove_unfinished_file();
+    const auto cleanup = ending_cleanup;
+    if (cleanup != nullptr) cleanup();
     const auto hook = ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
     if (!restored) {
@@ -165,6 +166,7 @@ void terminal_restore_ready() {
 }
 
 void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
+void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
 
 void send_to_terminal(std::string_view bytes) {
     while (!bytes.empty()) {

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-// Arranges for every signal that ends the program to remove the temporary
-// file of a save under way, and to give the terminal back once curses has
-// taken it. For every command, before anything else.
+// Arranges for every signal that ends the program to run the cleanup of
+// on_ending_signal_cleanup (a save's temporary file removed), and to give the
+// terminal back once curses has taken it. For every command, before anything else.
 void install_signal_cleanup();
 // Saves the terminal's modes and arranges for restore_terminal() to run at
 // exit and on those signals. Call before curses starts.

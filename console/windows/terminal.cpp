@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
-#include "data/windows/windows_path.h"
 
 // Nothing ends a Windows program for the size of what it writes.
 void set_up_process() {}

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "console/terminal.h"
-#include "data/file_write.h"
 
 namespace {
 
@@ -45,14 +44,16 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
 }
 
 std::string_view (*volatile ending_hook)() = nullptr;
+void (*volatile ending_cleanup)() = nullptr;
 
 // On every way out that does not ask: the hook's emergency copy, the console
-// given back, the save's new file removed, and the hook's line.
+// given back, the cleanup (a save's new file removed), and the hook's line.
 void end_abruptly() {
     const auto hook = ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
     restore_console();
-    remove_unfinished_file();
+    const auto cleanup = ending_cleanup;
+    if (cleanup != nullptr) cleanup();
     DWORD written = 0;
     if (!note.empty()) {
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
@@ -93,6 +94,7 @@ void install_console_restore(const console_state& state) {
 
 void note_bracketed_paste(bool on) { bracketed_paste = on; }
 void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
+void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
 
 void restore_console() {
     if (installed) InitOnceExecuteOnce(&restore_once, restore_now, nullptr, nullptr);

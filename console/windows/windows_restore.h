@@ -1,7 +1,7 @@
 // Giving the console back: one restore, safe to reach more than once and from
 // any thread, from the normal exit, from exit() anywhere, from Ctrl-C,
-// Ctrl-Break and closing the window, and from crashes; those last also remove
-// the new file of a save they cut short.
+// Ctrl-Break and closing the window, and from crashes; those last also run the
+// cleanup of on_ending_signal_cleanup (the new file of a save they cut short).
 #pragma once
 
 #include <windows.h>

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "console/terminal.h"
 #include "data/linux/backup_file.h"
 #include "data/linux/file_attributes.h"
 #include "data/linux/file_calls.h"
@@ -274,6 +275,7 @@ write_result rewrite_in_place(int& fd, std::string_view bytes) {
 }  // namespace
 
 write_result write_file(const char* name, std::string_view bytes) {
+    on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
     found_file found;

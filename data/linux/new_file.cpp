@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/decimal_text.h"
+
 namespace {
 
 // The folder of name ("." for none) into folder; returns the last part of the
@@ -40,15 +42,9 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 // "/proc/self/fd/N", written out by hand: snprintf is no call for a signal handler.
 void proc_path(int fd, char (&path)[32]) {
     static const char prefix[] = "/proc/self/fd/";
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + fd % 10);
-        fd /= 10;
-    } while (fd > 0);
+    static_assert(sizeof prefix + MAX_DECIMAL_DIGITS <= sizeof path);
     std::memcpy(path, prefix, sizeof prefix - 1);
-    for (int i = 0; i < n; ++i) path[sizeof prefix - 1 + i] = digits[n - 1 - i];
-    path[sizeof prefix - 1 + n] = '\0';
+    path[sizeof prefix - 1 + write_decimal(static_cast<unsigned>(fd), path + sizeof prefix - 1)] = '\0';
 }
 
 // A file without a name, written and synced, then linked under the name:

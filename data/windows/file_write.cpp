@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/terminal.h"
 #include "data/file_write.h"
 #include "data/windows/windows_file_calls.h"
 #include "data/windows/windows_path.h"
@@ -151,6 +152,7 @@ write_result result_of(attempt a) { return a == attempt::done ? write_result::wr
 }  // namespace
 
 write_result write_file(const char* name, std::string_view bytes) {
+    on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     const std::wstring target = final_path(wide_path(name));
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {

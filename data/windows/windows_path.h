@@ -1,13 +1,8 @@
-// File names, and other text, as Windows takes them.
+// File names as Windows takes them.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-// The UTF-16 form of UTF-8 text; a byte that is no UTF-8 becomes U+FFFD.
-std::wstring utf8_to_wide(std::string_view utf8);
-// The UTF-8 form of UTF-16 text; half of a surrogate pair alone becomes U+FFFD.
-std::string wide_to_utf8(std::wstring_view wide);
 // The UTF-16 form of a UTF-8 file name; one whose full path is MAX_PATH or
 // longer as that full path in the \\?\ form, which has no such limit.
 std::wstring wide_path(const char* name);

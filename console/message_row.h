@@ -1,0 +1,19 @@
+// The message row: the screen row that the editor's layout gives to every
+// prompt, question and message, held here so that the layers below the
+// editor (the save's question and its outcome) write on it too.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Named by the editor's layout, again each time the screen changes size.
+void set_message_row(int row);
+int message_row();
+
+// Text in code page 932, followed by ideographic spaces (and an ASCII one for
+// an odd column) until it covers at least columns columns: what a message
+// writes over the one before it.
+std::string covering(std::string_view text, std::size_t columns);
+// Puts covering(text, columns) at the message row's first column.
+void put_message(std::string_view text, std::size_t columns = 0);

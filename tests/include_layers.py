@@ -1,0 +1,80 @@
+"""Fails when a product file includes one of a layer above its own.
+
+The layers, lowest first: a file may include its own layer and those below.
+A platform folder (console/linux, data/windows, ...) serves the layers of its
+own system only: shared code includes none, and one system none of another's.
+
+    python3 include_layers.py SOURCE_DIR
+"""
+
+import pathlib
+import re
+import sys
+
+LAYERS = ["console", "data", "editor"]
+PLATFORMS = ["linux", "windows"]
+
+# Upward includes that another branch removes; empty once it has landed.
+KNOWN_UPWARD_INCLUDES = {
+    ("console/key_decoder.cpp", "data/name_text.h"),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+
+def place(path):
+    """The layer and the platform (or None) of a path under the source folder."""
+    parts = path.split("/")
+    platform = parts[1] if len(parts) > 2 and parts[1] in PLATFORMS else None
+    return parts[0], platform
+
+
+def fault(source, target):
+    """What is wrong with source including target, or None."""
+    layer, platform = place(source)
+    to_layer, to_platform = place(target)
+    if to_layer not in LAYERS:
+        return f"{target} is outside the layers {' -> '.join(reversed(LAYERS))}"
+    if LAYERS.index(to_layer) > LAYERS.index(layer):
+        return f"{to_layer}/ is above {layer}/"
+    if to_platform is not None and to_platform != platform:
+        return f"{to_platform} code included by {platform or 'shared'} code"
+    return None
+
+
+def includes(root):
+    """Each (file, included file) of the product's sources, as paths under root."""
+    for layer in LAYERS:
+        for path in sorted((root / layer).rglob("*")):
+            if path.suffix in (".cpp", ".h"):
+                source = path.relative_to(root).as_posix()
+                for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                    yield source, target
+
+
+def faults(root, known=frozenset()):
+    """The lines that report each include pointing up, and the known ones no longer there."""
+    found = set()
+    lines = []
+    for source, target in includes(root):
+        why = fault(source, target)
+        if why is None:
+            continue
+        found.add((source, target))
+        if (source, target) not in known:
+            lines.append(f'{source}: #include "{target}": {why}')
+    stale = sorted(set(known) - found)
+    return lines, stale
+
+
+def main(argv):
+    lines, stale = faults(pathlib.Path(argv[1]), KNOWN_UPWARD_INCLUDES)
+    for source, target in stale:
+        print(f'note: {source} no longer includes "{target}": take it off KNOWN_UPWARD_INCLUDES')
+    for line in lines:
+        print(line)
+    return 1 if lines else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

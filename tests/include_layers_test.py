@@ -1,0 +1,82 @@
+"""The include check on small trees of its own: each planted include that
+points up is reported, and a tree that only points down passes."""
+
+import contextlib
+import io
+import pathlib
+import tempfile
+import unittest
+
+import include_layers
+
+# A tree that points down only: each layer's file includes the one below,
+# each platform file its own system's file of the layer below.
+DOWNWARD = {
+    "console/screen.h": [],
+    "console/linux/tty.cpp": ["console/screen.h"],
+    "console/windows/tty.cpp": ["console/screen.h"],
+    "data/file.h": ["console/screen.h"],
+    "data/linux/file.cpp": ["data/file.h", "console/linux/tty.h"],
+    "editor/main.cpp": ["editor/main.h", "data/file.h", "console/screen.h"],
+}
+
+# Each planted include, into which file, and what the check must say of it.
+PLANTED = [
+    ("console/screen.h", "data/file.h", "data/ is above console/"),
+    ("console/linux/tty.cpp", "data/file_write.h", "data/ is above console/"),
+    ("data/file.h", "editor/view_state.h", "editor/ is above data/"),
+    ("console/windows/tty.cpp", "data/windows/path.h", "data/ is above console/"),
+    ("data/file.h", "data/linux/file.h", "linux code included by shared code"),
+    ("data/linux/file.cpp", "console/windows/tty.h", "windows code included by linux code"),
+    ("editor/main.cpp", "tests/helpers.h", "tests/helpers.h is outside the layers editor -> data -> console"),
+]
+
+
+def make_tree(root, files):
+    for name, targets in files.items():
+        path = root / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text("".join(f'#include "{t}"\n' for t in targets) + "#include <string>\n", encoding="utf-8")
+
+
+class IncludeLayers(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.root = pathlib.Path(folder.name)
+        make_tree(self.root, DOWNWARD)
+
+    def check(self, known=frozenset()):
+        with contextlib.redirect_stdout(io.StringIO()) as out:
+            status = include_layers.main(["include_layers.py", str(self.root)])
+        return status, include_layers.faults(self.root, known), out.getvalue()
+
+    def test_a_tree_that_points_down_passes(self):
+        status, (lines, stale), _ = self.check()
+        self.assertEqual((status, lines, stale), (0, [], []))
+
+    def test_each_planted_include_fails_and_is_named(self):
+        for source, target, why in PLANTED:
+            with self.subTest(source=source, target=target):
+                make_tree(self.root, {source: DOWNWARD[source] + [target]})
+                status, (lines, _), out = self.check()
+                self.assertEqual(status, 1)
+                self.assertEqual(lines, [f'{source}: #include "{target}": {why}'])
+                self.assertIn(lines[0], out)
+                make_tree(self.root, {source: DOWNWARD[source]})
+
+    def test_a_known_upward_include_passes_and_a_gone_one_is_noted(self):
+        make_tree(self.root, {"console/screen.h": ["data/file.h"]})
+        known = {("console/screen.h", "data/file.h"), ("console/gone.cpp", "data/file.h")}
+        _, (lines, stale), _ = self.check(known)
+        self.assertEqual(lines, [])
+        self.assertEqual(stale, [("console/gone.cpp", "data/file.h")])
+
+    def test_the_product_tree_has_only_the_known_upward_includes(self):
+        root = pathlib.Path(__file__).resolve().parent.parent
+        lines, _ = include_layers.faults(root, include_layers.KNOWN_UPWARD_INCLUDES)
+        self.assertEqual(lines, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
