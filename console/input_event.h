@@ -1,6 +1,7 @@
 // What a backend reads from the user, before it becomes a PC key word.
 #pragma once
 
+// clang-format off
 enum class special_key {
     none,
     up, down, left, right,
@@ -11,6 +12,7 @@ enum class special_key {
     keypad_0, keypad_1, keypad_2, keypad_3, keypad_4, keypad_5, keypad_6, keypad_7, keypad_8, keypad_9,
     other,  // a key the PC keyboard has no word for
 };
+// clang-format on
 
 struct input_event {
     enum class type { character, key, end_of_input, resize };

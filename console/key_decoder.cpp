@@ -33,11 +33,14 @@ struct final_key {
 };
 
 // CSI and SS3 keys by their final byte, as xterm and its followers send them.
+// clang-format off
 constexpr final_key csi_finals[] = {
     {'A', special_key::up},   {'B', special_key::down},     {'C', special_key::right},
     {'D', special_key::left}, {'H', special_key::home},     {'F', special_key::end},
     {'E', special_key::keypad_5}, {'G', special_key::keypad_5},  // the keypad's middle key
 };
+// clang-format on
+// clang-format off
 constexpr final_key ss3_finals[] = {
     {'A', special_key::up},   {'B', special_key::down},     {'C', special_key::right},
     {'D', special_key::left}, {'H', special_key::home},     {'F', special_key::end},
@@ -49,11 +52,13 @@ constexpr final_key ss3_finals[] = {
     {'v', special_key::keypad_6}, {'w', special_key::keypad_7}, {'x', special_key::keypad_8},
     {'y', special_key::keypad_9},
 };
+// clang-format on
 // Application keypad mode sends the keypad's other keys as SS3 too: they type their character.
 constexpr std::string_view ss3_keypad_finals = "jklmnoX";
 constexpr std::string_view ss3_keypad_chars = "*+,-./=";
 
 // CSI number ~, the VT220 editing and function keys (rxvt's Home and End as 7 and 8).
+// clang-format off
 constexpr special_key tilde_keys[] = {
     special_key::none,     special_key::home,  special_key::insert, special_key::del,  special_key::end,
     special_key::page_up,  special_key::page_down, special_key::home, special_key::end,
@@ -62,6 +67,7 @@ constexpr special_key tilde_keys[] = {
     special_key::f8,       special_key::f9,    special_key::f10,    special_key::none, special_key::f11,
     special_key::f12,
 };
+// clang-format on
 
 // The linux console's F1-F5: CSI [ A .. CSI [ E.
 constexpr special_key linux_function_keys[] = {special_key::f1, special_key::f2, special_key::f3, special_key::f4,

@@ -47,6 +47,7 @@ struct special_word {
 
 // Keys without a character; the keypad digits are those of Num Lock on,
 // with the scan code of the cursor key they share.
+// clang-format off
 constexpr special_word special_words[] = {
     {special_key::up, 0x4800},       {special_key::down, 0x5000},      {special_key::left, 0x4B00},
     {special_key::right, 0x4D00},    {special_key::home, 0x4700},      {special_key::end, 0x4F00},
@@ -62,6 +63,7 @@ constexpr special_word special_words[] = {
     {special_key::keypad_6, 0x4D36}, {special_key::keypad_7, 0x4737},  {special_key::keypad_8, 0x4838},
     {special_key::keypad_9, 0x4939},
 };
+// clang-format on
 
 }  // namespace
 

@@ -42,6 +42,7 @@ constexpr province_default province_defaults[ENTRY_COUNT] = {
     {"摂津", 64, 91, 72, 70, 77, 81, 65, 0, 15, "MN", 1},
 };
 
+// clang-format off
 constexpr daimyo_default daimyo_defaults[ENTRY_COUNT] = {
     {"伊達 政宗", 67, 76, 60},
     {"岩城 親隆", 43, 54, 35},
@@ -60,6 +61,7 @@ constexpr daimyo_default daimyo_defaults[ENTRY_COUNT] = {
     {"朝倉 義景", 63, 44, 35},
     {"三好 長慶", 73, 72, 69},
 };
+// clang-format on
 
 // Copies text into a fixed field; every byte after it is zero.
 template <std::size_t N>

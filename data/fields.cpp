@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+// clang-format off
 #define NAME(table, member, longest, col, cells)                                                         \
     {.record = field_record::table, .offset = offsetof(table, member), .kind = field_kind::name, .min = 1, \
      .max = longest, .marker_col = col, .width = cells}
@@ -24,6 +25,7 @@ const field_def field_table[FIELD_COUNT] = {
     NUMBER(daimyo, combat, 71),
     NUMBER(daimyo, charisma, 76),
 };
+// clang-format on
 
 static unsigned char* field_bytes(int f, int r) {
     const field_def& field = field_table[f];

@@ -37,6 +37,7 @@ int print_version(int, char**) { return print(version_text()); }
 
 // First arguments that run something other than the table screen; each gets
 // the arguments after it.
+// clang-format off
 const struct {
     const char* option;
     int (*run)(int count, char** args);
@@ -46,6 +47,7 @@ const struct {
     {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
     {"--map", run_map},
 };
+// clang-format on
 
 // A long option that is none of the above is a mistake, not a request for the
 // table screen on the built-in scenario.

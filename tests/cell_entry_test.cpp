@@ -46,6 +46,7 @@ protected:
 };
 
 // Typed numbers: what entry_number reads from the line, and whether cell entry stores it.
+// clang-format off
 const struct {
     const char* line;
     long value;
@@ -58,6 +59,7 @@ const struct {
     {"123456789012345678901234567890", 1000000, false},
     {"-99999999999999999999", -1000000, false},
 };
+// clang-format on
 
 TEST(EntryNumber, ReadsSignAndLeadingDigits) {
     for (const auto& c : number_cases) EXPECT_EQ(entry_number(c.line), c.value) << '"' << c.line << '"';

@@ -90,6 +90,7 @@ TEST(Cp932Tables, Utf8AsIconvConvertsIt) {
             ASSERT_NO_FATAL_FAILURE(check(utf8));
         }
     }
+    // clang-format off
     const std::string texts[] = {
         "", "伊達 政宗", std::string("A\0B", 3), "ｱ~\\¥", "\xEF\xBB\xBF" "A",  // with a byte order mark
         "伊達\U000E0001政宗",                         // with a Unicode tag
@@ -101,6 +102,7 @@ TEST(Cp932Tables, Utf8AsIconvConvertsIt) {
         "\xFE", "\xFF",
         "奥\xE5\xA5", "羽\xC3", "\xE5\xA5" "A", "\xE5" "A\xA5",  // cut short
     };
+    // clang-format on
     for (const std::string& text : texts) ASSERT_NO_FATAL_FAILURE(check(text));
 }
 

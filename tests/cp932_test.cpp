@@ -19,6 +19,7 @@ TEST(Cp932, TypedCharactersTheirLookAlikesAndRefusals) {
         wchar_t typed;
         const char* bytes;  // empty where code page 932 has no such character
     };
+    // clang-format off
     const encode_case cases[] = {
         {L'A', "A"},         {0x5965, "\x89\x9C"},  // 奥
         {0xFF71, "\xB1"},    // half-width katakana
@@ -35,6 +36,7 @@ TEST(Cp932, TypedCharactersTheirLookAlikesAndRefusals) {
         {0xD83D, ""},        // the first half of a character beyond 16 bits
         {0, ""},
     };
+    // clang-format on
     for (const encode_case& c : cases) {
         EXPECT_EQ(encoded(c.typed), c.bytes) << "U+" << std::hex << static_cast<unsigned>(c.typed);
     }

@@ -13,12 +13,14 @@ namespace {
 // Events written short: a character as itself, a key by name, other as "~",
 // a pasted character as "p" and the character, the end as "$".
 std::string describe(const input_event& e) {
+    // clang-format off
     static const char* const names[] = {
         "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "^home", "^end",
         "bs", "enter",
         "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
         "kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "~",
     };
+    // clang-format on
     switch (e.kind) {
         case input_event::type::character: {
             const std::string c = e.ch < 0x80 ? std::string(1, static_cast<char>(e.ch)) : "U+" + std::to_string(e.ch);

@@ -51,6 +51,7 @@ struct described_capability {
 };
 
 // The keys of the terminal's description that the decoder may not know in its form.
+// clang-format off
 constexpr described_capability key_capabilities[] = {
     {"kcuu1", special_key::up},       {"kcud1", special_key::down},      {"kcub1", special_key::left},
     {"kcuf1", special_key::right},    {"khome", special_key::home},      {"kend", special_key::end},
@@ -63,6 +64,7 @@ constexpr described_capability key_capabilities[] = {
     {"ka3", special_key::keypad_9},   {"kb2", special_key::keypad_5},    {"kc1", special_key::keypad_1},
     {"kc3", special_key::keypad_3},
 };
+// clang-format on
 
 // ESCDELAY in milliseconds, as curses reads it.
 int esc_delay() {
@@ -134,8 +136,10 @@ void turn_flow_control_off() {
 }
 
 // PC colours in attribute order against curses colour numbers.
+// clang-format off
 constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// clang-format on
 
 // The curses attributes of a PC attribute byte; colour pairs are made as first needed.
 attr_t curses_attr(std::uint8_t pc, short& pair) {

@@ -11,6 +11,7 @@ struct virtual_key {
 
 // Keys known by their virtual-key code, whatever character they carry: the
 // keypad's digits with Num Lock on carry theirs, and are keypad keys all the same.
+// clang-format off
 constexpr virtual_key virtual_keys[] = {
     {VK_UP, special_key::up},          {VK_DOWN, special_key::down},       {VK_LEFT, special_key::left},
     {VK_RIGHT, special_key::right},    {VK_HOME, special_key::home},       {VK_END, special_key::end},
@@ -24,11 +25,14 @@ constexpr virtual_key virtual_keys[] = {
     {VK_NUMPAD5, special_key::keypad_5}, {VK_NUMPAD6, special_key::keypad_6}, {VK_NUMPAD7, special_key::keypad_7},
     {VK_NUMPAD8, special_key::keypad_8}, {VK_NUMPAD9, special_key::keypad_9},
 };
+// clang-format on
 
 // Keys that only change others.
+// clang-format off
 constexpr WORD modifier_keys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU,   VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL,
                                   VK_RCONTROL, VK_LMENU, VK_RMENU,  VK_LWIN,   VK_RWIN,    VK_CAPITAL,
                                   VK_NUMLOCK,  VK_SCROLL};
+// clang-format on
 
 // The keys without a character that have a word of their own with Ctrl alone.
 constexpr virtual_key ctrl_keys[] = {{VK_HOME, special_key::ctrl_home}, {VK_END, special_key::ctrl_end}};

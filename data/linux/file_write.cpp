@@ -80,7 +80,7 @@ void remove_abandoned_files(int dir) {
     while (entries != nullptr) {
         const dirent* e = readdir(entries);
         if (e == nullptr) break;
-        struct stat named {}, held {};
+        struct stat named = {}, held = {};
         // Looked at before it is opened: opening a device could do something.
         if (!is_temp_name(e->d_name) || fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(named.st_mode) || named.st_uid != geteuid()) {
