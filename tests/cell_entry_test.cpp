@@ -144,7 +144,7 @@ TEST_F(CellEntry, StoredValueRedrawsOnlyItsRow) {
     edit(0, 7).line("AB");
     run();
     const screen_model& s = after_entry();
-    EXPECT_EQ(row_bytes(s, 9).substr(0, 18), "      8|>      AB|");
+    EXPECT_EQ(row_through(s, 9, 0), "      8|>      AB");
     EXPECT_EQ(row_bytes(s, 23), blank_row);
     // The old tail stays: the second byte of 斐, then 信濃 and the old terminator.
     EXPECT_EQ(std::string(province_table[7].name + 3, 6), cp932("斐信濃").substr(1) + '\0');
@@ -340,7 +340,7 @@ TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
     expect_selected(undone[2], 2, 7);
     expect_selected(undone[3], 0, 7);
     EXPECT_EQ(row_bytes(backend.at(nothing_left), 9), row_bytes(backend.at(undone[3]), 9));
-    EXPECT_EQ(row_bytes(backend.at(undone[1]), 9, 0, 17), "      8|>      AB|");
+    EXPECT_EQ(row_through(backend.at(undone[1]), 9, 0), "      8|>      AB");
     for (int entry = 0; entry < ENTRY_COUNT; ++entry) {
         std::string row = row_bytes(backend.waits.back(), entry + 2);
         std::replace(row.begin(), row.end(), '>', ' ');
@@ -363,12 +363,12 @@ TEST_F(Undo, CtrlRStoresAgainUntilANewValueIsStoredAndUndoScrollsToTheCell) {
     run(15);
     expect_selected(undone, 1, 0, 15);
     expect_selected(undone_scrolled, 0, 14, 15);
-    EXPECT_EQ(row_bytes(backend.at(undone_scrolled), 12, 0, 17), "     15|>" + cp932("    越前") + "|");
+    EXPECT_EQ(row_through(backend.at(undone_scrolled), 12, 0), "     15|>" + cp932("    越前"));
     expect_selected(redone_scrolled, 0, 14, 15);
-    EXPECT_EQ(row_bytes(backend.at(redone_scrolled), 12, 0, 17), "     15|>      AB|");
+    EXPECT_EQ(row_through(backend.at(redone_scrolled), 12, 0), "     15|>      AB");
     expect_selected(redone, 1, 0, 15);
-    EXPECT_EQ(row_bytes(backend.at(redone), 2, 17, 22), "|> 77|");
-    EXPECT_EQ(row_bytes(backend.at(nothing_to_redo), 2, 17, 22), "|> 77|");
+    EXPECT_EQ(cell_bytes(backend.at(redone), 2, 1), "> 77");
+    EXPECT_EQ(cell_bytes(backend.at(nothing_to_redo), 2, 1), "> 77");
     expect_selected(cleared, 2, 3, 15);
     EXPECT_EQ(cp932("越前"), province_table[14].name);
     EXPECT_EQ(std::int16_t{province_table[0].gold}, 42);

@@ -33,20 +33,20 @@ TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
     EXPECT_EQ(small.rows, 12);
     EXPECT_EQ(view_span, 10);  // of the last screen, 15 rows
     for (int row = 2; row <= 9; ++row) EXPECT_EQ(entry_on(small, row), row + 6) << "row " << row;
-    EXPECT_EQ(row_bytes(small, 9, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(small, 9, 0, marker(0)), "     15|>");
     EXPECT_EQ(row_bytes(small, 10), std::string(80, ' '));
     EXPECT_EQ(row_bytes(small, 0, 10, 12), "<<<");
 
     const screen_model& large = backend.at("large");
     for (int row = 2; row <= 17; ++row) EXPECT_EQ(entry_on(large, row), row - 1) << "row " << row;
-    EXPECT_EQ(row_bytes(large, 16, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(large, 16, 0, marker(0)), "     15|>");
 
     const screen_model& medium = backend.at("medium");  // the view moves no further than it must
     for (int row = 2; row <= 12; ++row) EXPECT_EQ(entry_on(medium, row), row + 3) << "row " << row;
-    EXPECT_EQ(row_bytes(medium, 12, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(medium, 12, 0, marker(0)), "     15|>");
 
     const screen_model& up = backend.at("up");
-    EXPECT_EQ(row_bytes(up, 11, 0, 8), "     14|>");
+    EXPECT_EQ(row_bytes(up, 11, 0, marker(0)), "     14|>");
 }
 
 TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
@@ -82,8 +82,8 @@ TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
     EXPECT_EQ(backend.at("low").rows, 4);
     const screen_model& back = backend.at("back");
     EXPECT_EQ(row_bytes(back, 0, 10, 12), "<<<");
-    EXPECT_EQ(row_bytes(back, 2, 0, 8), "      1|>");  // the keys while too small did nothing
-    EXPECT_EQ(row_bytes(backend.waits.back(), 2, 0, 18), cp932("      1|     奥羽|>"));
+    EXPECT_EQ(row_bytes(back, 2, 0, marker(0)), "      1|>");  // the keys while too small did nothing
+    EXPECT_EQ(row_bytes(backend.waits.back(), 2, 0, marker(1)), cp932("      1|     奥羽|>"));
 }
 
 }  // namespace

@@ -115,17 +115,17 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
     EXPECT_EQ(status_utf8(backend.waits.front()), padded("rida.ini 変更無 " + KEYS));
 
     const screen_model& edited = backend.at("edited");
-    EXPECT_EQ(row_bytes(edited, 2, 17, 21), "|>500");
-    EXPECT_EQ(attrs(edited, 2, 0, 30), std::string(19, '.') + "CCC" + std::string(9, '.'));
+    EXPECT_EQ(cell_bytes(edited, 2, 1), ">500");
+    EXPECT_EQ(attrs(edited, 2, 0, 79), std::string(80, '.').replace(marker(1) + 1, 3, "CCC"));
     EXPECT_EQ(status_utf8(edited), padded("rida.ini 未保存 " + KEYS));
 
     const screen_model& typed_back = backend.at("typed back");
-    EXPECT_EQ(row_bytes(typed_back, 2, 18, 21), "> 42");
+    EXPECT_EQ(cell_bytes(typed_back, 2, 1), "> 42");
     EXPECT_EQ(attrs(typed_back, 2, 0, 79), std::string(80, '.'));
     EXPECT_EQ(status_utf8(typed_back), padded("rida.ini 変更無 " + KEYS));
 
     const screen_model& changed_again = backend.at("changed again");
-    EXPECT_EQ(attrs(changed_again, 2, 18, 21), "...C");
+    EXPECT_EQ(attrs(changed_again, 2, marker(1), marker(1) + 3), "...C");
     const screen_model& saved = backend.waits.back();
     EXPECT_EQ(attrs(saved, 2, 0, 79), std::string(80, '.'));
     EXPECT_EQ(status_utf8(saved), padded("rida.ini 変更無 " + KEYS));
@@ -178,7 +178,7 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
         if (!c.leaves) {
             const screen_model& stayed = backend.at("answered");
             EXPECT_EQ(row_bytes(stayed, 23), std::string(80, ' '));
-            EXPECT_EQ(row_bytes(backend.at("Right"), 2, 18, 18), ">");  // the table takes keys again
+            EXPECT_EQ(row_bytes(backend.at("Right"), 2, marker(1), marker(1)), ">");  // the table takes keys again
         }
         EXPECT_EQ(std::string(province_table[0].name), "AB");
         EXPECT_EQ(names_in("."), std::set<std::string>{});  // nothing saved

@@ -49,9 +49,10 @@ protected:
     // The screen while the editor waited after the last scripted key.
     const screen_model& last() { return backend.waits.back(); }
 
-    static std::string row_with_marker(int entry, int col) {
+    // A row of the built-in scenario with the marker on field f.
+    static std::string row_with_marker(int entry, int f) {
         std::string row = cp932(default_rows[entry]);
-        row[col] = '>';
+        row[field_table[f].marker_col] = '>';
         return row;
     }
 };
@@ -63,7 +64,7 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
     EXPECT_EQ(title_text().size(), 44u);
     EXPECT_EQ(header_text().size(), 80u);
     EXPECT_EQ(row_bytes(s, 1), " " + header_text().substr(0, 79));
-    EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 8));
+    EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 0));
     for (int i = 1; i < ENTRY_COUNT; ++i) EXPECT_EQ(row_bytes(s, 2 + i), cp932(default_rows[i])) << "entry " << i;
     for (int r = 18; r < 24; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
     EXPECT_EQ(row_bytes(s, 24), status_row());
@@ -74,19 +75,26 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
 }
 
 TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
-    const int columns[12] = {8, 18, 23, 28, 33, 38, 43, 48, 53, 66, 71, 76};
-    for (int f = 0; f < 12; ++f) {
+    // Each marker stands right of a separator of the rows as the screen shows them.
+    const std::string row = cp932(default_rows[0]);
+    int columns[FIELD_COUNT];
+    for (int f = 0, col = 0; f < FIELD_COUNT; ++f) columns[f] = col = static_cast<int>(row.find('|', col)) + 1;
+    EXPECT_EQ(row.find('|', columns[FIELD_COUNT - 1]), std::string::npos) << "a field more than the table";
+    for (int f = 0; f < FIELD_COUNT; ++f) {
         EXPECT_EQ(field_table[f].marker_col, columns[f]) << "field " << f;
         backend.mark("field " + std::to_string(f)).press(special_key::right);
     }
     backend.mark("Right on the last field").press(special_key::down).mark("Down");
     run();
-    for (int f = 0; f < 12; ++f) {
-        EXPECT_EQ(row_bytes(backend.at("field " + std::to_string(f)), 2), row_with_marker(0, columns[f])) << "field " << f;
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        std::string marked = row;
+        marked[columns[f]] = '>';
+        EXPECT_EQ(row_bytes(backend.at("field " + std::to_string(f)), 2), marked) << "field " << f;
     }
-    EXPECT_EQ(row_bytes(backend.at("Right on the last field"), 2), row_with_marker(0, 76));
+    const int last = FIELD_COUNT - 1;
+    EXPECT_EQ(row_bytes(backend.at("Right on the last field"), 2), row_with_marker(0, last));
     EXPECT_EQ(row_bytes(backend.at("Down"), 2), cp932(default_rows[0]));
-    EXPECT_EQ(row_bytes(backend.at("Down"), 3), row_with_marker(1, 76));
+    EXPECT_EQ(row_bytes(backend.at("Down"), 3), row_with_marker(1, last));
 }
 
 TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
@@ -95,10 +103,10 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
     backend.press(special_key::down).mark("Down").push(input_event::of_key(special_key::other)).mark("other");
     backend.type("x").mark("x");
     run();
-    EXPECT_EQ(row_bytes(backend.at("Up"), 2), row_with_marker(0, 8));
-    EXPECT_EQ(row_bytes(backend.at("Left"), 2), row_with_marker(0, 8));
+    EXPECT_EQ(row_bytes(backend.at("Up"), 2), row_with_marker(0, 0));
+    EXPECT_EQ(row_bytes(backend.at("Left"), 2), row_with_marker(0, 0));
     for (const char* key : {"Down", "other", "x"}) {
-        EXPECT_EQ(row_bytes(backend.at(key), 17), row_with_marker(15, 8)) << key;
+        EXPECT_EQ(row_bytes(backend.at(key), 17), row_with_marker(15, 0)) << key;
         EXPECT_EQ(row_bytes(backend.at(key), 16), cp932(default_rows[14])) << key;
     }
     EXPECT_EQ(cursor_row, 15);
@@ -108,7 +116,7 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
 TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
     backend.press(special_key::keypad_2).press(special_key::keypad_6).type("8");
     run();
-    EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 18));
+    EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 1));
 }
 
 TEST_F(TableScreen, ShortScreenScrollsTheView) {
@@ -128,15 +136,15 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     const screen_model& down = backend.at("down");
     EXPECT_EQ(row_bytes(down, 2), cp932(default_rows[1]));
     EXPECT_EQ(row_bytes(down, 11), cp932(default_rows[10]));
-    EXPECT_EQ(row_bytes(down, 12), row_with_marker(11, 8));
+    EXPECT_EQ(row_bytes(down, 12), row_with_marker(11, 0));
     EXPECT_EQ(row_bytes(down, 13), blank_row);
 
     const screen_model& up = backend.at("up");
-    EXPECT_EQ(row_bytes(up, 2), row_with_marker(1, 8));
+    EXPECT_EQ(row_bytes(up, 2), row_with_marker(1, 0));
     EXPECT_EQ(row_bytes(up, 12), cp932(default_rows[11]));
 
     const screen_model& back = backend.at("back");
-    EXPECT_EQ(row_bytes(back, 2), row_with_marker(0, 8));
+    EXPECT_EQ(row_bytes(back, 2), row_with_marker(0, 0));
     EXPECT_EQ(row_bytes(back, 3), cp932(default_rows[1]));
     EXPECT_EQ(row_bytes(back, 12), cp932(default_rows[10]));
     EXPECT_EQ(row_bytes(back, 13), blank_row);
@@ -272,7 +280,7 @@ TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
     for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_TRUE(s.cursor_visible);
-    EXPECT_EQ(s.caret_col, 19);  // one right of the last marker
+    EXPECT_EQ(s.caret_col, field_table[1].marker_col + 1);  // one right of the last marker
     EXPECT_EQ(s.caret_row, 2);
 }
 
@@ -292,12 +300,12 @@ TEST_F(TableScreen, MarkerNeverSplitsATwoByteCharacter) {
     std::strcpy(daimyo_table[0].name, cp932("A甲斐信濃越後").c_str());
     for (int f = 1; f <= 10; ++f) backend.press(special_key::right).mark("field " + std::to_string(f));
     run();
-    EXPECT_EQ(row_bytes(first(), 2, 0, 18), "      1|>?" + cp932("斐信濃越") + "|");
+    EXPECT_EQ(row_bytes(first(), 2, 0, marker(1)), "      1|>?" + cp932("斐信濃越") + "|");
     // The marker on field 1, where the separator stands; 甲 is whole again.
-    EXPECT_EQ(row_bytes(backend.at("field 1"), 2, 0, 18), "      1|" + cp932("甲斐信濃越") + ">");
-    // Column 53 holds a separator, which the marker's blank took on field 8, as it takes any single byte.
-    EXPECT_EQ(row_bytes(backend.at("field 9"), 2, 53, 71), " A" + cp932("甲斐信濃越") + "?>|  67");
-    EXPECT_EQ(row_bytes(backend.at("field 10"), 2, 53, 71), " A" + cp932("甲斐信濃越後") + "|  6>");
+    EXPECT_EQ(row_bytes(backend.at("field 1"), 2, 0, marker(1)), "      1|" + cp932("甲斐信濃越") + ">");
+    // Field 8's marker column holds a separator, which the marker's blank took on field 8, as it takes any single byte.
+    EXPECT_EQ(row_bytes(backend.at("field 9"), 2, marker(8), marker(10)), " A" + cp932("甲斐信濃越") + "?>|  67");
+    EXPECT_EQ(row_bytes(backend.at("field 10"), 2, marker(8), marker(10)), " A" + cp932("甲斐信濃越後") + "|  6>");
     EXPECT_EQ(std::string(daimyo_table[0].name), cp932("A甲斐信濃越後"));  // the data stays as it was
 }
 
@@ -305,8 +313,8 @@ TEST_F(TableScreen, FirstByteWithoutItsSecondAtTheEndOfANameShowsAsQuestionMark)
     std::memcpy(province_table[1].name, "AB\x88", 4);  // 0x88 would pair with the '|' after it
     std::memcpy(daimyo_table[1].name, "\x88\x9f\x88", 4);
     run();
-    EXPECT_EQ(row_bytes(first(), 3, 7, 17), "|      AB?|");
-    EXPECT_EQ(row_bytes(first(), 3, 52, 65), "|         \x88\x9f?|");
+    EXPECT_EQ(row_bytes(first(), 3, marker(0) - 1, marker(1) - 1), "|      AB?|");
+    EXPECT_EQ(row_bytes(first(), 3, marker(8) - 1, marker(9) - 1), "|         \x88\x9f?|");
     EXPECT_EQ(std::string(province_table[1].name), "AB\x88");  // the data stays as it was
 }
 
@@ -314,8 +322,8 @@ TEST_F(TableScreen, NewlineAndCarriageReturnInANameShowAsQuestionMarks) {
     std::memcpy(province_table[0].name, "a\nb\rc", 6);
     std::memset(daimyo_table[15].name, '\n', NAME_SIZE);  // from the last entry's row it would scroll the screen
     run();
-    EXPECT_EQ(row_bytes(first(), 2, 0, 17), "      1|>   a?b?c|");
-    EXPECT_EQ(row_bytes(first(), 17, 52, 73), "|" + std::string(20, '?') + "|");
+    EXPECT_EQ(row_through(first(), 2, 0), "      1|>   a?b?c");
+    EXPECT_EQ(row_bytes(first(), 17, marker(8) - 1, marker(8) + NAME_SIZE), "|" + std::string(20, '?') + "|");
     EXPECT_EQ(row_bytes(first(), 0, 10, 9 + title_text().size()), title_text());
     EXPECT_EQ(std::string(province_table[0].name), "a\nb\rc");  // the data stays as it was
 }
