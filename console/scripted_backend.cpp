@@ -2,6 +2,7 @@
 
 #include <cuchar>
 #include <cwchar>
+#include <stdexcept>
 
 #include "console/key_decoder.h"
 
@@ -35,12 +36,26 @@ scripted_backend& scripted_backend::terminal(std::string_view bytes) {
 
 scripted_backend& scripted_backend::push(const input_event& e) {
     queue_.push_back({e});
+    ++queued_;
     return *this;
 }
 
 scripted_backend& scripted_backend::resize(int cols, int rows) {
     queue_.push_back({input_event::resized(), cols, rows});
+    ++queued_;
     return *this;
+}
+
+scripted_backend& scripted_backend::mark(const std::string& name) {
+    if (!marks_.emplace(name, queued_).second) throw std::logic_error("mark set twice: " + name);
+    return *this;
+}
+
+const screen_model& scripted_backend::at(const std::string& name) const {
+    const auto m = marks_.find(name);
+    if (m == marks_.end()) throw std::out_of_range("no mark " + name);
+    if (m->second >= waits.size()) throw std::out_of_range("mark never reached: " + name);
+    return waits[m->second];
 }
 
 void scripted_backend::present(screen_model& m) {

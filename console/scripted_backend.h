@@ -3,6 +3,8 @@
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,12 @@ public:
     scripted_backend& push(const input_event& e);
     // Queues a change of the display's size, seen when its event is read.
     scripted_backend& resize(int cols, int rows);
+    // Names the point the script has reached, so that a test reads the screen
+    // that follows the events queued so far by what they did, not by a count.
+    scripted_backend& mark(const std::string& name);
+    // The screen the program waited on at that mark; throws for a mark never
+    // set or never reached.
+    const screen_model& at(const std::string& name) const;
 
     int cols() override { return cols_; }
     int rows() override { return rows_; }
@@ -62,4 +70,6 @@ private:
     screen_model shown_;
     std::vector<bool> changed_;  // rows presented changed since the last wait
     std::deque<step> queue_;
+    std::size_t queued_ = 0;                    // events queued since the start
+    std::map<std::string, std::size_t> marks_;  // the wait each mark names
 };

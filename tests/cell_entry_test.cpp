@@ -119,9 +119,9 @@ TEST_F(CellEntry, BlanksAroundANameArePartOfIt) {
 }
 
 TEST_F(CellEntry, PromptWaitsAtColumn20WithTheCursorShown) {
-    edit(0, 0).type("ab");
+    edit(0, 0).mark("asked").type("ab");
     run();
-    const screen_model& prompt = backend.waits.at(1);
+    const screen_model& prompt = backend.at("asked");
     EXPECT_EQ(row_utf8(prompt, 23), "名称 (cancel='/') ->" + std::string(60, ' '));
     EXPECT_TRUE(prompt.cursor_visible);
     EXPECT_EQ(prompt.caret_col, 20);
@@ -137,20 +137,22 @@ TEST_F(CellEntry, CancelLeavesTableAndRowAsTheyWere) {
     EXPECT_EQ(std::memcmp(before, province_table, sizeof before), 0);
     const screen_model& s = after_entry();
     EXPECT_EQ(row_bytes(s, 23, 0, 29), std::string(30, ' '));
-    EXPECT_EQ(row_bytes(s, 7), row_bytes(backend.waits.at(0), 7).replace(8, 1, " ").replace(28, 1, ">"));
+    EXPECT_EQ(row_bytes(s, 7), row_bytes(backend.waits.front(), 7)
+                                    .replace(field_table[0].marker_col, 1, " ")
+                                    .replace(field_table[3].marker_col, 1, ">"));
 }
 
 TEST_F(CellEntry, StoredValueRedrawsOnlyItsRow) {
     edit(0, 7).line("AB");
     run();
     const screen_model& s = after_entry();
-    EXPECT_EQ(row_bytes(s, 9).substr(0, 18), "      8|>      AB|");
+    EXPECT_EQ(row_through(s, 9, 0), "      8|>      AB");
     EXPECT_EQ(row_bytes(s, 23), blank_row);
     // The old tail stays: the second byte of 斐, then 信濃 and the old terminator.
     EXPECT_EQ(std::string(province_table[7].name + 3, 6), cp932("斐信濃").substr(1) + '\0');
     for (int r = 3; r < 18; ++r) {
         if (r != 9) {
-            EXPECT_EQ(row_bytes(s, r), row_bytes(backend.waits.at(0), r)) << r;
+            EXPECT_EQ(row_bytes(s, r), row_bytes(backend.waits.front(), r)) << r;
         }
     }
 }
@@ -187,11 +189,11 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
 }
 
 TEST_F(CellEntry, LineEditing) {
-    edit(8, 3).type("北条").press(special_key::backspace).type("X").push(input_event::character(0x7F));
+    edit(8, 3).type("北条").press(special_key::backspace).mark("条 taken back").type("X").push(input_event::character(0x7F));
     backend.type("早雲\x15").type("北条 早雲").line("");
     run();
     EXPECT_EQ(std::string(daimyo_table[3].name), cp932("北条 早雲"));
-    const screen_model& typed = backend.waits.at(12 + 3);  // after the 12 keys to the field: 北, 条, Backspace
+    const screen_model& typed = backend.at("条 taken back");
     EXPECT_EQ(row_bytes(typed, 23, 20, 23), cp932("北") + "  ");
     EXPECT_EQ(typed.caret_col, 22);
 }
@@ -212,12 +214,12 @@ TEST_F(CellEntry, LookAlikesAreTakenAsTheCharacterTheyStandFor) {
 }
 
 TEST_F(CellEntry, LineStopsAt99Bytes) {
-    edit(0, 0).type(std::string(98, '1')).type("漢").type("2").type("漢");
+    edit(0, 0).type(std::string(98, '1')).type("漢").type("2").type("漢").mark("99 bytes typed, two refused");
     backend.press(special_key::backspace).line("");
     backend.line("/");
     run();
     EXPECT_EQ(backend.bells, 3);  // the two characters, then the line: 99 bytes are no province name
-    const screen_model& s = backend.waits.at(101);  // 99 bytes typed and two refused
+    const screen_model& s = backend.at("99 bytes typed, two refused");
     EXPECT_EQ(row_bytes(s, 23, 20, 79) + row_bytes(s, 24, 0, 38), std::string(98, '1') + "2");
 }
 
@@ -265,10 +267,9 @@ TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
             if (s.text != nullptr) backend.type(s.text);
             else backend.press(s.key);
         }
-        const std::size_t before_enter = backend.pending();
-        backend.line("");
+        backend.mark("before Enter").line("");
         run();
-        const screen_model& typed = backend.waits.at(before_enter);
+        const screen_model& typed = backend.at("before Enter");
         // The row below holds the status line, or the rest of a line that ran on into it.
         const bool ran_on = typed.row(23)[SCREEN_COLS - 1].ch != ' ';
         const std::string line = row_utf8(typed, 23, 20) + (ran_on ? row_utf8(typed, 24) : "");
@@ -286,10 +287,10 @@ TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
 
 TEST_F(CellEntry, ARecalledNameShowsItsControlBytesAsQuestionMarks) {
     std::memcpy(province_table[0].name, "a\nb", 4);
-    edit(0, 0).press(special_key::up).line("/");
+    edit(0, 0).press(special_key::up).mark("recalled").line("/");
     run();
-    EXPECT_EQ(row_bytes(backend.waits.at(2), 23, 0, 22), cp932("名称 (cancel='/') ->") + "a?b");
-    EXPECT_EQ(backend.waits.at(2).caret_col, 23);
+    EXPECT_EQ(row_bytes(backend.at("recalled"), 23, 0, 22), cp932("名称 (cancel='/') ->") + "a?b");
+    EXPECT_EQ(backend.at("recalled").caret_col, 23);
 }
 
 class Undo : public CellEntry {
@@ -299,14 +300,14 @@ protected:
         backend.press(special_key::ctrl_home);
         edit(f, r).line(line);
     }
-    // Presses a key; returns the wait after it, which shows what it did.
-    std::size_t press(const char* key) {
-        backend.type(key);
-        return backend.pending();
+    // Presses a key and names the screen after it, which shows what it did.
+    std::string press(const char* key, const std::string& name) {
+        backend.type(key).mark(name);
+        return name;
     }
     // Whether that screen shows the marker on field f of entry r, and only there.
-    void expect_selected(std::size_t wait, int f, int r, int rows = 25) {
-        const screen_model& s = backend.waits.at(wait);
+    void expect_selected(const std::string& wait, int f, int r, int rows = 25) {
+        const screen_model& s = backend.at(wait);
         const int top = std::stoi(row_bytes(s, 2, 0, 6)) - 1;
         for (int row = 2; row < rows - 2; ++row) {
             for (int g = 0; g < FIELD_COUNT; ++g) {
@@ -317,7 +318,7 @@ protected:
     }
     // A table row as the first screen showed it, without the marker.
     std::string start_row(int entry) {
-        std::string row = row_bytes(backend.waits.at(0), entry + 2);
+        std::string row = row_bytes(backend.waits.front(), entry + 2);
         std::replace(row.begin(), row.end(), '>', ' ');
         return row;
     }
@@ -330,9 +331,9 @@ TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
     store(0, 7, "甲斐越前");  // longer than what it replaced, over that tail
     store(10, 2, "999");
     const work_dir dir{"zerariri-undo"};
-    press("s");  // a save forgets nothing that can be taken back
-    const std::size_t undone[] = {press("u"), press("u"), press("u"), press("u")};
-    const std::size_t nothing_left = press("u");
+    backend.type("s");  // a save forgets nothing that can be taken back
+    const std::string undone[] = {press("u", "undo 1"), press("u", "undo 2"), press("u", "undo 3"), press("u", "undo 4")};
+    const std::string nothing_left = press("u", "nothing left to undo");
     run();
     EXPECT_EQ(tables_image(), start);
     EXPECT_NE(read_bytes("rida.ini"), start) << "undo never touches the file";
@@ -340,8 +341,8 @@ TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
     expect_selected(undone[1], 0, 7);
     expect_selected(undone[2], 2, 7);
     expect_selected(undone[3], 0, 7);
-    EXPECT_EQ(row_bytes(backend.waits.at(nothing_left), 9), row_bytes(backend.waits.at(undone[3]), 9));
-    EXPECT_EQ(row_bytes(backend.waits.at(undone[1]), 9, 0, 17), "      8|>      AB|");
+    EXPECT_EQ(row_bytes(backend.at(nothing_left), 9), row_bytes(backend.at(undone[3]), 9));
+    EXPECT_EQ(row_through(backend.at(undone[1]), 9, 0), "      8|>      AB");
     for (int entry = 0; entry < ENTRY_COUNT; ++entry) {
         std::string row = row_bytes(backend.waits.back(), entry + 2);
         std::replace(row.begin(), row.end(), '>', ' ');
@@ -352,25 +353,24 @@ TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
 TEST_F(Undo, CtrlRStoresAgainUntilANewValueIsStoredAndUndoScrollsToTheCell) {
     store(0, 14, "AB");  // the view scrolls down to entry 14
     store(1, 0, "77");   // and back up
-    const std::size_t undone = press("u");
-    const std::size_t undone_scrolled = press("u");
+    const std::string undone = press("u", "undone");
+    const std::string undone_scrolled = press("u", "undone, scrolled");
     backend.press(special_key::ctrl_home);
-    const std::size_t redone_scrolled = press("\x12");
-    const std::size_t redone = press("\x12");
-    const std::size_t nothing_to_redo = press("\x12");
-    press("u");
-    press("u");
+    const std::string redone_scrolled = press("\x12", "redone, scrolled");
+    const std::string redone = press("\x12", "redone");
+    const std::string nothing_to_redo = press("\x12", "nothing left to redo");
+    backend.type("uu");
     store(2, 3, "1");  // what was undone can no longer be redone
-    const std::size_t cleared = press("\x12");
+    const std::string cleared = press("\x12", "redo after a new value");
     run(15);
     expect_selected(undone, 1, 0, 15);
     expect_selected(undone_scrolled, 0, 14, 15);
-    EXPECT_EQ(row_bytes(backend.waits.at(undone_scrolled), 12, 0, 17), "     15|>" + cp932("    越前") + "|");
+    EXPECT_EQ(row_through(backend.at(undone_scrolled), 12, 0), "     15|>" + cp932("    越前"));
     expect_selected(redone_scrolled, 0, 14, 15);
-    EXPECT_EQ(row_bytes(backend.waits.at(redone_scrolled), 12, 0, 17), "     15|>      AB|");
+    EXPECT_EQ(row_through(backend.at(redone_scrolled), 12, 0), "     15|>      AB");
     expect_selected(redone, 1, 0, 15);
-    EXPECT_EQ(row_bytes(backend.waits.at(redone), 2, 17, 22), "|> 77|");
-    EXPECT_EQ(row_bytes(backend.waits.at(nothing_to_redo), 2, 17, 22), "|> 77|");
+    EXPECT_EQ(cell_bytes(backend.at(redone), 2, 1), "> 77");
+    EXPECT_EQ(cell_bytes(backend.at(nothing_to_redo), 2, 1), "> 77");
     expect_selected(cleared, 2, 3, 15);
     EXPECT_EQ(cp932("越前"), province_table[14].name);
     EXPECT_EQ(std::int16_t{province_table[0].gold}, 42);

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "data/scenario_image.h"
 #include "data_file_helpers.h"
 #include "editor/scenario_csv.h"
@@ -12,62 +14,16 @@
 
 namespace {
 
-struct run_result {
-    DWORD status;
-    std::string out, err;
-};
-
-std::wstring editor_path() {
-    wchar_t self[MAX_PATH];
-    const DWORD size = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, size);
-    return path.substr(0, path.find_last_of(L'\\')) + L"\\..\\zerariri.exe";  // beside tests/
+std::string editor_path() {
+    char self[MAX_PATH];
+    const DWORD size = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string path(self, size);
+    return path.substr(0, path.find_last_of('\\')) + "\\..\\zerariri.exe";  // beside tests/
 }
 
-std::string drain(HANDLE pipe) {
-    std::string text;
-    char buffer[4096];
-    for (DWORD n = 0; ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0;) text.append(buffer, n);
-    CloseHandle(pipe);
-    return text;
-}
-
-// Runs the editor with these arguments and this file as standard input,
-// without a console of its own.
-run_result run_editor(const std::wstring& args, const wchar_t* input = L"NUL") {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out_read, out_write, err_read, err_write;
-    // Large enough for all a child writes: the pipes are read one after the other.
-    CreatePipe(&out_read, &out_write, &inherit, 1 << 20);
-    CreatePipe(&err_read, &err_write, &inherit, 1 << 20);
-    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE nul = CreateFileW(input, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = out_write;
-    startup.hStdError = err_write;
-    std::wstring command = L"\"" + editor_path() + L"\" " + args;
-    PROCESS_INFORMATION process{};
-    run_result r{~DWORD{0}, {}, {}};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                                        nullptr, &startup, &process);
-    CloseHandle(out_write);
-    CloseHandle(err_write);
-    CloseHandle(nul);
-    EXPECT_TRUE(started) << "cannot start " << std::string(command.begin(), command.end());
-    r.out = drain(out_read);
-    r.err = drain(err_read);
-    if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &r.status);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
-    return r;
+// Runs the editor with these arguments and this input, without a console of its own.
+child_result run_editor(const std::vector<std::string>& args, const std::string& input = "") {
+    return run_program(editor_path(), args, input);
 }
 
 TEST(CommandLine, HelpOptionsPrintTheUsageAsUtf8WhereNoConsoleTakesIt) {
@@ -78,18 +34,18 @@ TEST(CommandLine, HelpOptionsPrintTheUsageAsUtf8WhereNoConsoleTakesIt) {
         "/?　この画面\r\n"
         "/l　rida.iniからデータを読み込む\r\n"
         "\r\n";
-    for (const wchar_t* option : {L"/?", L"?", L"-?", L"/? /l"}) {
-        const run_result r = run_editor(option);
-        EXPECT_EQ(r.status, 0u);
+    for (const std::vector<std::string>& option : {std::vector<std::string>{"/?"}, {"?"}, {"-?"}, {"/?", "/l"}}) {
+        const child_result r = run_editor(option);
+        EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, usage);
         EXPECT_EQ(r.err, "");
     }
 }
 
 TEST(CommandLine, TableScreenWithoutAConsoleIsOneLineOnStandardError) {
-    for (const wchar_t* args : {L"", L"/L", L"-L", L"/?x", L"x /?"}) {
-        const run_result r = run_editor(args);
-        EXPECT_EQ(r.status, 1u);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/L"}, {"-L"}, {"/?x"}, {"x", "/?"}}) {
+        const child_result r = run_editor(args);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zerariri: the table screen needs a console on standard input and output\r\n");
     }
@@ -104,29 +60,30 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     image_to_tables(image.data());
     const std::string csv = tables_to_csv();
 
-    for (const auto& [args, input] : {std::pair{L"--export", L"NUL"}, std::pair{L"--export -", L"rida.ini"}}) {
-        const run_result r = run_editor(args, input);
-        EXPECT_EQ(r.status, 0u);
+    for (const auto& [args, input] : {std::pair{std::vector<std::string>{"--export"}, std::string()},
+                                      std::pair{std::vector<std::string>{"--export", "-"}, image}}) {
+        const child_result r = run_editor(args, input);
+        EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out == csv) << "the export differs from the CSV of the file";
         EXPECT_EQ(r.err, "");
     }
 
-    const run_result sheet = run_editor(L"--export --excel", L"NUL");
+    const child_result sheet = run_editor({"--export", "--excel"});
     EXPECT_TRUE(sheet.out == tables_to_csv(csv_form::spreadsheet)) << "the spreadsheet form differs";
-    const run_result map = run_editor(L"--map", L"NUL");
+    const child_result map = run_editor({"--map"});
     EXPECT_TRUE(map.out == scenario_map_dot(image.data())) << "the graph differs";
 
     write_bytes("scenario.csv", csv);
-    const run_result imported = run_editor(L"--import scenario.csv");
-    EXPECT_EQ(imported.status, 0u) << imported.err;
+    const child_result imported = run_editor({"--import", "scenario.csv"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.err, "rida.ini: no cell changed; the file was left as it was\r\n");
     EXPECT_TRUE(read_bytes("rida.ini") == image) << "importing the export changed the file";
     write_bytes("sheet.csv", sheet.out);
-    EXPECT_EQ(run_editor(L"--import sheet.csv").status, 0u);
+    EXPECT_EQ(run_editor({"--import", "sheet.csv"}).status, 0);
     EXPECT_TRUE(read_bytes("rida.ini") == image) << "importing the spreadsheet form changed the file";
 
-    const run_result missing = run_editor(L"--check missing.ini");
-    EXPECT_EQ(missing.status, 2u);
+    const child_result missing = run_editor({"--check", "missing.ini"});
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "missing.ini: no such file\r\n");
 }
 
@@ -139,22 +96,22 @@ TEST(CommandLine, FileNamesInKanjiReachEveryCommand) {
     const std::string csv = tables_to_csv();
     write_bytes(L"日本.csv", csv);
 
-    const run_result exported = run_editor(L"--export \"新しい.ini\"");
-    EXPECT_EQ(exported.status, 0u) << exported.err;
+    const child_result exported = run_editor({"--export", "新しい.ini"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_TRUE(exported.out == csv) << "the export differs from the CSV of the file";
 
-    const run_result imported = run_editor(L"--import 日本.csv 新しい.ini");
-    EXPECT_EQ(imported.status, 0u) << imported.err;
+    const child_result imported = run_editor({"--import", "日本.csv", "新しい.ini"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_TRUE(read_bytes(L"新しい.ini") == image);
 
-    const run_result checked = run_editor(L"--check 新しい.ini");
-    EXPECT_EQ(checked.status, 1u) << checked.err;  // the pattern has numbers out of range
+    const child_result checked = run_editor({"--check", "新しい.ini"});
+    EXPECT_EQ(checked.status, 1) << checked.err;  // the pattern has numbers out of range
     EXPECT_EQ(checked.out.rfind("新しい.ini: ", 0), 0u) << checked.out;
 
-    const run_result missing = run_editor(L"--check 無い.ini");
-    EXPECT_EQ(missing.status, 2u);
+    const child_result missing = run_editor({"--check", "無い.ini"});
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "無い.ini: no such file\r\n");
-    const run_result no_csv = run_editor(L"--import 無い.csv");
+    const child_result no_csv = run_editor({"--import", "無い.csv"});
     EXPECT_EQ(no_csv.err, "無い.csv: no such file\r\n");
 }
 

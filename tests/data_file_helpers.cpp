@@ -52,7 +52,7 @@ void expect_save_asking(const std::string& name, const std::string& question) {
     keys.type("1");
     save_with(keys);
     ASSERT_EQ(keys.waits.size(), 1u) << "asked once, and answered";
-    const std::string asked = row_utf8(keys.waits[0], 23);
+    const std::string asked = row_utf8(keys.waits.front(), 23);
     EXPECT_EQ(asked.substr(0, question.size()), question);
     EXPECT_EQ(asked.find_first_not_of(' ', question.size()), std::string::npos) << "beyond the question";
     EXPECT_EQ(read_bytes(file), tables_image());

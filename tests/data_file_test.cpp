@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "data/tables.h"
 #include "attribute_helpers.h"
 #include "data_file_helpers.h"
+#include "linux/forked_child.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -47,43 +49,21 @@ ino_t inode_of(const fs::path& path) {
 // A child process for what the test process itself must not do: drop its
 // privileges, or mount a file system of its own. It hands back text; one that
 // could not set itself up hands back why, and the test is skipped.
-constexpr int CHILD_SKIPPED = 77;
-int child_out = -1;
-
 [[noreturn]] void child_exit(int status, std::string_view text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = write(child_out, text.data() + sent, text.size() - sent);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
     _exit(status);
 }
 
-struct child_result {
+struct shown_in_child {
     bool skipped;
     std::string text;
 };
 
-child_result run_in_child(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return {true, "no pipe"};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        child_out = fds[1];
-        child_exit(0, body());
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the child process died";
-    return {WIFEXITED(status) && WEXITSTATUS(status) == CHILD_SKIPPED, text};
+shown_in_child run_in_child(const std::function<std::string()>& body) {
+    const child_result r = run_child([&]() -> int { child_exit(0, body()); });
+    EXPECT_NE(r.status, -1) << "the child process died";
+    return {r.status == CHILD_SKIPPED, r.out};
 }
 
 void become_nobody() {
@@ -311,7 +291,7 @@ TEST_F(data_file, an_attribute_that_cannot_be_set_sends_the_save_in_place) {
     const std::string before = attributes_of("rida.ini");
     const ino_t inode = inode_of("rida.ini");
 
-    const child_result shown = run_in_child([&] {
+    const shown_in_child shown = run_in_child([&] {
         become_nobody();
         save_typing("1");
         return prompt_start(SAVED);
@@ -519,7 +499,7 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
         ASSERT_EQ(chmod(".", c.dir_mode), 0);
         const ino_t inode = inode_of("rida.ini");
 
-        const child_result shown = run_in_child([&] {
+        const shown_in_child shown = run_in_child([&] {
             become_nobody();
             save_typing(c.typed);
             return prompt_start(c.message);
@@ -548,7 +528,7 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
 
 TEST_F(data_file, a_full_disk_keeps_the_old_file) {
     fs::create_directory("disk");
-    const child_result shown = run_in_child([&] {
+    const shown_in_child shown = run_in_child([&] {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "disk", "tmpfs", 0, "size=4k") != 0 || chdir("disk") != 0) {
             child_exit(CHILD_SKIPPED, std::string("cannot mount a small tmpfs: ") + std::strerror(errno));
@@ -730,7 +710,7 @@ TEST_F(data_file, only_a_regular_file_is_read_or_written_and_nothing_waits) {
         SCOPED_TRACE(c.what);
         for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove_all(e.path());
         c.make();
-        const child_result shown = run_in_child([&] {
+        const shown_in_child shown = run_in_child([&] {
             alarm(10);  // a wait ends the child, and fails the test
             testing::internal::CaptureStdout();
             const bool loaded = load_data();

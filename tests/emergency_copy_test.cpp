@@ -2,9 +2,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +13,7 @@
 #include "data/tables.h"
 #include "editor/emergency_copy.h"
 #include "data_file_helpers.h"
+#include "linux/forked_child.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -73,24 +74,17 @@ TEST_F(EmergencyCopy, APlantedLinkInAStickySharedFolderIsNotFollowed) {
 TEST_F(EmergencyCopy, AFolderThatTakesNoFileSaysTheChangesAreLost) {
     ASSERT_EQ(chmod(".", 0555), 0);
     province_table[0].gold = 500;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    const child_result child = run_child([] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            return CHILD_SKIPPED;
+        }
         const std::string_view note = write_emergency_copy();
-        _exit(write(fds[1], note.data(), note.size()) == static_cast<ssize_t>(note.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string note;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) note.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+        return std::fwrite(note.data(), 1, note.size(), stdout) == note.size() ? 0 : 1;
+    });
+    const std::string& note = child.out;
     ASSERT_EQ(chmod(".", 0755), 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an unprivileged user";
+    if (child.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_EQ(child.status, 0) << child.err;
     EXPECT_EQ(note, "zerariri: rida.ini.save: cannot be written; the unsaved changes are lost\n");
     EXPECT_EQ(names_in("."), std::set<std::string>{});
 }

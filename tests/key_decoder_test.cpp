@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "console/key_decoder.h"
 #include "work_dir.h"
 
@@ -146,9 +147,7 @@ protected:
     void SetUp() override {
         const std::string folder = dir.path().string();
         const auto [charmap, locale] = GetParam();
-        const std::string make = std::string("localedef -c -i ja_JP -f ") + charmap + " " + folder + "/" + locale +
-                                 " >/dev/null 2>&1";
-        std::system(make.c_str());
+        run_program("localedef", {"-c", "-i", "ja_JP", "-f", charmap, folder + "/" + locale});
         setenv("LOCPATH", folder.c_str(), 1);
         ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << "localedef could not make " << locale;
     }

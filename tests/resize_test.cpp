@@ -25,34 +25,35 @@ protected:
 
 TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
     for (int i = 0; i < 14; ++i) backend.press(special_key::down);
-    backend.resize(80, 12).resize(80, 25).resize(80, 15).press(special_key::up);
+    backend.resize(80, 12).mark("small").resize(80, 25).mark("large").resize(80, 15).mark("medium");
+    backend.press(special_key::up).mark("up");
     run();
 
-    const screen_model& small = backend.waits.at(15);
+    const screen_model& small = backend.at("small");
     EXPECT_EQ(small.rows, 12);
     EXPECT_EQ(view_span, 10);  // of the last screen, 15 rows
     for (int row = 2; row <= 9; ++row) EXPECT_EQ(entry_on(small, row), row + 6) << "row " << row;
-    EXPECT_EQ(row_bytes(small, 9, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(small, 9, 0, marker(0)), "     15|>");
     EXPECT_EQ(row_bytes(small, 10), std::string(80, ' '));
     EXPECT_EQ(row_bytes(small, 0, 10, 12), "<<<");
 
-    const screen_model& large = backend.waits.at(16);
+    const screen_model& large = backend.at("large");
     for (int row = 2; row <= 17; ++row) EXPECT_EQ(entry_on(large, row), row - 1) << "row " << row;
-    EXPECT_EQ(row_bytes(large, 16, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(large, 16, 0, marker(0)), "     15|>");
 
-    const screen_model& medium = backend.waits.at(17);  // the view moves no further than it must
+    const screen_model& medium = backend.at("medium");  // the view moves no further than it must
     for (int row = 2; row <= 12; ++row) EXPECT_EQ(entry_on(medium, row), row + 3) << "row " << row;
-    EXPECT_EQ(row_bytes(medium, 12, 0, 8), "     15|>");
+    EXPECT_EQ(row_bytes(medium, 12, 0, marker(0)), "     15|>");
 
-    const screen_model& up = backend.waits.at(18);
-    EXPECT_EQ(row_bytes(up, 11, 0, 8), "     14|>");
+    const screen_model& up = backend.at("up");
+    EXPECT_EQ(row_bytes(up, 11, 0, marker(0)), "     14|>");
 }
 
 TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
-    backend.type(" ab").resize(80, 12).type("c");
+    backend.type(" ab").resize(80, 12).type("c").mark("before Enter");
     backend.line("");
     run();
-    const screen_model& s = backend.waits.at(5);  // before Enter
+    const screen_model& s = backend.at("before Enter");
     EXPECT_EQ(row_bytes(s, 10, 0, 22), cp932("名称 (cancel='/') ->abc"));
     EXPECT_EQ(s.caret_col, 23);
     EXPECT_EQ(s.caret_row, 10);
@@ -63,25 +64,26 @@ TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
 TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
     const work_dir dir;
     { std::ofstream("rida.ini") << "old"; }
-    backend.type("s").resize(80, 12).type("x2");
+    backend.type("s").resize(80, 12).mark("resized").type("x2");
     run();
-    const screen_model& asked = backend.waits.at(2);
+    const screen_model& asked = backend.at("resized");
     EXPECT_EQ(row_bytes(asked, 10, 0, 37), cp932("rida.iniを上書きしますか？(Yes=1/No=2)"));
     std::ifstream file("rida.ini");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
 }
 
 TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
-    backend.resize(79, 25).press(special_key::down).resize(80, 4).type("\x1b").resize(80, 25).press(special_key::right);
+    backend.resize(79, 25).press(special_key::down).mark("narrow").resize(80, 4).mark("low").type("\x1b");
+    backend.resize(80, 25).mark("back").press(special_key::right);
     run();
-    const screen_model& narrow = backend.waits.at(2);
+    const screen_model& narrow = backend.at("narrow");
     EXPECT_EQ(row_utf8(narrow, 0), "画面が小さすぎます（80x5 以上）" + std::string(49, ' '));
     EXPECT_FALSE(narrow.cursor_visible);
-    EXPECT_EQ(backend.waits.at(3).rows, 4);
-    const screen_model& back = backend.waits.at(5);
+    EXPECT_EQ(backend.at("low").rows, 4);
+    const screen_model& back = backend.at("back");
     EXPECT_EQ(row_bytes(back, 0, 10, 12), "<<<");
-    EXPECT_EQ(row_bytes(back, 2, 0, 8), "      1|>");  // the keys while too small did nothing
-    EXPECT_EQ(row_bytes(backend.waits.back(), 2, 0, 18), cp932("      1|     奥羽|>"));
+    EXPECT_EQ(row_bytes(back, 2, 0, marker(0)), "      1|>");  // the keys while too small did nothing
+    EXPECT_EQ(row_bytes(backend.waits.back(), 2, 0, marker(1)), cp932("      1|     奥羽|>"));
 }
 
 }  // namespace

@@ -7,6 +7,16 @@ std::string row_bytes(const screen_model& m, int row, int first, int last) {
     return model_row_text(m, row).substr(first, last - first + 1);
 }
 
+int marker(int f) { return field_table[f].marker_col; }
+
+std::string cell_bytes(const screen_model& m, int row, int f) {
+    return row_bytes(m, row, marker(f), marker(f) + field_table[f].width - 1);
+}
+
+std::string row_through(const screen_model& m, int row, int f) {
+    return row_bytes(m, row, 0, marker(f) + field_table[f].width - 1);
+}
+
 // The tests run in a UTF-8 locale, and on Windows that is the charset anyway.
 std::string utf8(const std::string& bytes) { return cp932_to_locale(bytes); }
 

@@ -8,6 +8,12 @@
 
 // The bytes of a row of the model, columns first..last.
 std::string row_bytes(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
+// The screen column of field f's marker, the first of its cell.
+int marker(int f);
+// The bytes of field f's cell on a table row, the marker's column first.
+std::string cell_bytes(const screen_model& m, int row, int f);
+// The bytes of a table row from its entry number through field f's cell.
+std::string row_through(const screen_model& m, int row, int f);
 // The same, converted from code page 932 to UTF-8 for readable comparisons.
 std::string row_utf8(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
 // The last row as the status line leaves it: its text for the table, or while

@@ -108,25 +108,24 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(load_data());
     testing::internal::GetCapturedStdout();
-    backend.press(special_key::right).type(" ").line("500");  // gold of entry 0: 42 → 500
-    backend.type(" ").line("42");                             // typed back
-    backend.type(" ").line("7").type("s1");                   // changed again, and saved
+    backend.press(special_key::right).type(" ").line("500").mark("edited");  // gold of entry 0: 42 → 500
+    backend.type(" ").line("42").mark("typed back");
+    backend.type(" ").line("7").mark("changed again").type("s1");  // and saved
     run();
-    const auto& waits = backend.waits;
-    EXPECT_EQ(status_utf8(waits.at(0)), padded("rida.ini 変更無 " + KEYS));
+    EXPECT_EQ(status_utf8(backend.waits.front()), padded("rida.ini 変更無 " + KEYS));
 
-    const screen_model& edited = waits.at(6);  // the table again after 500 and Enter
-    EXPECT_EQ(row_bytes(edited, 2, 17, 21), "|>500");
-    EXPECT_EQ(attrs(edited, 2, 0, 30), std::string(19, '.') + "CCC" + std::string(9, '.'));
+    const screen_model& edited = backend.at("edited");
+    EXPECT_EQ(cell_bytes(edited, 2, 1), ">500");
+    EXPECT_EQ(attrs(edited, 2, 0, 79), std::string(80, '.').replace(marker(1) + 1, 3, "CCC"));
     EXPECT_EQ(status_utf8(edited), padded("rida.ini 未保存 " + KEYS));
 
-    const screen_model& typed_back = waits.at(10);
-    EXPECT_EQ(row_bytes(typed_back, 2, 18, 21), "> 42");
+    const screen_model& typed_back = backend.at("typed back");
+    EXPECT_EQ(cell_bytes(typed_back, 2, 1), "> 42");
     EXPECT_EQ(attrs(typed_back, 2, 0, 79), std::string(80, '.'));
     EXPECT_EQ(status_utf8(typed_back), padded("rida.ini 変更無 " + KEYS));
 
-    const screen_model& changed_again = waits.at(13);
-    EXPECT_EQ(attrs(changed_again, 2, 18, 21), "...C");
+    const screen_model& changed_again = backend.at("changed again");
+    EXPECT_EQ(attrs(changed_again, 2, marker(1), marker(1) + 3), "...C");
     const screen_model& saved = backend.waits.back();
     EXPECT_EQ(attrs(saved, 2, 0, 79), std::string(80, '.'));
     EXPECT_EQ(status_utf8(saved), padded("rida.ini 変更無 " + KEYS));
@@ -135,28 +134,29 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
 }
 
 TEST_F(StatusLine, StandsOnTheLastRowOnEveryHeightAndAfterAResize) {
-    backend.resize(80, 12).resize(80, 4).resize(80, 25);
+    backend.mark("5 rows").resize(80, 12).mark("12 rows").resize(80, 4).mark("4 rows").resize(80, 25).mark("25 rows");
     run(5);
     const std::string text = padded("内蔵データ 変更無 " + KEYS);
-    EXPECT_EQ(status_utf8(backend.waits.at(0)), text);
-    EXPECT_EQ(backend.waits.at(0).rows, 5);
-    EXPECT_EQ(status_utf8(backend.waits.at(1)), text);
-    EXPECT_EQ(backend.waits.at(1).rows, 12);
-    EXPECT_EQ(row_utf8(backend.waits.at(2), 3), std::string(80, ' '));  // the notice alone on a screen too small
-    EXPECT_EQ(status_utf8(backend.waits.at(3)), text);
-    EXPECT_EQ(backend.waits.at(3).rows, 25);
+    EXPECT_EQ(status_utf8(backend.at("5 rows")), text);
+    EXPECT_EQ(backend.at("5 rows").rows, 5);
+    EXPECT_EQ(status_utf8(backend.at("12 rows")), text);
+    EXPECT_EQ(backend.at("12 rows").rows, 12);
+    EXPECT_EQ(row_utf8(backend.at("4 rows"), 3), std::string(80, ' '));  // the notice alone on a screen too small
+    EXPECT_EQ(status_utf8(backend.at("25 rows")), text);
+    EXPECT_EQ(backend.at("25 rows").rows, 25);
 }
 
 // A typed line that runs on into the last row takes it whole; the status line
 // comes back once the entry ends.
 TEST_F(StatusLine, YieldsToALongTypedLineAndComesBack) {
     for (int i = 0; i < 8; ++i) backend.press(special_key::right);
-    backend.type(" ").line(std::string(65, 'a')).line("/");  // too long a name, asked again, cancelled
+    // Too long a name, asked again, cancelled.
+    backend.type(" ").type(std::string(65, 'a')).mark("65 bytes typed").line("").mark("asked again").line("/");
     run();
-    const screen_model& typing = backend.waits.at(8 + 1 + 65);
+    const screen_model& typing = backend.at("65 bytes typed");
     EXPECT_EQ(row_bytes(typing, 24), "aaaaa" + std::string(75, ' '));
     const std::string rule = "内蔵データ 変更無 11バイト(全角5字)まで Enter:確定 /:取消";
-    EXPECT_EQ(status_utf8(backend.waits.at(8 + 1 + 66)), padded(rule));
+    EXPECT_EQ(status_utf8(backend.at("asked again")), padded(rule));
     EXPECT_EQ(status_utf8(backend.waits.back()), padded("内蔵データ 変更無 " + KEYS));
 }
 
@@ -169,15 +169,16 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         restart();
-        backend.type(" ").line("AB").type("\x1b").type("x\ry").type(c.answer).press(special_key::right);
+        backend.type(" ").line("AB").type("\x1b").mark("asked").type("x\ry").type(c.answer).mark("answered");
+        backend.press(special_key::right).mark("Right");
         run();
-        const screen_model& asked = backend.waits.at(5);
+        const screen_model& asked = backend.at("asked");
         EXPECT_EQ(row_utf8(asked, 23, 0, 41), LEAVE_QUESTION);
         EXPECT_EQ(backend.pending(), c.leaves ? 1u : 0u);  // Right is read only by a table still there
         if (!c.leaves) {
-            const screen_model& stayed = backend.waits.at(9);
+            const screen_model& stayed = backend.at("answered");
             EXPECT_EQ(row_bytes(stayed, 23), std::string(80, ' '));
-            EXPECT_EQ(row_bytes(backend.waits.at(10), 2, 18, 18), ">");  // the table takes keys again
+            EXPECT_EQ(row_bytes(backend.at("Right"), 2, marker(1), marker(1)), ">");  // the table takes keys again
         }
         EXPECT_EQ(std::string(province_table[0].name), "AB");
         EXPECT_EQ(names_in("."), std::set<std::string>{});  // nothing saved

@@ -45,26 +45,27 @@ const std::string blank_row(SCREEN_COLS, ' ');
 
 class TableScreen : public table_screen_test {
 protected:
-    // The screen while the editor waited for its k-th key.
-    const screen_model& at_key(std::size_t k) { return backend.waits.at(k); }
+    // The screen the editor showed first, before any key.
+    const screen_model& first() { return backend.waits.front(); }
     // The screen while the editor waited after the last scripted key.
     const screen_model& last() { return backend.waits.back(); }
 
-    static std::string row_with_marker(int entry, int col) {
+    // A row of the built-in scenario with the marker on field f.
+    static std::string row_with_marker(int entry, int f) {
         std::string row = cp932(default_rows[entry]);
-        row[col] = '>';
+        row[field_table[f].marker_col] = '>';
         return row;
     }
 };
 
 TEST_F(TableScreen, DefaultScreenByteForByte) {
     run();
-    const screen_model& s = at_key(0);
+    const screen_model& s = first();
     EXPECT_EQ(row_bytes(s, 0), std::string(10, ' ') + title_text() + std::string(26, ' '));
     EXPECT_EQ(title_text().size(), 44u);
     EXPECT_EQ(header_text().size(), 80u);
     EXPECT_EQ(row_bytes(s, 1), " " + header_text().substr(0, 79));
-    EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 8));
+    EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 0));
     for (int i = 1; i < ENTRY_COUNT; ++i) EXPECT_EQ(row_bytes(s, 2 + i), cp932(default_rows[i])) << "entry " << i;
     for (int r = 18; r < 24; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
     EXPECT_EQ(row_bytes(s, 24), status_row());
@@ -75,19 +76,26 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
 }
 
 TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
-    const int columns[12] = {8, 18, 23, 28, 33, 38, 43, 48, 53, 66, 71, 76};
-    for (int f = 0; f < 12; ++f) {
+    // Each marker stands right of a separator of the rows as the screen shows them.
+    const std::string row = cp932(default_rows[0]);
+    int columns[FIELD_COUNT];
+    for (int f = 0, col = 0; f < FIELD_COUNT; ++f) columns[f] = col = static_cast<int>(row.find('|', col)) + 1;
+    EXPECT_EQ(row.find('|', columns[FIELD_COUNT - 1]), std::string::npos) << "a field more than the table";
+    for (int f = 0; f < FIELD_COUNT; ++f) {
         EXPECT_EQ(field_table[f].marker_col, columns[f]) << "field " << f;
-        backend.press(special_key::right);
+        backend.mark("field " + std::to_string(f)).press(special_key::right);
     }
-    backend.press(special_key::down);
+    backend.mark("Right on the last field").press(special_key::down).mark("Down");
     run();
-    for (int f = 0; f < 12; ++f) {
-        EXPECT_EQ(row_bytes(at_key(f), 2), row_with_marker(0, columns[f])) << "field " << f;
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        std::string marked = row;
+        marked[columns[f]] = '>';
+        EXPECT_EQ(row_bytes(backend.at("field " + std::to_string(f)), 2), marked) << "field " << f;
     }
-    EXPECT_EQ(row_bytes(at_key(12), 2), row_with_marker(0, 76));  // Right on the last field
-    EXPECT_EQ(row_bytes(at_key(13), 2), cp932(default_rows[0]));
-    EXPECT_EQ(row_bytes(at_key(13), 3), row_with_marker(1, 76));
+    const int last = FIELD_COUNT - 1;
+    EXPECT_EQ(row_bytes(backend.at("Right on the last field"), 2), row_with_marker(0, last));
+    EXPECT_EQ(row_bytes(backend.at("Down"), 2), cp932(default_rows[0]));
+    EXPECT_EQ(row_bytes(backend.at("Down"), 3), row_with_marker(1, last));
 }
 
 // The header's cells and the field table's columns, held in two places: each
@@ -105,15 +113,16 @@ TEST_F(TableScreen, HeadingsStandOverTheirFields) {
 }
 
 TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
-    backend.press(special_key::up).press(special_key::left);
+    backend.press(special_key::up).mark("Up").press(special_key::left).mark("Left");
     for (int i = 0; i < 15; ++i) backend.press(special_key::down);
-    backend.press(special_key::down).push(input_event::of_key(special_key::other)).type("x");
+    backend.press(special_key::down).mark("Down").push(input_event::of_key(special_key::other)).mark("other");
+    backend.type("x").mark("x");
     run();
-    EXPECT_EQ(row_bytes(at_key(1), 2), row_with_marker(0, 8));
-    EXPECT_EQ(row_bytes(at_key(2), 2), row_with_marker(0, 8));
-    for (std::size_t k = 17; k <= 19; ++k) {
-        EXPECT_EQ(row_bytes(at_key(k), 17), row_with_marker(15, 8)) << "key " << k;
-        EXPECT_EQ(row_bytes(at_key(k), 16), cp932(default_rows[14])) << "key " << k;
+    EXPECT_EQ(row_bytes(backend.at("Up"), 2), row_with_marker(0, 0));
+    EXPECT_EQ(row_bytes(backend.at("Left"), 2), row_with_marker(0, 0));
+    for (const char* key : {"Down", "other", "x"}) {
+        EXPECT_EQ(row_bytes(backend.at(key), 17), row_with_marker(15, 0)) << key;
+        EXPECT_EQ(row_bytes(backend.at(key), 16), cp932(default_rows[14])) << key;
     }
     EXPECT_EQ(cursor_row, 15);
     EXPECT_EQ(view_top, 0);  // a 25-row screen never scrolls
@@ -122,33 +131,35 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
 TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
     backend.press(special_key::keypad_2).press(special_key::keypad_6).type("8");
     run();
-    EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 18));
+    EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 1));
 }
 
 TEST_F(TableScreen, ShortScreenScrollsTheView) {
     for (int i = 0; i < 11; ++i) backend.press(special_key::down);  // entry 11 comes into view
+    backend.mark("down");
     for (int i = 0; i < 10; ++i) backend.press(special_key::up);    // back to entry 1, view unchanged
-    backend.press(special_key::up);                                  // entry 0 comes back
+    backend.mark("up");
+    backend.press(special_key::up).mark("back");                    // entry 0 comes back
     run(15);
 
-    const screen_model& first = at_key(0);
+    const screen_model& first = this->first();
     EXPECT_EQ(view_span, 10);
     EXPECT_EQ(prompt_row, 13);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(row_bytes(first, 2 + i), cp932(default_rows[i]));
     EXPECT_EQ(row_bytes(first, 13), blank_row);
 
-    const screen_model& down = at_key(11);
+    const screen_model& down = backend.at("down");
     EXPECT_EQ(row_bytes(down, 2), cp932(default_rows[1]));
     EXPECT_EQ(row_bytes(down, 11), cp932(default_rows[10]));
-    EXPECT_EQ(row_bytes(down, 12), row_with_marker(11, 8));
+    EXPECT_EQ(row_bytes(down, 12), row_with_marker(11, 0));
     EXPECT_EQ(row_bytes(down, 13), blank_row);
 
-    const screen_model& up = at_key(21);
-    EXPECT_EQ(row_bytes(up, 2), row_with_marker(1, 8));
+    const screen_model& up = backend.at("up");
+    EXPECT_EQ(row_bytes(up, 2), row_with_marker(1, 0));
     EXPECT_EQ(row_bytes(up, 12), cp932(default_rows[11]));
 
-    const screen_model& back = at_key(22);
-    EXPECT_EQ(row_bytes(back, 2), row_with_marker(0, 8));
+    const screen_model& back = backend.at("back");
+    EXPECT_EQ(row_bytes(back, 2), row_with_marker(0, 0));
     EXPECT_EQ(row_bytes(back, 3), cp932(default_rows[1]));
     EXPECT_EQ(row_bytes(back, 12), cp932(default_rows[10]));
     EXPECT_EQ(row_bytes(back, 13), blank_row);
@@ -227,46 +238,53 @@ TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
 TEST_F(TableScreen, TheKeysOfOtherTerminalsForHomeEndAndThePages) {
     // The linux console's Home, End, PageDown and PageUp, as its keypad sends them without Num Lock;
     // then xterm's Ctrl-End and rxvt's Ctrl-Home.
-    backend.terminal("[4~").terminal("[6~").terminal("[1~").terminal("[5~");
-    backend.terminal("[1;5F").terminal("[7^");
+    const struct {
+        const char* key;
+        const char* bytes;
+        selection after;
+    } steps[] = {{"End", "\x1b[4~", {11, 0, 0}},          {"PageDown", "\x1b[6~", {11, 15, 0}},
+                 {"Home", "\x1b[1~", {0, 15, 0}},         {"PageUp", "\x1b[5~", {0, 0, 0}},
+                 {"Ctrl-End", "\x1b[1;5F", {11, 15, 0}}, {"Ctrl-Home", "\x1b[7^", {0, 0, 0}}};
+    for (const auto& s : steps) backend.terminal(s.bytes).mark(s.key);
     run();
-    const selection steps[] = {{0, 0, 0}, {11, 0, 0}, {11, 15, 0}, {0, 15, 0}, {0, 0, 0}, {11, 15, 0}, {0, 0, 0}};
-    for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(shown_selection(at_key(i), 25), steps[i]) << i;
+    EXPECT_EQ(shown_selection(first(), 25), (selection{0, 0, 0}));
+    for (const auto& s : steps) EXPECT_EQ(shown_selection(backend.at(s.key), 25), s.after) << s.key;
+
 }
 
 TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
     for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(special_key::f2),
                                    input_event::of_key(special_key::enter)}) {
         restart();
-        backend.push(key).line("AB");
+        backend.push(key).mark("asked").line("AB");
         run();
-        EXPECT_TRUE(at_key(1).cursor_visible);
-        EXPECT_EQ(row_utf8(at_key(1), 23, 0, 19), "名称 (cancel='/') ->");
+        EXPECT_TRUE(backend.at("asked").cursor_visible);
+        EXPECT_EQ(row_utf8(backend.at("asked"), 23, 0, 19), "名称 (cancel='/') ->");
         EXPECT_EQ(std::string(province_table[0].name), "AB");
     }
 }
 
 TEST_F(TableScreen, CtrlLShowsEveryCellAgainAndChangesNothing) {
-    backend.press(special_key::right).type("\x0c");
+    backend.press(special_key::right).mark("Right").type("\x0c").mark("Ctrl-L");
     run();
     EXPECT_EQ(backend.repaints, 1);
     // The update after Ctrl-L shows all 25 rows; the one after Right only the row of the marker.
     EXPECT_EQ(backend.rows_shown.at(2), 25);
     EXPECT_LT(backend.rows_shown.at(1), 25);
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(at_key(2), r), row_bytes(at_key(1), r)) << r;
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(backend.at("Ctrl-L"), r), row_bytes(backend.at("Right"), r)) << r;
 }
 
 TEST_F(TableScreen, CtrlSSavesAsSDoesAndCtrlQDoesNothing) {
     const work_dir dir{"zerariri-ctrl-s"};
     { std::ofstream("rida.ini") << "old"; }
-    backend.type("\x11").type("\x13").type("1").type("\x11");
+    backend.type("\x11").mark("Ctrl-Q").type("\x13").mark("Ctrl-S").type("1").mark("answered").type("\x11");
     run();
-    EXPECT_EQ(row_bytes(at_key(1), 23), row_bytes(at_key(0), 23)) << "Ctrl-Q";
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(at_key(1), r), row_bytes(at_key(0), r)) << r;
-    EXPECT_EQ(row_utf8(at_key(2), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)");
+    EXPECT_EQ(row_bytes(backend.at("Ctrl-Q"), 23), row_bytes(first(), 23)) << "Ctrl-Q";
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(backend.at("Ctrl-Q"), r), row_bytes(first(), r)) << r;
+    EXPECT_EQ(row_utf8(backend.at("Ctrl-S"), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)");
     std::ifstream file("rida.ini", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), tables_image());
-    EXPECT_EQ(row_utf8(at_key(3), 23).find_first_not_of(" 　"), std::string::npos) << "the message erased";
+    EXPECT_EQ(row_utf8(backend.at("answered"), 23).find_first_not_of(" 　"), std::string::npos) << "the message erased";
 }
 
 TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
@@ -277,7 +295,7 @@ TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
     for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_TRUE(s.cursor_visible);
-    EXPECT_EQ(s.caret_col, 19);  // one right of the last marker
+    EXPECT_EQ(s.caret_col, field_table[1].marker_col + 1);  // one right of the last marker
     EXPECT_EQ(s.caret_row, 2);
 }
 
@@ -285,9 +303,9 @@ TEST_F(TableScreen, LongNamesFromAFileShiftTheirRowAndStayInTheirField) {
     std::memset(province_table[0].name, 'N', NAME_SIZE);  // no terminator within the field
     province_table[0].gold = 1234;
     run();
-    const std::string row = row_bytes(at_key(0), 2);
+    const std::string row = row_bytes(first(), 2);
     EXPECT_EQ(row.substr(0, 34), "      1|>" + std::string(19, 'N') + "|1234|");
-    EXPECT_EQ(row_bytes(at_key(0), 3, 0, 6), "      2");
+    EXPECT_EQ(row_bytes(first(), 3, 0, 6), "      2");
 }
 
 TEST_F(TableScreen, MarkerNeverSplitsATwoByteCharacter) {
@@ -295,14 +313,14 @@ TEST_F(TableScreen, MarkerNeverSplitsATwoByteCharacter) {
     // column holds the first byte of 甲, field 9's the second byte of 後.
     std::strcpy(province_table[0].name, cp932("甲斐信濃越").c_str());
     std::strcpy(daimyo_table[0].name, cp932("A甲斐信濃越後").c_str());
-    for (int f = 0; f < 10; ++f) backend.press(special_key::right);
+    for (int f = 1; f <= 10; ++f) backend.press(special_key::right).mark("field " + std::to_string(f));
     run();
-    EXPECT_EQ(row_bytes(at_key(0), 2, 0, 18), "      1|>?" + cp932("斐信濃越") + "|");
+    EXPECT_EQ(row_bytes(first(), 2, 0, marker(1)), "      1|>?" + cp932("斐信濃越") + "|");
     // The marker on field 1, where the separator stands; 甲 is whole again.
-    EXPECT_EQ(row_bytes(at_key(1), 2, 0, 18), "      1|" + cp932("甲斐信濃越") + ">");
-    // Column 53 holds a separator, which the marker's blank took on field 8, as it takes any single byte.
-    EXPECT_EQ(row_bytes(at_key(9), 2, 53, 71), " A" + cp932("甲斐信濃越") + "?>|  67");
-    EXPECT_EQ(row_bytes(at_key(10), 2, 53, 71), " A" + cp932("甲斐信濃越後") + "|  6>");
+    EXPECT_EQ(row_bytes(backend.at("field 1"), 2, 0, marker(1)), "      1|" + cp932("甲斐信濃越") + ">");
+    // Field 8's marker column holds a separator, which the marker's blank took on field 8, as it takes any single byte.
+    EXPECT_EQ(row_bytes(backend.at("field 9"), 2, marker(8), marker(10)), " A" + cp932("甲斐信濃越") + "?>|  67");
+    EXPECT_EQ(row_bytes(backend.at("field 10"), 2, marker(8), marker(10)), " A" + cp932("甲斐信濃越後") + "|  6>");
     EXPECT_EQ(std::string(daimyo_table[0].name), cp932("A甲斐信濃越後"));  // the data stays as it was
 }
 
@@ -310,8 +328,8 @@ TEST_F(TableScreen, FirstByteWithoutItsSecondAtTheEndOfANameShowsAsQuestionMark)
     std::memcpy(province_table[1].name, "AB\x88", 4);  // 0x88 would pair with the '|' after it
     std::memcpy(daimyo_table[1].name, "\x88\x9f\x88", 4);
     run();
-    EXPECT_EQ(row_bytes(at_key(0), 3, 7, 17), "|      AB?|");
-    EXPECT_EQ(row_bytes(at_key(0), 3, 52, 65), "|         \x88\x9f?|");
+    EXPECT_EQ(row_bytes(first(), 3, marker(0) - 1, marker(1) - 1), "|      AB?|");
+    EXPECT_EQ(row_bytes(first(), 3, marker(8) - 1, marker(9) - 1), "|         \x88\x9f?|");
     EXPECT_EQ(std::string(province_table[1].name), "AB\x88");  // the data stays as it was
 }
 
@@ -319,9 +337,9 @@ TEST_F(TableScreen, NewlineAndCarriageReturnInANameShowAsQuestionMarks) {
     std::memcpy(province_table[0].name, "a\nb\rc", 6);
     std::memset(daimyo_table[15].name, '\n', NAME_SIZE);  // from the last entry's row it would scroll the screen
     run();
-    EXPECT_EQ(row_bytes(at_key(0), 2, 0, 17), "      1|>   a?b?c|");
-    EXPECT_EQ(row_bytes(at_key(0), 17, 52, 73), "|" + std::string(20, '?') + "|");
-    EXPECT_EQ(row_bytes(at_key(0), 0, 10, 9 + title_text().size()), title_text());
+    EXPECT_EQ(row_through(first(), 2, 0), "      1|>   a?b?c");
+    EXPECT_EQ(row_bytes(first(), 17, marker(8) - 1, marker(8) + NAME_SIZE), "|" + std::string(20, '?') + "|");
+    EXPECT_EQ(row_bytes(first(), 0, 10, 9 + title_text().size()), title_text());
     EXPECT_EQ(std::string(province_table[0].name), "a\nb\rc");  // the data stays as it was
 }
 

@@ -35,12 +35,11 @@ const std::string unbound =
 class TerminalKeys : public table_screen_test {};
 
 TEST_F(TerminalKeys, UnboundKeysAndPastesLeaveTheTableAsItWas) {
-    backend.terminal(unbound);
-    const std::size_t units = backend.pending();
+    backend.terminal(unbound).mark("all read");
     run();
-    ASSERT_EQ(backend.waits.size(), units + 1) << "the table screen ended before input did";
+    ASSERT_EQ(&backend.at("all read"), &backend.waits.back()) << "the table screen ended before input did";
     for (std::size_t i = 1; i < backend.waits.size(); ++i) {
-        for (int r = 0; r < 25; ++r) ASSERT_EQ(row_bytes(backend.waits[i], r), row_bytes(backend.waits[0], r)) << i;
+        for (int r = 0; r < 25; ++r) ASSERT_EQ(row_bytes(backend.waits[i], r), row_bytes(backend.waits.front(), r)) << i;
     }
 }
 
@@ -51,13 +50,13 @@ TEST_F(TerminalKeys, OnlyTheKeys1And2AnswerTheQuestion) {
     // The question, then everything but a key 1 or 2; then 2 from the keypad
     // in application mode.
     backend.type("s").terminal(unbound + "\x1b[1;5Q\x1b[200~1\x1b[201~");
-    const std::size_t before_answer = backend.pending();
-    backend.terminal("\x1bOr");
+    backend.mark("before the answer").terminal("\x1bOr").mark("answered");
     run();
     std::ifstream file("rida.ini");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), old);
-    EXPECT_EQ(row_utf8(backend.waits.at(before_answer), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)") << "a 1 would have saved";
-    EXPECT_EQ(backend.waits.size(), before_answer + 2) << "the question took each unit";
+    EXPECT_EQ(row_utf8(backend.at("before the answer"), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)")
+        << "a 1 would have saved";
+    EXPECT_EQ(&backend.at("answered"), &backend.waits.back()) << "the question took each unit";
 }
 
 TEST_F(TerminalKeys, APromptTakesOnlyTypedTextAndThePastesFirstLine) {

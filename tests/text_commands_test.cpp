@@ -23,6 +23,7 @@
 #include "editor/text_commands.h"
 #include "attribute_helpers.h"
 #include "data_file_helpers.h"
+#include "linux/forked_child.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -59,58 +60,17 @@ std::string crafted_image() {
     return image;
 }
 
-struct run_result {
-    int status;
-    std::string out, err;
-};
-
-std::string drain(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Waits for the child: its exit status, or -1 where a signal ended it.
-int exit_status(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs the program in the current folder with input on standard input. The
-// outputs are small, so reading one after the other cannot stall the child.
+// Runs the program in the current folder with input on standard input.
 // in_child sets the child up further just before the program starts; it may
 // end the child with CHILD_SKIPPED where it cannot.
-constexpr int CHILD_SKIPPED = 77;
-run_result run(std::vector<std::string> args, std::string_view input = "", void (*in_child)() = nullptr) {
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {-1, "", "no pipe"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        if (in_child != nullptr) in_child();
-        std::vector<char*> argv{const_cast<char*>(ZERARIRI_BINARY)};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ZERARIRI_BINARY, argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    (void)!write(in[1], input.data(), input.size());
-    close(in[1]);
-    run_result r{};
-    r.out = drain(out[0]);
-    r.err = drain(err[0]);
-    r.status = exit_status(pid);
-    return r;
+child_result run(const std::vector<std::string>& args, std::string_view input = "", void (*in_child)() = nullptr) {
+    return run_child(
+        [&]() -> int {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            if (in_child != nullptr) in_child();
+            exec_program(ZERARIRI_BINARY, args);
+        },
+        input);
 }
 
 class TextCommands : public testing::Test {
@@ -123,11 +83,11 @@ TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
     set_default_tables();
     for (const std::string& image : {tables_image(), crafted_image(), patterned_image()}) {
         write_bytes("rida.ini", image);
-        const run_result exported = run({"--export"});
+        const child_result exported = run({"--export"});
         ASSERT_EQ(exported.status, 0) << exported.err;
         EXPECT_EQ(exported.err, "");
         write_bytes("scenario.csv", exported.out);
-        const run_result imported = run({"--import", "scenario.csv"});
+        const child_result imported = run({"--import", "scenario.csv"});
         EXPECT_EQ(imported.status, 0) << imported.err;
         EXPECT_EQ(imported.out, "");
         EXPECT_EQ(imported.err, "rida.ini: no cell changed; the file was left as it was\n");
@@ -168,7 +128,7 @@ TEST_F(TextCommands, ASpreadsheetsEditChangesExactlyThoseBytes) {
         sheet += quoted + "\"\r\n";
     }
     write_bytes("sheet.csv", sheet);
-    const run_result r = run({"--import", "sheet.csv"});
+    const child_result r = run({"--import", "sheet.csv"});
     EXPECT_EQ(r.status, 0) << r.err;
 
     std::string expected = image;
@@ -186,7 +146,7 @@ TEST_F(TextCommands, ASpreadsheetsEditChangesExactlyThoseBytes) {
 
 TEST_F(TextCommands, ImportWithoutAFileStartsFromTheBuiltInScenario) {
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const run_result r = run({"--import", "one.csv", "new.ini"});
+    const child_result r = run({"--import", "one.csv", "new.ini"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "new.ini: 1 cell changed in 1 row of the built-in scenario, saved as a new file\n");
     std::string expected = tables_image();
@@ -246,7 +206,7 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
         struct stat before {};
         stat("rida.ini", &before);
         write_bytes("bad.csv", c.csv);
-        const run_result r = run({"--import", "bad.csv"});
+        const child_result r = run({"--import", "bad.csv"});
         EXPECT_EQ(r.status, 1) << c.csv;
         EXPECT_EQ(r.out, "") << c.csv;
         EXPECT_EQ(r.err, c.err) << c.csv;
@@ -298,7 +258,7 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
         std::string expected = tables_image();
         write_bytes("rida.ini", expected);
         write_bytes("sheet.csv", c.csv);
-        const run_result r = run({"--import", "sheet.csv"});
+        const child_result r = run({"--import", "sheet.csv"});
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         for (const change& ch : c.changes) put(expected, ch.offset, ch.bytes);
@@ -319,7 +279,7 @@ TEST_F(TextCommands, AThirteenColumnCsvImportsAsBefore) {
         old_csv += line + "\n";
     }
     write_bytes("old.csv", old_csv);
-    const run_result r = run({"--import", "old.csv"});
+    const child_result r = run({"--import", "old.csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "rida.ini: 1 cell changed in 1 row\n");
     std::string expected = image;
@@ -338,7 +298,7 @@ TEST_F(TextCommands, TheSpreadsheetFormKeepsFormulasFromRunning) {
     put(image, province_at(9), std::string("'q\0", 3));
     put(image, province_at(10) + LINKS, std::string("-=\0", 3));
     write_bytes("rida.ini", image);
-    const run_result r = run({"--export", "--excel"});
+    const child_result r = run({"--export", "--excel"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string& sheet = r.out;
     EXPECT_TRUE(sheet.starts_with("\xEF\xBB\xBF国番号,国名,金,")) << sheet;
@@ -355,7 +315,7 @@ TEST_F(TextCommands, TheSpreadsheetFormKeepsFormulasFromRunning) {
     }
     for (const std::string& csv : {sheet, saved_again}) {
         write_bytes("sheet.csv", csv);
-        const run_result imported = run({"--import", "sheet.csv"});
+        const child_result imported = run({"--import", "sheet.csv"});
         EXPECT_EQ(imported.status, 0);
         EXPECT_EQ(imported.err, "rida.ini: no cell changed; the file was left as it was\n");
         EXPECT_EQ(read_bytes("rida.ini"), image);
@@ -380,7 +340,7 @@ TEST_F(TextCommands, AnImportRewritesOnlyWhatChanged) {
     EXPECT_EQ(read_bytes("rida.ini"), image);
 
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const run_result r = run({"--import", "one.csv"});
+    const child_result r = run({"--import", "one.csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "rida.ini: 1 cell changed in 1 row\nrida.ini: 6 bytes after the 1856 of the tables dropped\n");
     std::string expected = image.substr(0, IMAGE_SIZE);
@@ -424,7 +384,7 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
         {{"--map", "a", "b"}, 2, "zerariri: usage: zerariri --map [FILE]\n"},
     };
     for (const auto& c : cases) {
-        const run_result r = run(c.args);
+        const child_result r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.err;
         EXPECT_EQ(r.out, "") << c.err;
         EXPECT_EQ(r.err, c.err);
@@ -445,7 +405,7 @@ TEST_F(TextCommands, AFileThatMayNotBeReadSaysSo) {
     for (const auto& [args, err] : {std::pair{std::vector<std::string>{"--export"}, "rida.ini: permission denied\n"},
                                     std::pair{std::vector<std::string>{"--import", "one.csv", "new.ini"},
                                               "one.csv: permission denied\n"}}) {
-        const run_result r = run(args, "", as_nobody);
+        const child_result r = run(args, "", as_nobody);
         if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, err);
@@ -460,12 +420,12 @@ TEST_F(TextCommands, ANameEndingInASlashIsNoFile) {
     fs::create_symlink("data.ini", "to_data");
     fs::create_symlink("data.ini/", "slashed");
     for (const char* name : {"data.ini/", "to_data/", "slashed"}) {
-        const run_result r = run({"--export", name});
+        const child_result r = run({"--export", name});
         EXPECT_EQ(r.status, 1) << name;
         EXPECT_EQ(r.out, "") << name;
         EXPECT_EQ(r.err, std::string(name) + ": no such file\n");
     }
-    const run_result r = run({"--import", "ok.csv", "new/"});
+    const child_result r = run({"--import", "ok.csv", "new/"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing; it was left as it was\n");
     EXPECT_EQ(names_in("."), (std::set<std::string>{"data.ini", "ok.csv", "slashed", "to_data"}));
@@ -474,7 +434,7 @@ TEST_F(TextCommands, ANameEndingInASlashIsNoFile) {
 
 TEST_F(TextCommands, ExportSaysSoWhenItsOutputCannotBeWritten) {
     write_bytes("rida.ini", tables_image());
-    const run_result r = run({"--export"}, "", [] {
+    const child_result r = run({"--export"}, "", [] {
         const int full = open("/dev/full", O_WRONLY);
         if (full < 0) _exit(CHILD_SKIPPED);
         dup2(full, 1);
@@ -528,7 +488,7 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
     };
     for (const auto& c : cases) {
         write_bytes("f.ini", c.bytes);
-        const run_result r = run({"--check", "f.ini"});
+        const child_result r = run({"--check", "f.ini"});
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, "") << c.name;
@@ -539,7 +499,7 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
 }
 
 TEST_F(TextCommands, HelpAndVersionOnStandardOutput) {
-    const run_result help = run({"--help"});
+    const child_result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("vudaz　データユーティリティ\nUsage : ZERARIRI [/?] [/l]\n")) << help.out;
     for (const char* option : {"\n/l FILE", "\n-h", "\n--export [FILE]", "\n--export --excel", "\n--import CSV [FILE]",
@@ -547,7 +507,7 @@ TEST_F(TextCommands, HelpAndVersionOnStandardOutput) {
                                "\nPageUp PageDown", "\nCtrl-R", "\nCtrl-L", "\n入力中のキー\n", "\n↑ F3"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
-    const run_result version = run({"--version", "extra"});
+    const child_result version = run({"--version", "extra"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("zerariri [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
     EXPECT_EQ(help.err + version.err, "");
@@ -559,7 +519,7 @@ TEST_F(TextCommands, ImportPastAFileSizeLimitLeavesTheFileAsItWas) {
     const std::string image = crafted_image();
     write_bytes("rida.ini", image);
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const run_result r = run({"--import", "one.csv"}, "", [] {
+    const child_result r = run({"--import", "one.csv"}, "", [] {
         const rlimit limit{1024, 1024};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(CHILD_SKIPPED);
     });
@@ -575,7 +535,7 @@ TEST_F(TextCommands, ImportLeavesAFileItMayNotWriteAlone) {
     write_bytes("rida.ini", image);
     write_bytes("one.csv", "国番号,金\n1,500\n");
     fs::permissions(dir.path(), fs::perms::all);
-    const run_result r = run({"--import", "one.csv"}, "", [] {
+    const child_result r = run({"--import", "one.csv"}, "", [] {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(CHILD_SKIPPED);
     });
     if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
@@ -612,7 +572,7 @@ TEST_F(TextCommands, ImportKeepsTheFilesAttributesAndAcl) {
     if (!give_attributes("rida.ini", why)) GTEST_SKIP() << why;
     const std::string before = attributes_of("rida.ini");
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const run_result r = run({"--import", "one.csv"});
+    const child_result r = run({"--import", "one.csv"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(attributes_of("rida.ini"), before);
     std::string expected = tables_image();
@@ -625,7 +585,7 @@ TEST_F(TextCommands, ImportKeepsTheFilesAttributesAndAcl) {
 TEST_F(TextCommands, ImportIntoDashIsAFilter) {
     const std::string image = crafted_image();
     write_bytes("one.csv", "国番号,金\n1,500\n");
-    const run_result r = run({"--import", "one.csv", "-"}, image);
+    const child_result r = run({"--import", "one.csv", "-"}, image);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "-: 1 cell changed in 1 row\n");
     std::string expected = image;
@@ -633,11 +593,11 @@ TEST_F(TextCommands, ImportIntoDashIsAFilter) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
 
-    const run_result short_input = run({"--import", "one.csv", "-"}, image.substr(0, 100));
+    const child_result short_input = run({"--import", "one.csv", "-"}, image.substr(0, 100));
     EXPECT_EQ(short_input.status, 1);
     EXPECT_EQ(short_input.out, "");
     EXPECT_EQ(short_input.err, "-: 100 bytes, fewer than 1856\n");
-    const run_result both = run({"--import", "-", "-"}, image);
+    const child_result both = run({"--import", "-", "-"}, image);
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.out, "");
     EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});

@@ -2,7 +2,7 @@
 
 import unittest
 
-from tmux_session import BUILT_IN, NUMBER_RULE, PROMPT_ROW, TmuxSession, cell_text, misaligned
+from tmux_session import BUILT_IN, NUMBER_RULE, PROMPT_ROW, SEPARATORS, TmuxSession, cell_text, field, misaligned
 
 
 class CellEntry(unittest.TestCase):
@@ -25,7 +25,7 @@ class CellEntry(unittest.TestCase):
             s.keys("Enter")
             screen = s.wait_for(lambda sc: "最上 義守|>999" in sc[4], "the new number in row 3")
             self.assertEqual(misaligned([screen[4]]), [])
-            self.assertEqual(cell_text(screen[4], 0, 16), "      3|   出羽国")
+            self.assertEqual(cell_text(screen[4], 0, SEPARATORS[1] - 1), "      3|   出羽国")
             self.assertEqual(screen[PROMPT_ROW].strip(), "")
             self.assertFalse(s.cursor()[2])
             self.assertEqual(screen[5], s.screen()[5])
@@ -41,7 +41,7 @@ class CellEntry(unittest.TestCase):
             s.wait_for(lambda sc: s.info("#{window_bell_flag}") == "1", "the bell")
             s.text("b")
             s.keys("Enter")
-            screen = s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the new name")
+            screen = s.wait_for(lambda sc: field(sc[2], 0) == ">      ab", "the new name")
             self.assertNotIn("é", "".join(screen))
 
     def test_long_and_refused_lines_leave_the_prompt_rows_blank(self):
@@ -79,7 +79,7 @@ class CellEntry(unittest.TestCase):
             s.keys("Enter")
             screen = s.wait_for(lambda sc: sc[PROMPT_ROW].strip() == "", "the prompt blanked")
             self.assertEqual(screen[3:18], before[3:18])
-            self.assertEqual(cell_text(screen[2], 17, 21), "|> 42")
+            self.assertEqual(field(screen[2], 1), "> 42")
 
 
 if __name__ == "__main__":

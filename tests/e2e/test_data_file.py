@@ -5,7 +5,7 @@ import shutil
 import tempfile
 import unittest
 
-from tmux_session import IMAGE_SIZE, QUESTION, TmuxSession, cell_text, file_size, wait_until
+from tmux_session import IMAGE_SIZE, QUESTION, TmuxSession, field, file_size, wait_until
 
 GOLD, RICE = 20, 22  # offsets of the first province's gold and rice in the file
 
@@ -40,12 +40,12 @@ class DataFile(unittest.TestCase):
 
         with TmuxSession.editor("/l", cwd=self.work) as s:
             screen = s.wait_text("摂津")
-            self.assertEqual(cell_text(screen[2], 18, 21), "  99")
+            self.assertEqual(field(screen[2], 1), "  99")
             s.keys("Right", "Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("120")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 24, 26) == "120", "rice of entry 1 at 120")
+            s.wait_for(lambda sc: field(sc[2], 2)[1:] == "120", "rice of entry 1 at 120")
             s.keys("s")
             s.wait_text(QUESTION)
             s.keys("1")

@@ -9,11 +9,11 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import (BINARY, IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, file_size, marker_at,
-                          wait_until)
+from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, TmuxSession, entry_number, field,
+                          file_size, marker_at, row_start, wait_until)
 
 TERMS = ["xterm-256color", "screen", "tmux-256color", "linux", "vt100", "rxvt-unicode"]
-LAST_FIELD_COL = 76
+LAST_FIELD_COL = MARKERS[-1]
 FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
 
 
@@ -24,8 +24,8 @@ def flag_set(modes, flag):
 
 class TableKeys(unittest.TestCase):
     def test_home_end_and_the_pages_under_each_terminal_type(self):
-        steps = [("End", LAST_FIELD_COL, 2), ("C-End", LAST_FIELD_COL, 17), ("Home", 8, 17),
-                 ("PageUp", 8, 2), ("PageDown", 8, 17), ("C-Home", 8, 2)]
+        steps = [("End", LAST_FIELD_COL, 2), ("C-End", LAST_FIELD_COL, 17), ("Home", MARKERS[0], 17),
+                 ("PageUp", MARKERS[0], 2), ("PageDown", MARKERS[0], 17), ("C-Home", MARKERS[0], 2)]
         for term in TERMS:
             with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
                 s.wait_text("摂津")
@@ -41,22 +41,22 @@ class TableKeys(unittest.TestCase):
         with TmuxSession.editor(height=15, env={"TERM": "screen-256color"}) as s:
             s.wait_text("能登")
             s.keys("PageDown")
-            s.wait_for(lambda sc: cell_text(sc[12], 0, 8) == "     11|>", "entry 11 selected, no scroll")
+            s.wait_for(lambda sc: row_start(sc[12], 0) == "     11|>", "entry 11 selected, no scroll")
             s.keys("PageDown")
-            screen = s.wait_for(lambda sc: cell_text(sc[12], 0, 8) == "     16|>", "entry 16 on the last table row")
-            self.assertEqual([cell_text(screen[r], 0, 6).strip() for r in range(2, 13)],
+            screen = s.wait_for(lambda sc: row_start(sc[12], 0) == "     16|>", "entry 16 on the last table row")
+            self.assertEqual([entry_number(screen[r]).strip() for r in range(2, 13)],
                              [str(n) for n in range(6, 17)])
             self.assertEqual(screen[13].strip(), "")
             s.keys("C-Home")
-            screen = s.wait_for(lambda sc: cell_text(sc[2], 0, 8) == "      1|>", "back at the top")
-            self.assertEqual(cell_text(screen[12], 0, 6), "     11")
+            screen = s.wait_for(lambda sc: row_start(sc[2], 0) == "      1|>", "back at the top")
+            self.assertEqual(entry_number(screen[12]), "     11")
 
     def test_ctrl_l_draws_the_whole_screen_again_over_foreign_text(self):
         for term in ["xterm-256color", "screen", "linux"]:
             with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
                 s.wait_text("摂津")
                 s.keys("Right")
-                before = s.wait_for(lambda sc: marker_at(sc, 18, 2), "the marker on gold")
+                before = s.wait_for(lambda sc: marker_at(sc, MARKERS[1], 2), "the marker on gold")
                 with open(s.info("#{pane_tty}"), "w") as tty:
                     tty.write("\x1b[2J\x1b[5;10Hforeign text\x1b[24;1Hmore of it")
                 s.wait_text("foreign text")
@@ -73,18 +73,18 @@ class TableKeys(unittest.TestCase):
             s.wait_text("数値 (cancel='/') ->")
             s.text("99")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 99|", "99 stored by Enter")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 99", "99 stored by Enter")
             s.keys("Down", "F2")
             s.wait_text("数値 (cancel='/') ->")
             s.text("１２０")  # as an input method types in full-width mode
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[3], 17, 22) == "|>120|", "120 stored by F2")
+            s.wait_for(lambda sc: field(sc[3], 1) == ">120", "120 stored by F2")
             s.keys("C-Home", "u")
-            s.wait_for(lambda sc: cell_text(sc[3], 17, 22) == "|> 32|", "u: entry 2's gold back, selected")
+            s.wait_for(lambda sc: field(sc[3], 1) == "> 32", "u: entry 2's gold back, selected")
             s.keys("u")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 42|", "u: entry 1's gold back")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 42", "u: entry 1's gold back")
             s.keys("C-r")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 99|", "Ctrl-R: 99 again")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 99", "Ctrl-R: 99 again")
             s.leave_dropping_changes()
 
 
@@ -156,7 +156,7 @@ class LineAtItsCursor(unittest.TestCase):
             s.wait_text("->達X政宗")
             self.assertEqual(s.cursor(), (20, PROMPT_ROW, True), locale)
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 52, 65) == "|>    達X政宗|", "the edited name stored")
+            s.wait_for(lambda sc: field(sc[2], 8) == ">    達X政宗", "the edited name stored")
 
     def test_recall_and_edit_in_utf8_and_shift_jis(self):
         self.run_in("C.UTF-8", "TERM=xterm-256color", lambda command: command)
@@ -192,13 +192,13 @@ class NamedFile(unittest.TestCase):
             s.wait_text("名称 (cancel='/') ->")
             s.text("北")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      北", "the name stored")
+            s.wait_for(lambda sc: field(sc[2], 0) == ">      北", "the name stored")
             s.keys("s")
             s.wait_text("セーブしました。")
             s.leave()
         os.rename(os.path.join(work, "rida.ini"), path)
         with TmuxSession.editor("/l", "mods/私の.ini", cwd=work) as s:
-            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      北", "the named file loaded")
+            s.wait_for(lambda sc: field(sc[2], 0) == ">      北", "the named file loaded")
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("7")

@@ -6,7 +6,7 @@ import struct
 import tempfile
 import unittest
 
-from tmux_session import TmuxSession, bars, cell_text, misaligned
+from tmux_session import TmuxSession, bars, field, misaligned
 
 
 def image(province_names, daimyo_names):
@@ -45,15 +45,15 @@ class HostileFile(unittest.TestCase):
         with TmuxSession.editor("/l", cwd=cwd) as s:
             title = s.info("#{pane_title}")
             screen = s.wait_text("国15")
-            self.assertEqual(cell_text(screen[2], 8, 16), ">?]2;PWN?")
-            self.assertEqual(cell_text(screen[3], 8, 16), "  ?[2J?[H")
-            self.assertEqual(cell_text(screen[4], 8, 16), "      ???")
-            self.assertEqual(cell_text(screen[5], 8, 16), " ?[?1049l")
-            self.assertEqual(cell_text(screen[6], 8, 16), "  ?[?25h?")
-            self.assertEqual(cell_text(screen[7], 8, 16), "    ?????")
-            self.assertEqual(cell_text(screen[2], 53, 64), "          ?c")
-            self.assertEqual(cell_text(screen[3], 53, 64), "     ?]0;X?\\")
-            self.assertEqual(cell_text(screen[4], 53, 64), "         ???")
+            self.assertEqual(field(screen[2], 0), ">?]2;PWN?")
+            self.assertEqual(field(screen[3], 0), "  ?[2J?[H")
+            self.assertEqual(field(screen[4], 0), "      ???")
+            self.assertEqual(field(screen[5], 0), " ?[?1049l")
+            self.assertEqual(field(screen[6], 0), "  ?[?25h?")
+            self.assertEqual(field(screen[7], 0), "    ?????")
+            self.assertEqual(field(screen[2], 8), "          ?c")
+            self.assertEqual(field(screen[3], 8), "     ?]0;X?\\")
+            self.assertEqual(field(screen[4], 8), "         ???")
             self.assertEqual(misaligned(screen[2:18]), [])
             self.assertIn("<<< vudaz", screen[0])
             self.assertTrue(all(line.strip() == "" for line in screen[18:24]))

@@ -7,7 +7,7 @@ import termios
 import time
 import unittest
 
-from tmux_session import BINARY, TmuxSession, cell_text, wait_until
+from tmux_session import BINARY, MARKERS, TmuxSession, cell_text, entry_number, field, row_start, wait_until
 
 
 def editor_pid(session):
@@ -66,7 +66,7 @@ class Signals(unittest.TestCase):
             s.wait_text("摂津")
             os.kill(editor_pid(s), signal.SIGXFSZ)
             s.keys("Right")
-            s.wait_for(lambda sc: cell_text(sc[2], 18, 18) == ">", "the marker moved after the signal")
+            s.wait_for(lambda sc: cell_text(sc[2], MARKERS[1], MARKERS[1]) == ">", "the marker moved after the signal")
             s.leave()
 
     def test_suspend_and_resume_redraw_the_screen(self):
@@ -75,7 +75,7 @@ class Signals(unittest.TestCase):
             s.keys("Enter")
             before = s.wait_text("摂津")
             s.keys("Right", "Down")
-            before = s.wait_for(lambda sc: cell_text(sc[3], 18, 18) == ">", "the marker on entry 2")
+            before = s.wait_for(lambda sc: cell_text(sc[3], MARKERS[1], MARKERS[1]) == ">", "the marker on entry 2")
             s.keys("C-z")
             s.wait_text("Stopped")
             self.assertEqual(s.info("#{cursor_flag} #{alternate_on}"), "1 0")
@@ -84,7 +84,7 @@ class Signals(unittest.TestCase):
             after = s.wait_text("摂津")
             self.assertEqual(after, before)
             s.keys("Down")
-            s.wait_for(lambda sc: cell_text(sc[4], 18, 18) == ">", "keys work again")
+            s.wait_for(lambda sc: cell_text(sc[4], MARKERS[1], MARKERS[1]) == ">", "keys work again")
 
 
 class Resizing(unittest.TestCase):
@@ -92,16 +92,16 @@ class Resizing(unittest.TestCase):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
             s.keys(*["Down"] * 14)
-            s.wait_for(lambda sc: cell_text(sc[16], 8, 8) == ">", "the marker on entry 15")
+            s.wait_for(lambda sc: cell_text(sc[16], MARKERS[0], MARKERS[0]) == ">", "the marker on entry 15")
             s.resize(80, 12)
-            screen = s.wait_for(lambda sc: cell_text(sc[9], 0, 8) == "     15|>", "entry 15 on the last table row")
-            self.assertEqual([cell_text(screen[r], 0, 6).strip() for r in range(2, 10)],
+            screen = s.wait_for(lambda sc: row_start(sc[9], 0) == "     15|>", "entry 15 on the last table row")
+            self.assertEqual([entry_number(screen[r]).strip() for r in range(2, 10)],
                              [str(n) for n in range(8, 16)])
             self.assertIn("<<< vudaz", screen[0])
             s.resize(80, 25)
-            screen = s.wait_for(lambda sc: cell_text(sc[17], 0, 6) == "     16", "all entries again")
-            self.assertEqual(cell_text(screen[2], 0, 6), "      1")
-            self.assertEqual(cell_text(screen[16], 0, 8), "     15|>")
+            screen = s.wait_for(lambda sc: entry_number(sc[17]) == "     16", "all entries again")
+            self.assertEqual(entry_number(screen[2]), "      1")
+            self.assertEqual(row_start(screen[16], 0), "     15|>")
 
     def test_too_small_then_large_enough(self):
         with TmuxSession.editor() as s:
@@ -113,7 +113,7 @@ class Resizing(unittest.TestCase):
             self.assertTrue(all(line.strip() == "" for line in screen[1:]), screen)
             s.resize(80, 25)
             screen = s.wait_text("摂津")
-            self.assertEqual(cell_text(screen[2], 0, 8), "      1|>")
+            self.assertEqual(row_start(screen[2], 0), "      1|>")
 
     def test_resize_during_a_prompt_keeps_the_typed_text(self):
         with TmuxSession.editor() as s:
@@ -127,7 +127,7 @@ class Resizing(unittest.TestCase):
             self.assertEqual(s.cursor(), (24, 10, True))
             s.text("国")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">  北条国", "the name stored")
+            s.wait_for(lambda sc: field(sc[2], 0) == ">  北条国", "the name stored")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 
 import unittest
 
-from tmux_session import TmuxSession, cell_text, marker_at, misaligned
+from tmux_session import MARKERS, SEPARATORS, TmuxSession, cell_text, entry_number, field, marker_at, misaligned
 
 TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
 
@@ -14,35 +14,35 @@ class TableScreen(unittest.TestCase):
             self.assertEqual(screen[0].rstrip(), " " * 10 + TITLE)
             self.assertTrue(screen[1].startswith(" 国番号| 　国名　| 金 | 米 |"))
             self.assertEqual(misaligned(screen[2:18]), [])
-            self.assertEqual(cell_text(screen[9], 0, 16), "      8| 甲斐信濃")
-            self.assertEqual(cell_text(screen[11], 53, 64), " 佐々木 義賢")
-            self.assertTrue(marker_at(screen, 8, 2))
+            self.assertEqual(cell_text(screen[9], 0, SEPARATORS[1] - 1), "      8| 甲斐信濃")
+            self.assertEqual(field(screen[11], 8), " 佐々木 義賢")
+            self.assertTrue(marker_at(screen, MARKERS[0], 2))
             self.assertEqual(s.info("#{cursor_flag} #{alternate_on}"), "0 1")
 
     def test_arrows_move_the_marker(self):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
             s.keys("Right", "Right", "Down")
-            s.wait_for(lambda sc: marker_at(sc, 23, 3), "the marker on rice of entry 2")
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[2], 3), "the marker on rice of entry 2")
             s.keys("Left", "Left", "Left", "Up", "Up")
-            screen = s.wait_for(lambda sc: marker_at(sc, 8, 2), "the marker back on entry 1")
-            self.assertFalse(marker_at(screen, 23, 3))
+            screen = s.wait_for(lambda sc: marker_at(sc, MARKERS[0], 2), "the marker back on entry 1")
+            self.assertFalse(marker_at(screen, MARKERS[2], 3))
             s.keys(*["Right"] * 12)
-            s.wait_for(lambda sc: marker_at(sc, 76, 2), "the marker on the last field")
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[-1], 2), "the marker on the last field")
 
     def test_short_terminal_scrolls(self):
         with TmuxSession.editor(height=15) as s:
             screen = s.wait_text("能登")
-            self.assertEqual(cell_text(screen[12], 0, 6), "     11")
+            self.assertEqual(entry_number(screen[12]), "     11")
             self.assertFalse(any("尾張" in line for line in screen))
             s.keys(*["Down"] * 11)
             screen = s.wait_text("尾張")
-            self.assertEqual(cell_text(screen[12], 0, 16), "     12|>    尾張")
-            self.assertEqual(cell_text(screen[2], 0, 6), "      2")
-            self.assertTrue(marker_at(screen, 8, 12))
+            self.assertEqual(cell_text(screen[12], 0, SEPARATORS[1] - 1), "     12|>    尾張")
+            self.assertEqual(entry_number(screen[2]), "      2")
+            self.assertTrue(marker_at(screen, MARKERS[0], 12))
             s.keys(*["Up"] * 11)
-            screen = s.wait_for(lambda sc: cell_text(sc[2], 0, 6) == "      1", "entry 1 back on top")
-            self.assertTrue(marker_at(screen, 8, 2))
+            screen = s.wait_for(lambda sc: entry_number(sc[2]) == "      1", "entry 1 back on top")
+            self.assertTrue(marker_at(screen, MARKERS[0], 2))
             self.assertEqual(screen[13].strip(), "")
 
     def test_esc_gives_the_shell_a_sane_terminal(self):

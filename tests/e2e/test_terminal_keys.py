@@ -8,7 +8,8 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import BINARY, IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, file_size, wait_until
+from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, SEPARATORS, TmuxSession, cell_text, field,
+                          file_size, wait_until)
 
 TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-256color", "vt100", "rxvt-unicode"]
 # tmux sends these in the pane's TERM's own forms.
@@ -37,9 +38,9 @@ class TerminalKeys(unittest.TestCase):
                 # in application mode moves it down, whatever the description says.
                 s.keys("Right")
                 s.hex(b"\x1bOr")
-                screen = s.wait_for(lambda sc: cell_text(sc[3], 17, 18) == "|>", "the marker on entry 2, field 1")
+                screen = s.wait_for(lambda sc: cell_text(sc[3], SEPARATORS[1], MARKERS[1]) == "|>", "the marker on entry 2, field 1")
                 self.assertEqual(screen[4:], before[4:])
-                self.assertEqual(cell_text(screen[2], 17, 18), "| ")
+                self.assertEqual(cell_text(screen[2], SEPARATORS[1], MARKERS[1]), "| ")
                 s.leave()
 
     def test_only_1_or_2_answer_the_question(self):
@@ -74,7 +75,7 @@ class TerminalKeys(unittest.TestCase):
                 time.sleep(0.1)
                 self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
                 s.keys("Enter")
-                s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
+                s.wait_for(lambda sc: field(sc[2], 0) == ">    abcd", "the name stored")
                 s.leave_dropping_changes()
 
     def test_the_shell_gets_no_paste_marks_and_no_unread_keys(self):
@@ -107,7 +108,7 @@ class TerminalKeys(unittest.TestCase):
             s.paste("ab\ncd")
             s.wait_for(lambda sc: "->ab" in sc[PROMPT_ROW], "a paste after fg marked as one")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">      ab", "the name stored")
+            s.wait_for(lambda sc: field(sc[2], 0) == ">      ab", "the name stored")
 
     def test_keys_and_names_in_japanese_locales(self):
         # 北 in each encoding, after bytes the encoding has no character for.
@@ -122,7 +123,7 @@ class TerminalKeys(unittest.TestCase):
             self.addCleanup(shutil.rmtree, work, ignore_errors=True)
             env = {"LOCPATH": locales, "LC_ALL": name, "TERM": "xterm-256color"}
             with self.subTest(charmap), TmuxSession.editor(env=env, cwd=work) as s:
-                s.wait_for(lambda sc: cell_text(sc[2], 7, 8) == "|>", "the table")
+                s.wait_for(lambda sc: cell_text(sc[2], SEPARATORS[0], MARKERS[0]) == "|>", "the table")
                 s.hex(b"\xff\x1b[1;5C")
                 s.keys("Right", "Left", "Space")
                 s.wait_text("(cancel='/') ->")

@@ -11,8 +11,8 @@ import threading
 import time
 import unittest
 
-from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, PROMPT_ROW, TABLE_KEYS, UNCHANGED,
-                          TmuxSession, cell_text, wait_until)
+from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, PROMPT_ROW, TABLE_KEYS, TmuxSession,
+                          UNCHANGED, field, marker_at, wait_until)
 from test_signals_and_resize import editor_pid
 
 COPY_NOTE = "zerariri: the unsaved changes are in "
@@ -40,7 +40,7 @@ class UnsavedWork(unittest.TestCase):
         s.wait_text("数値 (cancel='/') ->")
         s.text(value)
         s.keys("Enter")
-        s.wait_for(lambda sc: cell_text(sc[2], 19, 21) == value.rjust(3), f"gold at {value}")
+        s.wait_for(lambda sc: field(sc[2], 1)[1:] == value.rjust(3), f"gold at {value}")
         s.keys("Left")
 
     def test_status_and_changed_values_follow_edits_and_saves(self):
@@ -84,7 +84,7 @@ class UnsavedWork(unittest.TestCase):
             s.keys("Escape")
             s.wait_for(lambda sc: sc[PROMPT_ROW].strip() == "", "the question gone after Esc")
             s.keys("Right")
-            s.wait_for(lambda sc: cell_text(sc[2], 23, 23) == ">", "the table taking keys again")
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[2], 2), "the table taking keys again")
             s.leave_dropping_changes()
         self.assertEqual(self.names(), [])
 

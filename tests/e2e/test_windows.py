@@ -12,8 +12,8 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import (IMAGE_SIZE, PROMPT_ROW, QUESTION, TmuxSession, cell_text, file_size, marker_at, misaligned,
-                          wait_until)
+from tmux_session import (IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, TmuxSession, cell_text, field, file_size,
+                          marker_at, misaligned, wait_until)
 
 EXE = os.path.abspath(os.environ.get("ZERARIRI", "zerariri.exe"))
 LINUX = os.environ.get("ZERARIRI_LINUX")
@@ -116,8 +116,8 @@ class Windows(unittest.TestCase):
             with self.subTest(term=term), Session.exe(self.work, term=term) as s:
                 screen = s.wait_text("摂津")
                 self.assertEqual(misaligned(screen[2:18]), [])
-                self.assertEqual(cell_text(screen[11], 53, 64), " 佐々木 義賢")
-                self.assertTrue(marker_at(screen, 8, 2))
+                self.assertEqual(field(screen[11], 8), " 佐々木 義賢")
+                self.assertTrue(marker_at(screen, MARKERS[0], 2))
                 self.assertIn("\x1b[36m", s._tmux("capture-pane", "-e", "-p", "-t", "t"))
                 self.assertEqual(s.cursor()[2], False)
                 s.leave()
@@ -141,11 +141,11 @@ class Windows(unittest.TestCase):
             s.keys("Up", "Left", "BSpace")
             s.text("9")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 92|", "42 recalled and made 92")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 92", "42 recalled and made 92")
             s.keys("u")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 42|", "u: 42 again")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 42", "u: 42 again")
             s.keys("C-r")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 92|", "Ctrl-R: 92 again")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 92", "Ctrl-R: 92 again")
             s.keys("C-s")
             wait_until(lambda: file_size(self.path) == IMAGE_SIZE, "Ctrl-S to write the file", seconds=DEADLINE)
             s.leave()
@@ -181,14 +181,14 @@ class Windows(unittest.TestCase):
         with Session.exe(self.work) as s:
             s.wait_text("摂津")
             s.keys("Right", "Right", "Down")
-            s.wait_for(lambda sc: marker_at(sc, 23, 3), "the marker on rice of entry 2")
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[2], 3), "the marker on rice of entry 2")
             before = s.screen()
             s.keys("C-Left", "M-a", "M-s", "C-Right", "F5")
             s.keys("Up")  # something that shows, after the keys that must not
-            screen = s.wait_for(lambda sc: marker_at(sc, 23, 2), "the marker on rice of entry 1")
+            screen = s.wait_for(lambda sc: marker_at(sc, MARKERS[2], 2), "the marker on rice of entry 1")
             self.assertEqual(screen[4:], before[4:])
-            self.assertEqual(cell_text(screen[3], 0, 22) + cell_text(screen[3], 24, 79),
-                             cell_text(before[3], 0, 22) + cell_text(before[3], 24, 79))
+            self.assertEqual(cell_text(screen[3], 0, MARKERS[2] - 1) + cell_text(screen[3], MARKERS[2] + 1, 79),
+                             cell_text(before[3], 0, MARKERS[2] - 1) + cell_text(before[3], MARKERS[2] + 1, 79))
             self.assertTrue(screen[24].startswith("内蔵データ 変更無 "), screen[24])  # the status line
             s.keys("Space")
             screen = s.wait_text("数値 (cancel='/') ->")
@@ -204,20 +204,20 @@ class Windows(unittest.TestCase):
             s.text("120")
             s.wait_text("->120")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 22, 27) == "|>120|" and sc[PROMPT_ROW].strip() == "",
+            s.wait_for(lambda sc: field(sc[2], 2) == ">120" and sc[PROMPT_ROW].strip() == "",
                        "120 as entry 1's rice, and the prompt gone")
 
     def test_keys_with_shift_ctrl_or_alt_do_nothing(self):
         with Session.exe(self.work, term="xterm-256color") as s:
             s.wait_text("摂津")
             s.keys("Right", "Down")
-            s.wait_for(lambda sc: marker_at(sc, 18, 3), "the marker on gold of entry 2")
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[1], 3), "the marker on gold of entry 2")
             before = s.screen()
             for key in ("S-Left", "S-Right", "S-Up", "S-Down", "M-Up", "C-Down", "S-Home", "S-End", "M-Home",
                         "S-PageDown", "C-PageUp", "S-F5"):
                 s.keys(key)
             s.keys("Right")  # something that shows, after the keys that must not
-            screen = s.wait_for(lambda sc: marker_at(sc, 23, 3), "the marker on rice of entry 2")
+            screen = s.wait_for(lambda sc: marker_at(sc, MARKERS[2], 3), "the marker on rice of entry 2")
             self.assertEqual(screen[:3] + screen[4:], before[:3] + before[4:])
 
     def test_a_paste_is_text_on_the_table_at_the_question_and_in_a_prompt(self):
@@ -227,7 +227,7 @@ class Windows(unittest.TestCase):
             before = s.wait_text("摂津")
             s.paste("s1\r2 x")
             s.keys("Right")
-            screen = s.wait_for(lambda sc: marker_at(sc, 18, 2), "the marker on gold of entry 1")
+            screen = s.wait_for(lambda sc: marker_at(sc, MARKERS[1], 2), "the marker on gold of entry 1")
             self.assertEqual(screen[3:], before[3:])
             s.keys("s")
             s.wait_text(QUESTION)
@@ -247,7 +247,7 @@ class Windows(unittest.TestCase):
             time.sleep(0.5)
             self.assertIn("->abcd", s.screen()[PROMPT_ROW], "the paste's line break entered the name")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 8, 16) == ">    abcd", "the name stored")
+            s.wait_for(lambda sc: field(sc[2], 0) == ">    abcd", "the name stored")
 
     def test_file_names_in_kanji_and_the_export_as_text_on_the_console(self):
         with open(os.path.join(self.work, "新しい.ini"), "wb") as f:
@@ -269,7 +269,7 @@ class Windows(unittest.TestCase):
             s.wait_text("数値 (cancel='/') ->")
             s.text("77")
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 18, 21) == "> 77", "the gold stored")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 77", "the gold stored")
             s.keys("s")
             s.wait_text("新しい.iniを上書きしますか？(Yes=1/No=2)")
             s.text("1")
@@ -291,7 +291,7 @@ class Windows(unittest.TestCase):
             s.text("99")
             s.wait_text("->99")  # typed apart from Enter: the two in one read would be a paste
             s.keys("Enter")
-            s.wait_for(lambda sc: cell_text(sc[2], 17, 22) == "|> 99|", "99 as entry 1's gold")
+            s.wait_for(lambda sc: field(sc[2], 1) == "> 99", "99 as entry 1's gold")
             s.keys("s")
             s.wait_text(QUESTION)
             s.keys("Escape", "Enter", "y")

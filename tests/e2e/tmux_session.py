@@ -201,3 +201,22 @@ def misaligned(lines):
 def marker_at(screen, col, row):
     """Whether the selection marker '>' stands at that column of that row."""
     return cell_text(screen[row], col, col) == ">"
+
+
+# Where each field's cell begins on a table row: its marker's column, right of a separator.
+MARKERS = [c + 1 for c in SEPARATORS]
+
+
+def field(line, f):
+    """The cell of field f on a captured table row, from its marker's column up to the separator after it."""
+    return cell_text(line, MARKERS[f], SEPARATORS[f + 1] - 1 if f + 1 < len(SEPARATORS) else 79)
+
+
+def entry_number(line):
+    """The entry number at the start of a captured table row, blank-padded."""
+    return cell_text(line, 0, SEPARATORS[0] - 1)
+
+
+def row_start(line, f):
+    """A captured table row from its start through the marker's column of field f."""
+    return cell_text(line, 0, MARKERS[f])
