@@ -102,7 +102,7 @@ TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
 // heading stands over its field's cell, between the bars of the rows.
 TEST_F(TableScreen, HeadingsStandOverTheirFields) {
     run();
-    const std::string header = row_bytes(at_key(0), 1) + "|";  // the last bar falls past the edge
+    const std::string header = row_bytes(first(), 1) + "|";  // the last bar falls past the edge
     const std::string row = cp932(default_rows[0]);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         const int col = field_table[f].marker_col, width = field_table[f].width;
