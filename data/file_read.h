@@ -14,6 +14,10 @@
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size);
 bool read_file(const char* name, std::string& contents, std::size_t limit);
 
+// Reads at most limit bytes of standard input, as it stands (the caller has
+// put it in binary mode). False, with errno set, where reading failed.
+bool read_standard_input(std::string& contents, std::size_t limit);
+
 // Only "no such file" makes it absent: one that exists but cannot be read is
 // still asked about, or loaded and refused, before it is replaced.
 bool file_exists(const char* name);

@@ -1,7 +1,5 @@
 #include "editor/command_io.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -17,20 +15,6 @@
 namespace {
 
 constexpr int USAGE_STATUS = 2;
-
-bool read_standard_input(std::string& contents, std::size_t limit) {
-    contents.assign(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(STDIN_FILENO, contents.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    contents.resize(got);
-    return true;
-}
 
 // One '?' for each character that the locale cannot show, and for each byte
 // that is no UTF-8.
@@ -63,28 +47,27 @@ void print_cannot_read(const char* name) {
     print_line(stderr, std::string(name) + ": ", why);
 }
 
-bool load_tables(const char* name, std::uint64_t& size) {
-    // Read whole before either table changes.
-    std::string image;
-    const bool read = std::string_view(name) == "-" ? read_input(name, image, IMAGE_SIZE)
-                                                    : read_file(name, image, IMAGE_SIZE, size);
+bool read_image(const char* name, scenario_image& image, std::uint64_t& size) {
+    std::string bytes;
+    const bool read = std::string_view(name) == "-" ? read_input(name, bytes, IMAGE_SIZE)
+                                                    : read_file(name, bytes, IMAGE_SIZE, size);
     if (!read) {
         print_cannot_read(name);
         return false;
     }
-    if (std::string_view(name) == "-") size = image.size();
-    if (image.size() < IMAGE_SIZE) {
+    if (std::string_view(name) == "-") size = bytes.size();
+    if (bytes.size() < IMAGE_SIZE) {
         print_line(stderr, std::string(name) + ": ",
-                   std::to_string(image.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
+                   std::to_string(bytes.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
         return false;
     }
-    image_to_tables(image.data());
+    image = image_from(bytes);
     return true;
 }
 
-bool load_tables(const char* name) {
+bool read_image(const char* name, scenario_image& image) {
     std::uint64_t size = 0;
-    return load_tables(name, size);
+    return read_image(name, image, size);
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {

@@ -101,8 +101,7 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     const work_dir dir{"zerariri-commands"};
     const std::string image = patterned_image();
     write_bytes("rida.ini", image);
-    image_to_tables(image.data());
-    const std::string csv = tables_to_csv();
+    const std::string csv = image_to_csv(image_from(image));
 
     for (const auto& [args, input] : {std::pair{L"--export", L"NUL"}, std::pair{L"--export -", L"rida.ini"}}) {
         const run_result r = run_editor(args, input);
@@ -112,9 +111,9 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     }
 
     const run_result sheet = run_editor(L"--export --excel", L"NUL");
-    EXPECT_TRUE(sheet.out == tables_to_csv(csv_form::spreadsheet)) << "the spreadsheet form differs";
+    EXPECT_TRUE(sheet.out == image_to_csv(image_from(image), csv_form::spreadsheet)) << "the spreadsheet form differs";
     const run_result map = run_editor(L"--map", L"NUL");
-    EXPECT_TRUE(map.out == scenario_map_dot(image.data())) << "the graph differs";
+    EXPECT_TRUE(map.out == scenario_map_dot(image_from(image))) << "the graph differs";
 
     write_bytes("scenario.csv", csv);
     const run_result imported = run_editor(L"--import scenario.csv");
@@ -135,8 +134,7 @@ TEST(CommandLine, FileNamesInKanjiReachEveryCommand) {
     const work_dir dir{"zerariri-wide"};
     const std::string image = patterned_image();
     write_bytes(L"新しい.ini", image);
-    image_to_tables(image.data());
-    const std::string csv = tables_to_csv();
+    const std::string csv = image_to_csv(image_from(image));
     write_bytes(L"日本.csv", csv);
 
     const run_result exported = run_editor(L"--export \"新しい.ini\"");

@@ -506,14 +506,14 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"empty", "", 1, "f.ini: 0 bytes, fewer than the 1856 of a data file\n"},
         {"no terminator", with(province_at(0), "ABCDEFGHIJKLMNOPQRST"), 1,
          "f.ini: 国番号 1, 国名: no terminator within its 20 bytes\n"
-         "f.ini: 国番号 1, 国名: 20 bytes, more than the 8 cell entry takes\n"},
+         "f.ini: 国番号 1, 国名: 20 bytes in Shift_JIS, more than 8\n"},
         {"bytes that are no characters", with(daimyo_at(2), std::string("\x85\x40\x89\0", 4)), 1,
          "f.ini: 国番号 3, 大名: not valid Shift_JIS\n"},
         {"control bytes", with(province_at(3), std::string("A\nB\0", 4)), 1,
-         "f.ini: 国番号 4, 国名: holds control bytes\n"},
+         "f.ini: 国番号 4, 国名: holds a control character\n"},
         {"an empty name", with(daimyo_at(4), std::string(1, '\0')), 1, "f.ini: 国番号 5, 大名: empty\n"},
         {"a long daimyo name", with(daimyo_at(5), std::string("ABCDEFGHIJKL\0", 13)), 1,
-         "f.ini: 国番号 6, 大名: 12 bytes, more than the 11 cell entry takes\n"},
+         "f.ini: 国番号 6, 大名: 12 bytes in Shift_JIS, more than 11\n"},
         {"numbers", numbers, 1, "f.ini: 国番号 1, 金: 0 is not from 1 to 999\nf.ini: 国番号 16, 戦闘: 1000 is not from 1 to 999\n"},
         {"links that are no provinces", with(province_at(0) + LINKS, std::string("BCZa\x01\0", 6)), 1,
          "f.ini: 国番号 1, links: 'Z' names no province (A to P)\n"

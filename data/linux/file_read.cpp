@@ -6,7 +6,21 @@
 
 #include <cerrno>
 
+#include "data/bounded_read.h"
 #include "data/linux/file_lookup.h"
+
+namespace {
+
+bool read_descriptor(int fd, std::string& contents, std::size_t limit) {
+    return read_bounded(contents, limit, [fd](char* buffer, std::size_t room) {
+        ssize_t n = 0;
+        do n = ::read(fd, buffer, room);
+        while (n < 0 && errno == EINTR);
+        return n;
+    });
+}
+
+}  // namespace
 
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
     found_file file;
@@ -16,21 +30,16 @@ bool read_file(const char* name, std::string& contents, std::size_t limit, std::
         return false;
     }
     size = static_cast<std::uint64_t>(file.st.st_size);
-    contents.assign(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(file.fd, contents.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    contents.resize(got);
-    return true;
+    return read_descriptor(file.fd, contents, limit);
 }
 
 bool read_file(const char* name, std::string& contents, std::size_t limit) {
     std::uint64_t size = 0;
     return read_file(name, contents, limit, size);
+}
+
+bool read_standard_input(std::string& contents, std::size_t limit) {
+    return read_descriptor(STDIN_FILENO, contents, limit);
 }
 
 bool file_exists(const char* name) {
