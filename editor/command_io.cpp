@@ -38,24 +38,14 @@ bool read_input(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit);
 }
 
-void print_cannot_read(const char* name) {
-    const int err = errno;
-    const char* why = err == ENOENT || err == ENOTDIR ? "no such file"
-                      : err == EINVAL                 ? "not a regular file"
-                      : err == EACCES || err == EPERM ? "permission denied"
-                                                      : std::strerror(err);
-    print_line(stderr, std::string(name) + ": ", why);
-}
+namespace {
 
-bool read_image(const char* name, scenario_image& image, std::uint64_t& size) {
-    std::string bytes;
-    const bool read = std::string_view(name) == "-" ? read_input(name, bytes, IMAGE_SIZE)
-                                                    : read_file(name, bytes, IMAGE_SIZE, size);
+// The image of bytes read (or not) from name, or why there is none.
+bool image_of(const char* name, bool read, const std::string& bytes, scenario_image& image) {
     if (!read) {
         print_cannot_read(name);
         return false;
     }
-    if (std::string_view(name) == "-") size = bytes.size();
     if (bytes.size() < IMAGE_SIZE) {
         print_line(stderr, std::string(name) + ": ",
                    std::to_string(bytes.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
@@ -65,9 +55,25 @@ bool read_image(const char* name, scenario_image& image, std::uint64_t& size) {
     return true;
 }
 
+}  // namespace
+
+void print_cannot_read(const char* name) {
+    const int err = errno;
+    const char* why = err == ENOENT || err == ENOTDIR ? "no such file"
+                      : err == EINVAL                 ? "not a regular file"
+                      : err == EACCES || err == EPERM ? "permission denied"
+                                                      : std::strerror(err);
+    print_line(stderr, std::string(name) + ": ", why);
+}
+
 bool read_image(const char* name, scenario_image& image) {
-    std::uint64_t size = 0;
-    return read_image(name, image, size);
+    std::string bytes;
+    return image_of(name, read_input(name, bytes, IMAGE_SIZE), bytes, image);
+}
+
+bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size) {
+    std::string bytes;
+    return image_of(name, read_file(file, bytes, IMAGE_SIZE, size), bytes, image);
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {

@@ -58,11 +58,13 @@ int run_import(int count, char** args) {
         print_line(stderr, std::string(csv_name) + ": ", "longer than " + std::to_string(CSV_LIMIT) + " bytes");
         return 1;
     }
+    // Looked up once, for its read and its save.
+    const looked_up_file data_file = filter ? nullptr : look_up_file(name);
     // A data file that does not exist yet starts from the built-in scenario.
-    const bool exists = filter || file_exists(name);
+    const bool exists = filter || file_exists(*data_file);
     std::uint64_t size = IMAGE_SIZE;
     scenario_image image = built_in_scenario();
-    if (exists && !read_image(name, image, size)) return 1;
+    if (exists && !(filter ? read_image(name, image) : read_image(name, *data_file, image, size))) return 1;
     const std::string before = image_bytes(image);
 
     const csv_outcome outcome = csv_to_image(csv, image);
@@ -89,7 +91,7 @@ int run_import(int count, char** args) {
         print_line(stderr, file, "no cell changed; the file was left as it was");
         return 0;
     }
-    const write_result result = write_file(name, image_bytes(image));
+    const write_result result = write_file(*data_file, image_bytes(image));
     if (const char* failure = save_failure(result)) {
         print_line(stderr, std::string("zerariri: ") + file, failure);
         return result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;

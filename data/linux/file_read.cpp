@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "data/bounded_read.h"
 #include "data/linux/file_lookup.h"
@@ -22,15 +23,22 @@ bool read_descriptor(int fd, std::string& contents, std::size_t limit) {
 
 }  // namespace
 
-bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
-    found_file file;
-    if (!find_file(name, O_RDONLY, file)) return false;
+bool read_file(found_file& file, std::string& contents, std::size_t limit, std::uint64_t& size) {
+    if (!open_found(file, O_RDONLY)) return false;
     if (file.fd < 0) {
         errno = ENOENT;
         return false;
     }
     size = static_cast<std::uint64_t>(file.st.st_size);
-    return read_descriptor(file.fd, contents, limit);
+    const bool read = read_descriptor(file.fd, contents, limit);
+    close(std::exchange(file.fd, -1));
+    return read;
+}
+
+bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
+    found_file file;
+    find_file(name, file);
+    return read_file(file, contents, limit, size);
 }
 
 bool read_file(const char* name, std::string& contents, std::size_t limit) {

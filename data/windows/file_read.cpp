@@ -5,6 +5,7 @@
 
 #include "data/bounded_read.h"
 #include "data/file_read.h"
+#include "data/windows/file_lookup.h"
 #include "data/windows/windows_path.h"
 
 namespace {
@@ -24,14 +25,18 @@ int reason(DWORD error) {
 }  // namespace
 
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
+    return read_file(*look_up_file(name), contents, limit, size);
+}
+
+bool read_file(found_file& found, std::string& contents, std::size_t limit, std::uint64_t& size) {
     // Sharing everything: the game or the emulator may have the file open.
-    const HANDLE file = CreateFileW(wide_path(name).c_str(), GENERIC_READ,
+    const HANDLE file = CreateFileW(found.path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A folder cannot be opened without backup semantics: it is no regular file.
-        const DWORD attributes = GetFileAttributesW(wide_path(name).c_str());
+        const DWORD attributes = GetFileAttributesW(found.path.c_str());
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         errno = folder ? EINVAL : reason(error);
         return false;
