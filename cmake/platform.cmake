@@ -14,6 +14,7 @@ if(WIN32)
     console/windows/windows_input_batch.cpp
     console/windows/windows_keys.cpp
     console/windows/windows_restore.cpp
+    data/windows/file_lookup.cpp
     data/windows/file_read.cpp
     data/windows/file_write.cpp
     data/windows/new_file.cpp

@@ -3,11 +3,9 @@
 #include <string_view>
 
 #include "console/cp932.h"
+#include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
-
-province province_table[ENTRY_COUNT];
-daimyo daimyo_table[ENTRY_COUNT];
 
 namespace {
 
@@ -72,10 +70,11 @@ void set_text(char (&field)[N], std::string_view text) {
 
 }  // namespace
 
-void set_default_tables() {
+scenario_image built_in_scenario() {
+    scenario_image image{};
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         const province_default& d = province_defaults[i];
-        province& p = province_table[i];
+        province& p = image.provinces[i];
         set_text(p.name, cp932(d.name));
         p.gold = d.gold;
         p.rice = d.rice;
@@ -90,11 +89,16 @@ void set_default_tables() {
         p.word_88 = d.word_88;
 
         const daimyo_default& e = daimyo_defaults[i];
-        daimyo& m = daimyo_table[i];
+        daimyo& m = image.daimyos[i];
         set_text(m.name, cp932(e.name));
         m.politics = e.politics;
         m.combat = e.combat;
         m.charisma = e.charisma;
     }
+    return image;
+}
+
+void set_default_tables() {
+    scenario_tables = built_in_scenario();
     set_table_origin(table_source::built_in);
 }

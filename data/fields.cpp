@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // clang-format off
 #define NAME(table, member, longest, col, cells)                                                         \
@@ -27,53 +28,59 @@ const field_def field_table[FIELD_COUNT] = {
 };
 // clang-format on
 
-static unsigned char* field_bytes(int f, int r) {
+static const unsigned char* field_bytes(int f, int r, const scenario_image& image) {
     const field_def& field = field_table[f];
-    auto* record = field.record == field_record::province
-                       ? reinterpret_cast<unsigned char*>(&province_table[r])
-                       : reinterpret_cast<unsigned char*>(&daimyo_table[r]);
+    const auto* record = field.record == field_record::province
+                             ? reinterpret_cast<const unsigned char*>(&image.provinces[r])
+                             : reinterpret_cast<const unsigned char*>(&image.daimyos[r]);
     return record + field.offset;
 }
 
-void store_name(int f, int r, std::string_view name) {
+static unsigned char* field_bytes(int f, int r, scenario_image& image) {
+    return const_cast<unsigned char*>(field_bytes(f, r, std::as_const(image)));
+}
+
+void store_name(int f, int r, std::string_view name, scenario_image& image) {
     const std::size_t size = std::min(name.size(), NAME_SIZE - 1);
-    unsigned char* bytes = field_bytes(f, r);
+    unsigned char* bytes = field_bytes(f, r, image);
     std::memcpy(bytes, name.data(), size);
     bytes[size] = 0;
 }
 
-void store_number(int f, int r, std::int16_t value) {
-    *reinterpret_cast<le16*>(field_bytes(f, r)) = value;
+void store_number(int f, int r, std::int16_t value, scenario_image& image) {
+    *reinterpret_cast<le16*>(field_bytes(f, r, image)) = value;
 }
 
-std::string_view stored_name(int f, int r) {
-    const auto* bytes = reinterpret_cast<const char*>(field_bytes(f, r));
+std::string_view stored_name(int f, int r, const scenario_image& image) {
+    const auto* bytes = reinterpret_cast<const char*>(field_bytes(f, r, image));
     std::size_t size = 0;
     while (size < NAME_SIZE && bytes[size] != '\0') ++size;
     return {bytes, size};
 }
 
-std::int16_t stored_number(int f, int r) { return *reinterpret_cast<const le16*>(field_bytes(f, r)); }
+std::int16_t stored_number(int f, int r, const scenario_image& image) {
+    return *reinterpret_cast<const le16*>(field_bytes(f, r, image));
+}
 
 le16 province::*const game_words[GAME_WORD_COUNT] = {&province::word_34, &province::word_36, &province::word_88};
 
-std::string_view stored_links(int r) {
-    const char* links = province_table[r].links;
+std::string_view stored_links(int r, const scenario_image& image) {
+    const char* links = image.provinces[r].links;
     return {links, strnlen(links, LINKS_SIZE)};
 }
 
-void store_links(int r, std::string_view letters) {
+void store_links(int r, std::string_view letters, scenario_image& image) {
     const std::size_t size = std::min(letters.size(), LINKS_SIZE - 1);
-    std::memcpy(province_table[r].links, letters.data(), size);
-    province_table[r].links[size] = '\0';
+    std::memcpy(image.provinces[r].links, letters.data(), size);
+    image.provinces[r].links[size] = '\0';
 }
 
 static std::size_t field_size(int f) { return field_table[f].kind == field_kind::name ? NAME_SIZE : sizeof(le16); }
 
-std::string_view field_image(int f, int r) {
-    return {reinterpret_cast<const char*>(field_bytes(f, r)), field_size(f)};
+std::string_view field_image(int f, int r, const scenario_image& image) {
+    return {reinterpret_cast<const char*>(field_bytes(f, r, image)), field_size(f)};
 }
 
-void store_field_image(int f, int r, std::string_view bytes) {
-    std::memcpy(field_bytes(f, r), bytes.data(), std::min(bytes.size(), field_size(f)));
+void store_field_image(int f, int r, std::string_view bytes, scenario_image& image) {
+    std::memcpy(field_bytes(f, r, image), bytes.data(), std::min(bytes.size(), field_size(f)));
 }

@@ -31,6 +31,10 @@ enum class write_result {
 // writer holds a lock on its own for as long as it exists, and a save removes
 // those of the user's in its folder that no living writer holds.
 write_result write_file(const char* name, std::string_view bytes);
+// The same for a file looked up before (data/file_read.h), as the import reads
+// and then saves it.
+struct found_file;
+write_result write_file(found_file& file, std::string_view bytes);
 
 // Removes the new file of a save that has not yet taken its place. For a
 // handler of a signal that ends the program: it makes only async-signal-safe

@@ -2,14 +2,20 @@
 
 #include <cstring>
 
-std::string tables_image() {
-    std::string image(IMAGE_SIZE, '\0');
-    std::memcpy(image.data(), province_table, PROVINCE_TABLE_SIZE);
-    std::memcpy(image.data() + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+scenario_image scenario_tables;
+province (&province_table)[ENTRY_COUNT] = scenario_tables.provinces;
+daimyo (&daimyo_table)[ENTRY_COUNT] = scenario_tables.daimyos;
+
+std::string image_bytes(const scenario_image& image) {
+    return {reinterpret_cast<const char*>(&image), IMAGE_SIZE};
+}
+
+scenario_image image_from(std::string_view bytes) {
+    scenario_image image{};
+    std::memcpy(&image, bytes.data(), IMAGE_SIZE);
     return image;
 }
 
-void image_to_tables(const char image[IMAGE_SIZE]) {
-    std::memcpy(province_table, image, PROVINCE_TABLE_SIZE);
-    std::memcpy(daimyo_table, image + PROVINCE_TABLE_SIZE, DAIMYO_TABLE_SIZE);
-}
+std::string tables_image() { return image_bytes(scenario_tables); }
+
+void image_to_tables(const char image[IMAGE_SIZE]) { scenario_tables = image_from({image, IMAGE_SIZE}); }

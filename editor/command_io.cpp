@@ -1,7 +1,5 @@
 #include "editor/command_io.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -17,20 +15,6 @@
 namespace {
 
 constexpr int USAGE_STATUS = 2;
-
-bool read_standard_input(std::string& contents, std::size_t limit) {
-    contents.assign(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(STDIN_FILENO, contents.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    contents.resize(got);
-    return true;
-}
 
 // One '?' for each character that the locale cannot show, and for each byte
 // that is no UTF-8.
@@ -54,6 +38,25 @@ bool read_input(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit);
 }
 
+namespace {
+
+// The image of bytes read (or not) from name, or why there is none.
+bool image_of(const char* name, bool read, const std::string& bytes, scenario_image& image) {
+    if (!read) {
+        print_cannot_read(name);
+        return false;
+    }
+    if (bytes.size() < IMAGE_SIZE) {
+        print_line(stderr, std::string(name) + ": ",
+                   std::to_string(bytes.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
+        return false;
+    }
+    image = image_from(bytes);
+    return true;
+}
+
+}  // namespace
+
 void print_cannot_read(const char* name) {
     const int err = errno;
     const char* why = err == ENOENT || err == ENOTDIR ? "no such file"
@@ -63,28 +66,14 @@ void print_cannot_read(const char* name) {
     print_line(stderr, std::string(name) + ": ", why);
 }
 
-bool load_tables(const char* name, std::uint64_t& size) {
-    // Read whole before either table changes.
-    std::string image;
-    const bool read = std::string_view(name) == "-" ? read_input(name, image, IMAGE_SIZE)
-                                                    : read_file(name, image, IMAGE_SIZE, size);
-    if (!read) {
-        print_cannot_read(name);
-        return false;
-    }
-    if (std::string_view(name) == "-") size = image.size();
-    if (image.size() < IMAGE_SIZE) {
-        print_line(stderr, std::string(name) + ": ",
-                   std::to_string(image.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
-        return false;
-    }
-    image_to_tables(image.data());
-    return true;
+bool read_image(const char* name, scenario_image& image) {
+    std::string bytes;
+    return image_of(name, read_input(name, bytes, IMAGE_SIZE), bytes, image);
 }
 
-bool load_tables(const char* name) {
-    std::uint64_t size = 0;
-    return load_tables(name, size);
+bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size) {
+    std::string bytes;
+    return image_of(name, read_file(file, bytes, IMAGE_SIZE, size), bytes, image);
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {

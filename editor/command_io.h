@@ -8,17 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "data/file_read.h"
+#include "data/scenario_image.h"
+
 // Reads at most limit bytes of the regular file name, or of standard input
 // for "-". False, with errno set, when it cannot be read.
 bool read_input(const char* name, std::string& contents, std::size_t limit);
 // After read_input failed: the file and why, one line on standard error.
 void print_cannot_read(const char* name);
 
-// Fills the tables from the data file name ("-" for standard input). On
-// failure prints the file and why on standard error: it cannot be read, or is
-// shorter than the tables (with its size). size gets the whole file's size.
-bool load_tables(const char* name, std::uint64_t& size);
-bool load_tables(const char* name);
+// Reads image from the data file name ("-" for standard input). On failure
+// prints the file and why on standard error: it cannot be read, or is shorter
+// than an image (with its size).
+bool read_image(const char* name, scenario_image& image);
+// The same for the file name was looked up as; size gets the whole file's size.
+bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size);
 
 // Writes prefix (already in the locale's encoding, such as a file name from
 // the command line), then the UTF-8 text converted, then a newline; every

@@ -16,8 +16,9 @@ int run_export(int count, char** args) {
         else name = args[i], ++names;
     }
     if (names > 1) return usage_error("--export [--excel] [FILE]");
-    if (!load_tables(name)) return 1;
-    const std::string csv = tables_to_csv(form);
+    scenario_image image;
+    if (!read_image(name, image)) return 1;
+    const std::string csv = image_to_csv(image, form);
     use_binary(stdout);  // the same bytes on every system; a console shows the text
     if (!print_text(stdout, csv) || std::fflush(stdout) != 0) {
         print_text(stderr, "zerariri: cannot write the CSV to standard output\n");

@@ -58,13 +58,16 @@ int run_import(int count, char** args) {
         print_line(stderr, std::string(csv_name) + ": ", "longer than " + std::to_string(CSV_LIMIT) + " bytes");
         return 1;
     }
+    // Looked up once, for its read and its save.
+    const looked_up_file data_file = filter ? nullptr : look_up_file(name);
     // A data file that does not exist yet starts from the built-in scenario.
-    const bool exists = filter || file_exists(name);
+    const bool exists = filter || file_exists(*data_file);
     std::uint64_t size = IMAGE_SIZE;
-    if (exists && !load_tables(name, size)) return 1;
-    const std::string before = tables_image();
+    scenario_image image = built_in_scenario();
+    if (exists && !(filter ? read_image(name, image) : read_image(name, *data_file, image, size))) return 1;
+    const std::string before = image_bytes(image);
 
-    const csv_outcome outcome = csv_to_tables(csv);
+    const csv_outcome outcome = csv_to_image(csv, image);
     // A CSV may have a problem in each of a quarter of a million columns:
     // their lines leave in blocks, not in a write each.
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
@@ -76,7 +79,7 @@ int run_import(int count, char** args) {
     const std::string changed = counted(outcome.cells_changed, "cell", "cells") + " changed in " +
                                 counted(outcome.rows_changed, "row", "rows");
     if (filter) {
-        if (!write_to_stdout(tables_image())) {
+        if (!write_to_stdout(image_bytes(image))) {
             std::fputs("zerariri: cannot write the data file to standard output\n", stderr);
             return 1;
         }
@@ -84,11 +87,11 @@ int run_import(int count, char** args) {
         return 0;
     }
     // A file whose tables stay as they were is not touched at all.
-    if (exists && tables_image() == before) {
+    if (exists && image_bytes(image) == before) {
         print_line(stderr, file, "no cell changed; the file was left as it was");
         return 0;
     }
-    const write_result result = write_file(name, tables_image());
+    const write_result result = write_file(*data_file, image_bytes(image));
     if (const char* failure = save_failure(result)) {
         print_line(stderr, std::string("zerariri: ") + file, failure);
         return result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;

@@ -6,6 +6,7 @@
 #include "data/fields.h"
 #include "data/scenario_image.h"
 #include "editor/column_headings.h"
+#include "editor/scenario_faults.h"
 
 namespace {
 
@@ -20,40 +21,33 @@ std::string letter(char c) {
     return hex;
 }
 
-void check_name_field(int f, int r, std::vector<finding>& out) {
+void check_name_field(const scenario_image& image, int f, int r, std::vector<finding>& out) {
     const field_def& field = field_table[f];
     const std::string at = where(r, column_headings()[f + 1]);
-    const std::string_view name = stored_name(f, r);
+    const std::string_view name = stored_name(f, r, image);
     if (name.size() == NAME_SIZE) out.push_back({false, at + "no terminator within its 20 bytes"});
-    const name_faults faults = check_name(field, name);
-    if (faults.invalid) out.push_back({false, at + "not valid Shift_JIS"});
-    if (faults.control) out.push_back({false, at + "holds control bytes"});
-    if (faults.empty) out.push_back({false, at + "empty"});
-    if (faults.too_long) {
-        out.push_back({false, at + std::to_string(name.size()) + " bytes, more than the " +
-                                  std::to_string(field.max) + " cell entry takes"});
-    }
+    for (const std::string& text : name_fault_texts(field, name)) out.push_back({false, at + text});
 }
 
-void check_number_field(int f, int r, std::vector<finding>& out) {
+void check_number_field(const scenario_image& image, int f, int r, std::vector<finding>& out) {
     const field_def& field = field_table[f];
-    const int value = stored_number(f, r);
+    const int value = stored_number(f, r, image);
     if (number_fits(field, value)) return;
     out.push_back({false, where(r, column_headings()[f + 1]) + std::to_string(value) + " is not from " +
                               std::to_string(field.min) + " to " + std::to_string(field.max)});
 }
 
-void check_links(int r, std::vector<finding>& out) {
+void check_links(const scenario_image& image, int r, std::vector<finding>& out) {
     const std::string at = where(r, column_headings()[LINKS_COLUMN]);
-    const std::string_view links = stored_links(r);
+    const std::string_view links = stored_links(r, image);
     if (links.size() == LINKS_SIZE) out.push_back({false, at + "no terminator within its 50 bytes"});
     const char self = static_cast<char>('A' + r);
     for (const char c : links) {
         if (c < 'A' || c >= 'A' + ENTRY_COUNT) {
-            out.push_back({false, at + letter(c) + " names no province (A to P)"});
+            out.push_back({false, at + no_province_text(letter(c))});
         } else if (c == self) {
-            out.push_back({false, at + letter(c) + " links the province to itself"});
-        } else if (stored_links(c - 'A').find(self) == std::string_view::npos) {
+            out.push_back({false, at + own_province_text(letter(c))});
+        } else if (stored_links(c - 'A', image).find(self) == std::string_view::npos) {
             out.push_back({true, at + "lists " + letter(c) + ", which does not list " + letter(self) + " back"});
         }
     }
@@ -69,13 +63,13 @@ std::vector<finding> check_file(std::string_view bytes) {
     if (bytes.size() > IMAGE_SIZE) {
         out.push_back({false, "more than 1856 bytes; the game and a save ignore the rest"});
     }
-    image_to_tables(bytes.data());
+    const scenario_image image = image_from(bytes);
     for (int r = 0; r < ENTRY_COUNT; ++r) {
         for (int f = 0; f < FIELD_COUNT; ++f) {
-            if (field_table[f].kind == field_kind::name) check_name_field(f, r, out);
-            else check_number_field(f, r, out);
+            if (field_table[f].kind == field_kind::name) check_name_field(image, f, r, out);
+            else check_number_field(image, f, r, out);
         }
-        check_links(r, out);
+        check_links(image, r, out);
     }
     return out;
 }

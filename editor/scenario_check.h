@@ -11,5 +11,5 @@ struct finding {
 };
 
 // The findings for a file's bytes, read up to one byte past the image, in the
-// order of the entries. The tables then hold the file's image.
+// order of the entries.
 std::vector<finding> check_file(std::string_view bytes);

@@ -11,6 +11,7 @@
 #include "data/name_text.h"
 #include "data/scenario_image.h"
 #include "editor/column_headings.h"
+#include "editor/scenario_faults.h"
 
 namespace {
 
@@ -30,17 +31,17 @@ column_kind kind_of(int c) {
 
 bool is_text(int c) { return kind_of(c) == column_kind::name || kind_of(c) == column_kind::links; }
 
-le16& game_word(int c, int r) { return province_table[r].*game_words[c - GAME_WORD_COLUMN]; }
+le16 province::*game_word(int c) { return game_words[c - GAME_WORD_COLUMN]; }
 
 // What the cell's field holds, as bytes: equal before and after a store
 // exactly where the store changed nothing.
-std::string stored_cell(int c, int r) {
+std::string stored_cell(int c, int r, const scenario_image& image) {
     switch (kind_of(c)) {
         case column_kind::row_number: return std::to_string(r + 1);
-        case column_kind::name: return std::string(stored_name(c - 1, r));
-        case column_kind::number: return std::to_string(stored_number(c - 1, r));
-        case column_kind::links: return std::string(stored_links(r));
-        case column_kind::game_word: return std::to_string(game_word(c, r));
+        case column_kind::name: return std::string(stored_name(c - 1, r, image));
+        case column_kind::number: return std::to_string(stored_number(c - 1, r, image));
+        case column_kind::links: return std::string(stored_links(r, image));
+        case column_kind::game_word: return std::to_string(image.provinces[r].*game_word(c));
     }
     return "";
 }
@@ -91,14 +92,8 @@ std::string name_problem(const field_def& field, std::string_view text, std::str
         case text_fault::not_utf8: return "not UTF-8 text";
         case text_fault::not_encodable: return "holds a character that Shift_JIS cannot hold";
     }
-    const name_faults faults = check_name(field, bytes);
-    if (faults.control) return "holds a control character";
-    if (faults.invalid) return "not Shift_JIS";
-    if (faults.empty) return "empty";
-    if (faults.too_long) {
-        return std::to_string(bytes.size()) + " bytes in Shift_JIS, more than " + std::to_string(field.max);
-    }
-    return "";
+    const std::vector<std::string> faults = name_fault_texts(field, bytes);
+    return faults.empty() ? "" : faults.front();
 }
 
 std::string quoted(char32_t c) {
@@ -118,8 +113,8 @@ std::string links_problem(int r, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         if (!next_utf8(text, i, c)) return "not UTF-8 text";
-        if (c < 'A' || c >= 'A' + ENTRY_COUNT) return quoted(c) + " names no province (A to P)";
-        if (c == static_cast<char32_t>('A' + r)) return quoted(c) + " links the province to itself";
+        if (c < 'A' || c >= 'A' + ENTRY_COUNT) return no_province_text(quoted(c));
+        if (c == static_cast<char32_t>('A' + r)) return own_province_text(quoted(c));
         if (given[c - 'A']) return quoted(c) + " given twice";
         given[c - 'A'] = true;
     }
@@ -129,8 +124,8 @@ std::string links_problem(int r, std::string_view text) {
 std::string range(long min, long max) { return "not from " + std::to_string(min) + " to " + std::to_string(max); }
 
 // Stores one cell's text into column c of entry r, or says what keeps it out.
-std::string apply_cell(int c, int r, std::string_view text) {
-    const std::string exported = cell_text(c, r);
+std::string apply_cell(int c, int r, std::string_view text, scenario_image& image) {
+    const std::string exported = cell_text(c, r, image);
     if (text == exported) return "";
     // What the spreadsheet form wrote behind a ' to keep it from running.
     if (is_text(c) && text.starts_with('\'') && needs_quote_mark(text.substr(1))) {
@@ -141,25 +136,25 @@ std::string apply_cell(int c, int r, std::string_view text) {
     if (kind == column_kind::name) {
         std::string bytes;
         std::string problem = name_problem(field_table[c - 1], text, bytes);
-        if (problem.empty()) store_name(c - 1, r, bytes);
+        if (problem.empty()) store_name(c - 1, r, bytes, image);
         return problem;
     }
     if (kind == column_kind::links) {
         std::string problem = links_problem(r, text);
-        if (problem.empty()) store_links(r, text);
+        if (problem.empty()) store_links(r, text, image);
         return problem;
     }
     long value = 0;
     if (!read_number(text, value)) return "not a number";
-    if (std::to_string(value) == stored_cell(c, r)) return "";  // the same number, written otherwise
+    if (std::to_string(value) == stored_cell(c, r, image)) return "";  // the same number, written otherwise
     if (kind == column_kind::game_word) {
         if (value < WORD_MIN || value > WORD_MAX) return range(WORD_MIN, WORD_MAX);
-        game_word(c, r) = static_cast<std::int16_t>(value);
+        image.provinces[r].*game_word(c) = static_cast<std::int16_t>(value);
         return "";
     }
     const field_def& field = field_table[c - 1];
     if (!number_fits(field, value)) return range(field.min, field.max);
-    store_number(c - 1, r, static_cast<std::int16_t>(value));
+    store_number(c - 1, r, static_cast<std::int16_t>(value), image);
     return "";
 }
 
@@ -172,10 +167,13 @@ int column_named(std::string_view heading) {
 }
 
 struct csv_import {
+    scenario_image& image;  // a copy of the caller's, which gets it only where all went well
     csv_outcome outcome;
     std::vector<int> columns;  // the column of each CSV field, or UNKNOWN_COLUMN
     std::size_t number_at = 0;  // the field that holds the row number
     std::array<int, ENTRY_COUNT> row_line{};  // where each entry was given, or 0
+
+    explicit csv_import(scenario_image& changed) : image(changed) {}
 
     void problem(int line, std::string column, std::string what, bool note = false) {
         outcome.lines.push_back({line, std::move(column), std::move(what), note});
@@ -227,10 +225,10 @@ struct csv_import {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const int c = columns[i];
             if (c <= NUMBER_COLUMN) continue;
-            const std::string before = stored_cell(c, r);
-            std::string what = apply_cell(c, r, row.fields[i]);
+            const std::string before = stored_cell(c, r, image);
+            std::string what = apply_cell(c, r, row.fields[i], image);
             if (!what.empty()) problem(row.line, column_headings()[c], std::move(what));
-            else if (stored_cell(c, r) != before) ++changed;
+            else if (stored_cell(c, r, image) != before) ++changed;
         }
         outcome.cells_changed += changed;
         outcome.rows_changed += changed > 0;
@@ -260,15 +258,15 @@ bool csv_outcome::failed() const {
     return std::any_of(lines.begin(), lines.end(), [](const csv_problem& p) { return !p.note; });
 }
 
-std::string cell_text(int column, int r) {
+std::string cell_text(int column, int r, const scenario_image& image) {
     switch (kind_of(column)) {
-        case column_kind::name: return name_to_utf8(stored_name(column - 1, r));
-        case column_kind::links: return name_to_utf8(stored_links(r));
-        default: return stored_cell(column, r);
+        case column_kind::name: return name_to_utf8(stored_name(column - 1, r, image));
+        case column_kind::links: return name_to_utf8(stored_links(r, image));
+        default: return stored_cell(column, r, image);
     }
 }
 
-std::string tables_to_csv(csv_form form) {
+std::string image_to_csv(const scenario_image& image, csv_form form) {
     const bool spreadsheet = form == csv_form::spreadsheet;
     const std::string_view line_end = spreadsheet ? "\r\n" : "\n";
     const auto& headings = column_headings();
@@ -277,7 +275,7 @@ std::string tables_to_csv(csv_form form) {
     for (int r = 0; r < ENTRY_COUNT; ++r) {
         std::vector<std::string> row;
         for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
-            std::string cell = cell_text(c, r);
+            std::string cell = cell_text(c, r, image);
             if (spreadsheet && is_text(c) && needs_quote_mark(cell)) cell.insert(0, "'");
             row.push_back(std::move(cell));
         }
@@ -286,9 +284,9 @@ std::string tables_to_csv(csv_form form) {
     return csv;
 }
 
-csv_outcome csv_to_tables(std::string_view bytes) {
-    const std::string before = tables_image();
-    csv_import import;
+csv_outcome csv_to_image(std::string_view bytes, scenario_image& image) {
+    scenario_image changed = image;
+    csv_import import(changed);
     const decoded_csv text = decode_csv(bytes);
     if (text.encoding == csv_encoding::neither) {
         import.problem(text.bad_line, "", "neither UTF-8 nor Shift_JIS; save the CSV as UTF-8 or as Shift_JIS");
@@ -298,9 +296,7 @@ csv_outcome csv_to_tables(std::string_view bytes) {
         }
         import.read(text.utf8);
     }
-    if (import.outcome.failed()) {
-        image_to_tables(before.data());
-        import.outcome.cells_changed = import.outcome.rows_changed = 0;
-    }
+    if (import.outcome.failed()) import.outcome.cells_changed = import.outcome.rows_changed = 0;
+    else image = changed;
     return import.outcome;
 }

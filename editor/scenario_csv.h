@@ -1,4 +1,4 @@
-// The tables as CSV: a header of the column headings, then one row per entry
+// A scenario as CSV: a header of the column headings, then one row per entry
 // with its number, its names as text, its numbers as stored, its links as
 // their letters and the game's own values.
 #pragma once
@@ -7,16 +7,18 @@
 #include <string_view>
 #include <vector>
 
-// A cell as the CSV holds it, UTF-8: column 0 is the entry number, column
-// f + 1 field index f, then the columns of column_headings.h.
-std::string cell_text(int column, int r);
+#include "data/scenario_image.h"
+
+// A cell of image as the CSV holds it, UTF-8: column 0 is the entry number,
+// column f + 1 field index f, then the columns of column_headings.h.
+std::string cell_text(int column, int r, const scenario_image& image);
 
 // exact: UTF-8 with LF line ends, every cell as cell_text has it, for git and
 // scripts. spreadsheet: what a spreadsheet on a Japanese Windows opens as it
 // is: a UTF-8 byte order mark, CRLF, and a text cell that it would run as a
-// formula written behind a ', which csv_to_tables takes off again.
+// formula written behind a ', which csv_to_image takes off again.
 enum class csv_form { exact, spreadsheet };
-std::string tables_to_csv(csv_form form = csv_form::exact);
+std::string image_to_csv(const scenario_image& image, csv_form form = csv_form::exact);
 
 struct csv_problem {
     int line;            // from 1; 0 for the text as a whole
@@ -31,12 +33,12 @@ struct csv_outcome {
     bool failed() const;
 };
 
-// Applies CSV of that form to the tables: UTF-8, or code page 932 where the
+// Applies CSV of that form to image: UTF-8, or code page 932 where the
 // whole text is that (and a note says so); comma- or tab-separated as its
 // header is. Rows are found by their number, in any order; the header names
 // the columns given, and a column it does not know is ignored with a note. A
-// cell whose text is what tables_to_csv() writes for it, or a number of the
+// cell whose text is what image_to_csv() writes for it, or a number of the
 // value stored, stays as it is; any other must pass the entry rules, and is
 // stored as cell entry stores it. Every problem is returned; where there is
-// one, the tables are left as they were.
-csv_outcome csv_to_tables(std::string_view bytes);
+// one, image is left as it was.
+csv_outcome csv_to_image(std::string_view bytes, scenario_image& image);

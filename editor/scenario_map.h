@@ -9,4 +9,4 @@
 // its name, its daimyo's name, in UTF-8), one line without arrow heads for
 // two provinces that list each other, and a red, bold arrow for a link that
 // is not returned. Letters that name no province draw nothing.
-std::string scenario_map_dot(const char image[IMAGE_SIZE]);
+std::string scenario_map_dot(const scenario_image& image);

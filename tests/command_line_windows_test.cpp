@@ -57,8 +57,7 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     const work_dir dir{"zerariri-commands"};
     const std::string image = patterned_image();
     write_bytes("rida.ini", image);
-    image_to_tables(image.data());
-    const std::string csv = tables_to_csv();
+    const std::string csv = image_to_csv(image_from(image));
 
     for (const auto& [args, input] : {std::pair{std::vector<std::string>{"--export"}, std::string()},
                                       std::pair{std::vector<std::string>{"--export", "-"}, image}}) {
@@ -69,9 +68,9 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     }
 
     const child_result sheet = run_editor({"--export", "--excel"});
-    EXPECT_TRUE(sheet.out == tables_to_csv(csv_form::spreadsheet)) << "the spreadsheet form differs";
+    EXPECT_TRUE(sheet.out == image_to_csv(image_from(image), csv_form::spreadsheet)) << "the spreadsheet form differs";
     const child_result map = run_editor({"--map"});
-    EXPECT_TRUE(map.out == scenario_map_dot(image.data())) << "the graph differs";
+    EXPECT_TRUE(map.out == scenario_map_dot(image_from(image))) << "the graph differs";
 
     write_bytes("scenario.csv", csv);
     const child_result imported = run_editor({"--import", "scenario.csv"});
@@ -92,8 +91,7 @@ TEST(CommandLine, FileNamesInKanjiReachEveryCommand) {
     const work_dir dir{"zerariri-wide"};
     const std::string image = patterned_image();
     write_bytes(L"新しい.ini", image);
-    image_to_tables(image.data());
-    const std::string csv = tables_to_csv();
+    const std::string csv = image_to_csv(image_from(image));
     write_bytes(L"日本.csv", csv);
 
     const child_result exported = run_editor({"--export", "新しい.ini"});

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -466,14 +467,14 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"empty", "", 1, "f.ini: 0 bytes, fewer than the 1856 of a data file\n"},
         {"no terminator", with(province_at(0), "ABCDEFGHIJKLMNOPQRST"), 1,
          "f.ini: 国番号 1, 国名: no terminator within its 20 bytes\n"
-         "f.ini: 国番号 1, 国名: 20 bytes, more than the 8 cell entry takes\n"},
+         "f.ini: 国番号 1, 国名: 20 bytes in Shift_JIS, more than 8\n"},
         {"bytes that are no characters", with(daimyo_at(2), std::string("\x85\x40\x89\0", 4)), 1,
          "f.ini: 国番号 3, 大名: not valid Shift_JIS\n"},
         {"control bytes", with(province_at(3), std::string("A\nB\0", 4)), 1,
-         "f.ini: 国番号 4, 国名: holds control bytes\n"},
+         "f.ini: 国番号 4, 国名: holds a control character\n"},
         {"an empty name", with(daimyo_at(4), std::string(1, '\0')), 1, "f.ini: 国番号 5, 大名: empty\n"},
         {"a long daimyo name", with(daimyo_at(5), std::string("ABCDEFGHIJKL\0", 13)), 1,
-         "f.ini: 国番号 6, 大名: 12 bytes, more than the 11 cell entry takes\n"},
+         "f.ini: 国番号 6, 大名: 12 bytes in Shift_JIS, more than 11\n"},
         {"numbers", numbers, 1, "f.ini: 国番号 1, 金: 0 is not from 1 to 999\nf.ini: 国番号 16, 戦闘: 1000 is not from 1 to 999\n"},
         {"links that are no provinces", with(province_at(0) + LINKS, std::string("BCZa\x01\0", 6)), 1,
          "f.ini: 国番号 1, links: 'Z' names no province (A to P)\n"
@@ -671,6 +672,67 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
         EXPECT_EQ(names_in("."), names);
         fs::remove("rida.ini~");
     }
+}
+
+// The text commands work on the file's image, never on the tables the table
+// screen shows: those stay as they were, whatever each command did.
+TEST_F(TextCommands, TextCommandsLeaveTheTablesAlone) {
+    const std::string defaults = tables_image();
+    const std::string image = patterned_image();
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    write_bytes("bad.csv", "国番号,金\n1,5000\n");
+    const struct {
+        int (*command)(int, char**);
+        std::vector<std::string> args;
+    } cases[] = {
+        {run_check, {"rida.ini"}},  {run_export, {"rida.ini"}},     {run_map, {"rida.ini"}},
+        {run_import, {"one.csv"}}, {run_import, {"bad.csv"}}, {run_import, {"one.csv", "new.ini"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        write_bytes("rida.ini", image);
+        std::vector<char*> args;
+        for (const std::string& a : c.args) args.push_back(const_cast<char*>(a.c_str()));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.command(static_cast<int>(args.size()), args.data());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tables_image(), defaults);
+    }
+}
+
+// The import saves the file it read: a way to it that changes in between
+// leads the save nowhere else.
+TEST_F(TextCommands, ImportSavesTheFileItRead) {
+    fs::create_directory("a");
+    const std::string image = crafted_image();
+    write_bytes("a/rida.ini", image);
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    const file_calls saved = file_ops;
+    // Once the file is open for reading, its folder is moved away and another
+    // takes its name.
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        const int fd = ::openat(d, n, f, m);
+        if ((f & O_ACCMODE) == O_RDONLY && (f & O_PATH) == 0 && std::strcmp(n, "rida.ini") == 0 &&
+            !fs::exists("b")) {
+            fs::rename("a", "b");
+            fs::create_directory("a");
+            write_bytes("a/rida.ini", patterned_image());
+        }
+        return fd;
+    };
+    char a0[] = "one.csv", a1[] = "a/rida.ini";
+    char* args[] = {a0, a1};
+    testing::internal::CaptureStderr();
+    const int status = run_import(2, args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    file_ops = saved;
+    EXPECT_EQ(status, 0) << err;
+    std::string changed = image;
+    put_word(changed, province_at(0) + GOLD, 500);
+    EXPECT_EQ(read_bytes("b/rida.ini"), changed);
+    EXPECT_EQ(read_bytes("a/rida.ini"), patterned_image());
 }
 
 // A signal while the import's new file has its temporary name: the process is

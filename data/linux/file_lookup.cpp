@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/file_read.h"
 #include "data/linux/file_calls.h"
 
 namespace {
@@ -110,33 +111,14 @@ bool not_a_folder() {
     return false;
 }
 
-// Opens the file itself on the name the lookup ended at. The type is checked
-// again on the open descriptor, as the name may have changed in between.
-bool open_found(found_file& found, int flags, const struct stat& seen) {
-    if (!S_ISREG(seen.st_mode)) return not_regular();
-    const int fd = file_ops.openat(found.dir, found.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return errno == ENOENT;  // gone meanwhile: as if it had never been there
-    found.fd = fd;
-    if (fstat(fd, &found.st) != 0) return false;
-    return S_ISREG(found.st.st_mode) || not_regular();
-}
-
-}  // namespace
-
-found_file::~found_file() {
-    if (fd >= 0) close(fd);
-    if (dir >= 0) close(dir);
-}
-
-bool find_file(const char* name, int flags, found_file& found) {
+bool walk(const char* name, found_file& found) {
     std::vector<std::string> parts;  // what is still to be walked, the next one last
     push_parts(parts, name);
     if (parts.empty()) {
+        found.absent = *name == '\0';  // "/" is there, though never a file
         errno = ENOENT;
         return false;
     }
-    // A name ending in "/" names a folder, which is never read or written.
-    if (std::string_view(name).ends_with('/')) return not_a_folder();
     replace_fd(found.dir, open_folder(name[0] == '/' ? "/" : "."));
     bool last_from_link = false;  // the last part is a link's target, not a name the user gave
     for (int hops = 0; found.dir >= 0;) {
@@ -145,6 +127,7 @@ bool find_file(const char* name, int flags, found_file& found) {
         const int fd = file_ops.openat(found.dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd < 0) {
             found.name = part;
+            found.absent = errno == ENOENT;
             // The file is not there yet; a link to nothing makes none, as the link's
             // target is not a name the user gave.
             if (errno == ENOENT && parts.empty() && last_from_link) errno = EACCES;
@@ -170,7 +153,7 @@ bool find_file(const char* name, int flags, found_file& found) {
         if (parts.empty()) {
             close(fd);
             found.name = part;
-            return open_found(found, flags, st);
+            return S_ISREG(st.st_mode) || not_regular();
         }
         if (!S_ISDIR(st.st_mode)) {
             close(fd);
@@ -181,3 +164,47 @@ bool find_file(const char* name, int flags, found_file& found) {
     }
     return false;
 }
+
+}  // namespace
+
+found_file::~found_file() {
+    if (fd >= 0) close(fd);
+    if (dir >= 0) close(dir);
+}
+
+bool find_file(const char* name, found_file& found) {
+    bool found_it = walk(name, found);
+    // A name ending in "/" names a folder, which is never read or written. It
+    // is walked all the same, so that absent says whether anything is there.
+    if (std::string_view(name).ends_with('/')) found_it = not_a_folder();
+    found.error = found_it ? 0 : errno;
+    return found_it;
+}
+
+// The type is looked at before the open, as opening a device could do
+// something, and again on the open descriptor, as the name may have changed.
+bool open_found(found_file& found, int flags) {
+    replace_fd(found.fd, -1);
+    if (found.error != 0) {
+        errno = found.error;
+        return false;
+    }
+    struct stat seen {};
+    if (fstatat(found.dir, found.name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISREG(seen.st_mode)) return not_regular();
+    const int fd = file_ops.openat(found.dir, found.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return errno == ENOENT;  // gone meanwhile: as if it had never been there
+    found.fd = fd;
+    if (fstat(fd, &found.st) != 0) return false;
+    return S_ISREG(found.st.st_mode) || not_regular();
+}
+
+void found_file_closer::operator()(found_file* file) const { delete file; }
+
+looked_up_file look_up_file(const char* name) {
+    looked_up_file file(new found_file);
+    find_file(name, *file);
+    return file;
+}
+
+bool file_exists(const found_file& file) { return !file.absent; }

@@ -5,32 +5,49 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
+#include "data/bounded_read.h"
 #include "data/linux/file_lookup.h"
 
-bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
-    found_file file;
-    if (!find_file(name, O_RDONLY, file)) return false;
+namespace {
+
+bool read_descriptor(int fd, std::string& contents, std::size_t limit) {
+    return read_bounded(contents, limit, [fd](char* buffer, std::size_t room) {
+        ssize_t n = 0;
+        do n = ::read(fd, buffer, room);
+        while (n < 0 && errno == EINTR);
+        return n;
+    });
+}
+
+}  // namespace
+
+bool read_file(found_file& file, std::string& contents, std::size_t limit, std::uint64_t& size) {
+    if (!open_found(file, O_RDONLY)) return false;
     if (file.fd < 0) {
         errno = ENOENT;
         return false;
     }
     size = static_cast<std::uint64_t>(file.st.st_size);
-    contents.assign(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(file.fd, contents.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    contents.resize(got);
-    return true;
+    const bool read = read_descriptor(file.fd, contents, limit);
+    close(std::exchange(file.fd, -1));
+    return read;
+}
+
+bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
+    found_file file;
+    find_file(name, file);
+    return read_file(file, contents, limit, size);
 }
 
 bool read_file(const char* name, std::string& contents, std::size_t limit) {
     std::uint64_t size = 0;
     return read_file(name, contents, limit, size);
+}
+
+bool read_standard_input(std::string& contents, std::size_t limit) {
+    return read_descriptor(STDIN_FILENO, contents, limit);
 }
 
 bool file_exists(const char* name) {

@@ -275,11 +275,16 @@ write_result rewrite_in_place(int& fd, std::string_view bytes) {
 }  // namespace
 
 write_result write_file(const char* name, std::string_view bytes) {
+    found_file found;
+    find_file(name, found);
+    return write_file(found, bytes);
+}
+
+write_result write_file(found_file& found, std::string_view bytes) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
-    found_file found;
-    if (!find_file(name, O_WRONLY, found)) {
+    if (!open_found(found, O_WRONLY)) {
         // Out of descriptors, nothing was touched, but the file is not one the user may not write.
         return errno == EMFILE || errno == ENFILE ? write_result::cannot_write : write_result::cannot_open;
     }

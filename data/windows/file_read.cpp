@@ -1,8 +1,11 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 
+#include "data/bounded_read.h"
 #include "data/file_read.h"
+#include "data/windows/file_lookup.h"
 #include "data/windows/windows_path.h"
 
 namespace {
@@ -22,14 +25,18 @@ int reason(DWORD error) {
 }  // namespace
 
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
+    return read_file(*look_up_file(name), contents, limit, size);
+}
+
+bool read_file(found_file& found, std::string& contents, std::size_t limit, std::uint64_t& size) {
     // Sharing everything: the game or the emulator may have the file open.
-    const HANDLE file = CreateFileW(wide_path(name).c_str(), GENERIC_READ,
+    const HANDLE file = CreateFileW(found.path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A folder cannot be opened without backup semantics: it is no regular file.
-        const DWORD attributes = GetFileAttributesW(wide_path(name).c_str());
+        const DWORD attributes = GetFileAttributesW(found.path.c_str());
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         errno = folder ? EINVAL : reason(error);
         return false;
@@ -41,21 +48,25 @@ bool read_file(const char* name, std::string& contents, std::size_t limit, std::
         return false;
     }
     size = static_cast<std::uint64_t>(whole.QuadPart);
-    contents.assign(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
+    const bool read = read_bounded(contents, limit, [file](char* buffer, std::size_t room) {
         DWORD n = 0;
-        if (!ReadFile(file, contents.data() + got, static_cast<DWORD>(limit - got), &n, nullptr) || n == 0) break;
-        got += n;
-    }
-    contents.resize(got);
+        return ReadFile(file, buffer, static_cast<DWORD>(room), &n, nullptr) ? static_cast<long long>(n) : -1;
+    });
+    if (!read) errno = reason(GetLastError());
     CloseHandle(file);
-    return true;
+    return read;
 }
 
 bool read_file(const char* name, std::string& contents, std::size_t limit) {
     std::uint64_t size = 0;
     return read_file(name, contents, limit, size);
+}
+
+bool read_standard_input(std::string& contents, std::size_t limit) {
+    // Through the C runtime, whose binary mode the caller has set.
+    return read_bounded(contents, limit, [](char* buffer, std::size_t room) {
+        return _read(0, buffer, static_cast<unsigned>(room));
+    });
 }
 
 bool file_exists(const char* name) {

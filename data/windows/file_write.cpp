@@ -4,9 +4,10 @@
 #include <string>
 
 #include "console/terminal.h"
+#include "data/file_read.h"
 #include "data/file_write.h"
+#include "data/windows/file_lookup.h"
 #include "data/windows/windows_file_calls.h"
-#include "data/windows/windows_path.h"
 
 namespace {
 
@@ -25,24 +26,6 @@ constexpr DWORD BUSY_PAUSE_MS = 50;
 // it could not go ahead before anything was changed, so the file can still be
 // rewritten in place.
 enum class attempt { done, failed, refused };
-
-// The file a name finally stands for. Replacing that one, not the name, keeps
-// a symbolic link a link.
-std::wstring final_path(const std::wstring& name) {
-    const HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return name;
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-    if (size >= path.size()) {
-        path.resize(size);
-        size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-    }
-    CloseHandle(file);
-    if (size == 0 || size >= path.size()) return name;
-    path.resize(size);
-    return path;
-}
 
 std::wstring folder_of(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -151,9 +134,11 @@ write_result result_of(attempt a) { return a == attempt::done ? write_result::wr
 
 }  // namespace
 
-write_result write_file(const char* name, std::string_view bytes) {
+write_result write_file(const char* name, std::string_view bytes) { return write_file(*look_up_file(name), bytes); }
+
+write_result write_file(found_file& found, std::string_view bytes) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
-    const std::wstring target = final_path(wide_path(name));
+    const std::wstring& target = found.path;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return write_result::cannot_open;
