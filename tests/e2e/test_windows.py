@@ -12,8 +12,8 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import (IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, TmuxSession, cell_text, field, file_size,
-                          marker_at, misaligned, wait_until)
+from tmux_session import (IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession, cell_text, field,
+                          file_size, marker_at, misaligned, wait_until)
 
 EXE = os.path.abspath(os.environ.get("ZERARIRI", "zerariri.exe"))
 LINUX = os.environ.get("ZERARIRI_LINUX")
@@ -224,7 +224,9 @@ class Windows(unittest.TestCase):
         with open(self.path, "wb") as f:
             f.write(b"the old file")
         with Session.exe(self.work) as s:
-            before = s.wait_text("摂津")
+            # The whole first screen, the status line last of all.
+            before = s.wait_for(lambda sc: any("摂津" in line for line in sc) and UNCHANGED in sc[24],
+                                "the first screen")
             s.paste("s1\r2 x")
             s.keys("Right")
             screen = s.wait_for(lambda sc: marker_at(sc, MARKERS[1], 2), "the marker on gold of entry 1")
