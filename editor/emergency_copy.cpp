@@ -8,7 +8,6 @@
 #include "data/new_file.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
-#include "data/tables.h"
 
 namespace {
 
@@ -34,7 +33,6 @@ struct text_buffer {
 };
 
 text_buffer note;
-char image[IMAGE_SIZE];
 
 // The n-th name that the copy may take.
 void copy_name(int n, text_buffer& name) {
@@ -47,8 +45,8 @@ void copy_name(int n, text_buffer& name) {
 
 std::string_view write_emergency_copy() {
     if (!tables_changed()) return {};
-    std::memcpy(image, province_table, PROVINCE_TABLE_SIZE);
-    std::memcpy(image + PROVINCE_TABLE_SIZE, daimyo_table, DAIMYO_TABLE_SIZE);
+    // The tables lie in memory as the file holds them: written as they are, nothing allocated.
+    const char* image = reinterpret_cast<const char*>(&scenario_tables);
     text_buffer name;
     note.size = 0;
     for (int n = 0; n < MAX_COPIES; ++n) {

@@ -21,6 +21,7 @@
 #include "data/linux/file_attributes.h"
 #include "data/linux/file_calls.h"
 #include "data/linux/file_lookup.h"
+#include "data/linux/proc_path.h"
 
 namespace {
 
@@ -127,9 +128,6 @@ void note_unfinished(int dir, const char* name) {
     std::snprintf(unfinished_name, sizeof unfinished_name, "%s", name);
     unfinished_dir = dir;
 }
-
-// The name of an open file that a link can be made from.
-void proc_path(int fd, char (&path)[32]) { std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd); }
 
 // Tries temporary names until one is free, making the file under it with
 // make(name) and noting the name for a signal handler in the same breath.

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/decimal_text.h"
+#include "data/linux/proc_path.h"
 
 namespace {
 
@@ -37,14 +37,6 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// "/proc/self/fd/N", written out by hand: snprintf is no call for a signal handler.
-void proc_path(int fd, char (&path)[32]) {
-    static const char prefix[] = "/proc/self/fd/";
-    static_assert(sizeof prefix + MAX_DECIMAL_DIGITS <= sizeof path);
-    std::memcpy(path, prefix, sizeof prefix - 1);
-    path[sizeof prefix - 1 + write_decimal(static_cast<unsigned>(fd), path + sizeof prefix - 1)] = '\0';
 }
 
 // A file without a name, written and synced, then linked under the name:
