@@ -13,13 +13,16 @@ console_backend* backend = nullptr;
 bool input_ended = false;
 void (*resize_hook)(const screen_model&) = nullptr;
 
-bool display_fits() { return backend->cols() >= MIN_COLS && backend->rows() >= MIN_ROWS; }
+bool fits(int cols, int rows) { return cols >= MIN_COLS && rows >= MIN_ROWS; }
+bool display_fits() { return fits(backend->cols(), backend->rows()); }
 
-// Shown from the top-left corner; a narrower display cuts it at a whole character.
 // An ASCII 'x': most terminals draw the multiplication sign one column wide.
+std::string size_text(int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); }
+
+// Shown from the top-left corner while the program runs; a narrower display
+// cuts it at a whole character.
 const std::string& too_small_notice() {
-    static const std::string text = cp932("画面が小さすぎます（") + std::to_string(MIN_COLS) + "x" +
-                                    std::to_string(MIN_ROWS) + cp932(" 以上）");
+    static const std::string text = cp932("画面が小さすぎます（") + size_text(MIN_COLS, MIN_ROWS) + cp932(" 以上）");
     return text;
 }
 
@@ -44,6 +47,12 @@ void follow_resize() {
 }
 
 }  // namespace
+
+std::string display_too_small(std::string_view display, int cols, int rows) {
+    if (fits(cols, rows)) return {};
+    return "the " + std::string(display) + " is " + size_text(cols, rows) + "; the table screen needs at least " +
+           size_text(MIN_COLS, MIN_ROWS);
+}
 
 void console_open(console_backend& b) {
     backend = &b;

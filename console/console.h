@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/backend.h"
@@ -13,6 +14,10 @@
 // The smallest display the screen layout works on.
 constexpr int MIN_COLS = SCREEN_COLS;
 constexpr int MIN_ROWS = 5;
+
+// Why the table screen cannot start on a display of cols x rows, named as
+// display ("terminal", "console"); empty where the display is large enough.
+std::string display_too_small(std::string_view display, int cols, int rows);
 
 // Binds the console to a backend and sizes the screen to it.
 void console_open(console_backend& backend);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "data/name_text.h"
+#include "console/utf8.h"
 
 namespace {
 

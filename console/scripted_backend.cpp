@@ -1,20 +1,13 @@
 #include "console/scripted_backend.h"
 
-#include <cuchar>
-#include <cwchar>
-
 #include "console/key_decoder.h"
+#include "console/utf8.h"
 
 scripted_backend& scripted_backend::type(std::string_view utf8) {
-    std::mbstate_t state{};
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    while (p < end) {
+    for (std::size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        const std::size_t n = std::mbrtoc32(&c, p, end - p, &state);
-        if (n == 0 || n > static_cast<std::size_t>(end - p)) break;  // needs a UTF-8 locale
+        if (!next_utf8(utf8, i, c)) break;
         push(input_event::character(static_cast<wchar_t>(c)));
-        p += n;
     }
     return *this;
 }

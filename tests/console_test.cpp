@@ -31,6 +31,14 @@ TEST_F(Console, SizeFollowsTheBackend) {
     console_open(backend);
 }
 
+// One wording for both systems' displays, with the size the layout needs.
+TEST(DisplaySize, ADisplayTooSmallSaysWhatItIsAndWhatIsNeeded) {
+    EXPECT_EQ(display_too_small("terminal", 79, 25), "the terminal is 79x25; the table screen needs at least 80x5");
+    EXPECT_EQ(display_too_small("console", 80, 4), "the console is 80x4; the table screen needs at least 80x5");
+    EXPECT_EQ(display_too_small("terminal", 80, 5), "");
+    EXPECT_EQ(display_too_small("console", 200, 60), "");
+}
+
 TEST_F(Console, TextWrapsAfterColumn79) {
     set_cursor(1, 3);
     put_text(std::string(79, 'a') + "b");

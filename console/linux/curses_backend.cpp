@@ -171,11 +171,8 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "terminal type " + terminal.type + " cannot place the cursor or clear the screen";
         return nullptr;
     }
-    if (terminal.cols < MIN_COLS || terminal.rows < MIN_ROWS) {
-        error = "the terminal is " + std::to_string(terminal.cols) + "x" + std::to_string(terminal.rows) +
-                "; the table screen needs at least " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS);
-        return nullptr;
-    }
+    error = display_too_small("terminal", terminal.cols, terminal.rows);
+    if (!error.empty()) return nullptr;
     install_terminal_restore();
     watch_resizes();
     if (newterm(nullptr, stdout, stdin) == nullptr) {
