@@ -26,6 +26,15 @@ const std::string& too_small_notice() {
     return text;
 }
 
+// Every input passes here, after the screen has been shown.
+input_event read_input() {
+    if (input_ended) return input_event::end();
+    backend->present(screen);
+    const input_event e = backend->next_input();
+    input_ended = e.kind == input_event::type::end_of_input;
+    return e;
+}
+
 // Shows a one-line notice on a display too small for the layout until it is
 // large enough again, then has the screen drawn anew at its new size.
 void follow_resize() {
@@ -35,11 +44,7 @@ void follow_resize() {
         model_clear(screen, screen.rows - 1);
         screen.cursor_visible = false;
         model_write(screen, too_small_notice());
-        backend->present(screen);
-        if (backend->next_input().kind == input_event::type::end_of_input) {
-            input_ended = true;
-            return;
-        }
+        if (read_input().kind == input_event::type::end_of_input) return;
     }
     model_reset(screen, backend->rows());
     screen.cursor_visible = before.cursor_visible;
@@ -99,29 +104,16 @@ void put_text(std::string_view bytes) { model_write(screen, bytes); }
 
 void paint_cells(int col, int row, int count, std::uint8_t attr) { model_paint(screen, col, row, count, attr); }
 
-input_event console_next_input() {
-    if (input_ended) return input_event::end();
-    backend->present(screen);
-    const input_event e = backend->next_input();
-    if (e.kind == input_event::type::end_of_input) input_ended = true;
+input_event next_key() {
+    input_event e = read_input();
     if (e.kind == input_event::type::resize) follow_resize();
+    if (e.kind == input_event::type::end_of_input) e.word = KEY_WORD_ESC;
     return e;
 }
 
 bool key_ready() {
     backend->present(screen);
     return input_ended || backend->input_waiting();
-}
-
-std::uint16_t key_read() { return key_word(console_next_input()); }
-
-int console_getch() {
-    for (;;) {
-        const std::uint16_t word = key_read();
-        if (input_ended) return -1;
-        if (key_char(word) != 0) return key_char(word);
-        if (key_scan(word) != 0) return key_scan(word);
-    }
 }
 
 bool console_input_ended() { return input_ended; }

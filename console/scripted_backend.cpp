@@ -17,7 +17,7 @@ scripted_backend& scripted_backend::line(std::string_view utf8) {
     return push(input_event::character(L'\r'));
 }
 
-scripted_backend& scripted_backend::press(special_key k) { return push(input_event::of_key(k)); }
+scripted_backend& scripted_backend::press(std::uint16_t word) { return push(input_event::of_key(word)); }
 
 scripted_backend& scripted_backend::terminal(std::string_view bytes) {
     key_decoder d;

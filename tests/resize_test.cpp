@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
@@ -24,8 +25,8 @@ protected:
 };
 
 TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
-    for (int i = 0; i < 14; ++i) backend.press(special_key::down);
-    backend.resize(80, 12).resize(80, 25).resize(80, 15).press(special_key::up);
+    for (int i = 0; i < 14; ++i) backend.press(KEY_WORD_DOWN);
+    backend.resize(80, 12).resize(80, 25).resize(80, 15).press(KEY_WORD_UP);
     run();
 
     const screen_model& small = backend.waits.at(15);
@@ -72,7 +73,7 @@ TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
 }
 
 TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
-    backend.resize(79, 25).press(special_key::down).resize(80, 4).type("\x1b").resize(80, 25).press(special_key::right);
+    backend.resize(79, 25).press(KEY_WORD_DOWN).resize(80, 4).type("\x1b").resize(80, 25).press(KEY_WORD_RIGHT);
     run();
     const screen_model& narrow = backend.waits.at(2);
     EXPECT_EQ(row_utf8(narrow, 0), "画面が小さすぎます（80x5 以上）" + std::string(49, ' '));

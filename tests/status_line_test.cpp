@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
@@ -108,7 +109,7 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(load_data());
     testing::internal::GetCapturedStdout();
-    backend.press(special_key::right).type(" ").line("500");  // gold of entry 0: 42 → 500
+    backend.press(KEY_WORD_RIGHT).type(" ").line("500");  // gold of entry 0: 42 → 500
     backend.type(" ").line("42");                             // typed back
     backend.type(" ").line("7").type("s1");                   // changed again, and saved
     run();
@@ -150,7 +151,7 @@ TEST_F(StatusLine, StandsOnTheLastRowOnEveryHeightAndAfterAResize) {
 // A typed line that runs on into the last row takes it whole; the status line
 // comes back once the entry ends.
 TEST_F(StatusLine, YieldsToALongTypedLineAndComesBack) {
-    for (int i = 0; i < 8; ++i) backend.press(special_key::right);
+    for (int i = 0; i < 8; ++i) backend.press(KEY_WORD_RIGHT);
     backend.type(" ").line(std::string(65, 'a')).line("/");  // too long a name, asked again, cancelled
     run();
     const screen_model& typing = backend.waits.at(8 + 1 + 65);
@@ -169,7 +170,7 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         restart();
-        backend.type(" ").line("AB").type("\x1b").type("x\ry").type(c.answer).press(special_key::right);
+        backend.type(" ").line("AB").type("\x1b").type("x\ry").type(c.answer).press(KEY_WORD_RIGHT);
         run();
         const screen_model& asked = backend.waits.at(5);
         EXPECT_EQ(row_utf8(asked, 23, 0, 41), LEAVE_QUESTION);

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
@@ -77,9 +78,9 @@ TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
     const int columns[12] = {8, 18, 23, 28, 33, 38, 43, 48, 53, 66, 71, 76};
     for (int f = 0; f < 12; ++f) {
         EXPECT_EQ(field_table[f].marker_col, columns[f]) << "field " << f;
-        backend.press(special_key::right);
+        backend.press(KEY_WORD_RIGHT);
     }
-    backend.press(special_key::down);
+    backend.press(KEY_WORD_DOWN);
     run();
     for (int f = 0; f < 12; ++f) {
         EXPECT_EQ(row_bytes(at_key(f), 2), row_with_marker(0, columns[f])) << "field " << f;
@@ -90,9 +91,9 @@ TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
 }
 
 TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
-    backend.press(special_key::up).press(special_key::left);
-    for (int i = 0; i < 15; ++i) backend.press(special_key::down);
-    backend.press(special_key::down).push(input_event::of_key(special_key::other)).type("x");
+    backend.press(KEY_WORD_UP).press(KEY_WORD_LEFT);
+    for (int i = 0; i < 15; ++i) backend.press(KEY_WORD_DOWN);
+    backend.press(KEY_WORD_DOWN).push(input_event::of_key(0)).type("x");
     run();
     EXPECT_EQ(row_bytes(at_key(1), 2), row_with_marker(0, 8));
     EXPECT_EQ(row_bytes(at_key(2), 2), row_with_marker(0, 8));
@@ -105,15 +106,15 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
 }
 
 TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
-    backend.press(special_key::keypad_2).press(special_key::keypad_6).type("8");
+    backend.press(KEY_WORD_KEYPAD_2).press(KEY_WORD_KEYPAD_6).type("8");
     run();
     EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 18));
 }
 
 TEST_F(TableScreen, ShortScreenScrollsTheView) {
-    for (int i = 0; i < 11; ++i) backend.press(special_key::down);  // entry 11 comes into view
-    for (int i = 0; i < 10; ++i) backend.press(special_key::up);    // back to entry 1, view unchanged
-    backend.press(special_key::up);                                  // entry 0 comes back
+    for (int i = 0; i < 11; ++i) backend.press(KEY_WORD_DOWN);  // entry 11 comes into view
+    for (int i = 0; i < 10; ++i) backend.press(KEY_WORD_UP);    // back to entry 1, view unchanged
+    backend.press(KEY_WORD_UP);                                  // entry 0 comes back
     run(15);
 
     const screen_model& first = at_key(0);
@@ -167,30 +168,29 @@ selection shown_selection(const screen_model& s, int rows) {
 }
 
 TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
-    using k = special_key;
     const struct {
         const char* what;
         int rows;
         std::vector<input_event> keys;
         selection after;
     } cases[] = {
-        {"Home", 25, {input_event::of_key(k::right), input_event::of_key(k::right), input_event::of_key(k::home)}, {0, 0, 0}},
-        {"End", 25, {input_event::of_key(k::end)}, {11, 0, 0}},
-        {"Ctrl-End", 25, {input_event::of_key(k::ctrl_end)}, {11, 15, 0}},
-        {"Ctrl-Home", 25, {input_event::of_key(k::down), input_event::of_key(k::end), input_event::of_key(k::ctrl_home)}, {0, 0, 0}},
-        {"PageDown stops at the last entry", 25, {input_event::of_key(k::page_down)}, {0, 15, 0}},
-        {"PageUp stops at the first", 25, {input_event::of_key(k::down), input_event::of_key(k::down), input_event::of_key(k::page_up)}, {0, 0, 0}},
-        {"PageUp on the first entry", 25, {input_event::of_key(k::page_up)}, {0, 0, 0}},
-        {"End on the last field", 25, {input_event::of_key(k::end), input_event::of_key(k::end)}, {11, 0, 0}},
-        {"the keypad's 3 and 1 without Num Lock", 25, {input_event::of_key(k::keypad_3), input_event::of_key(k::keypad_1)}, {11, 15, 0}},
-        {"the keypad's 9 and 7 without Num Lock", 25, {input_event::of_key(k::ctrl_end), input_event::of_key(k::keypad_9), input_event::of_key(k::keypad_7)}, {0, 0, 0}},
-        {"PageDown on a short screen: one view_span", 15, {input_event::of_key(k::page_down)}, {0, 10, 0}},
-        {"PageDown twice scrolls to the end", 15, {input_event::of_key(k::page_down), input_event::of_key(k::page_down)}, {0, 15, 5}},
-        {"PageUp within the view", 15, {input_event::of_key(k::page_down), input_event::of_key(k::page_down), input_event::of_key(k::page_up)}, {0, 5, 5}},
-        {"PageUp scrolls back", 15, {input_event::of_key(k::ctrl_end), input_event::of_key(k::page_up), input_event::of_key(k::page_up)}, {11, 0, 0}},
-        {"Ctrl-End, Ctrl-Home on a short screen", 15, {input_event::of_key(k::ctrl_end), input_event::of_key(k::ctrl_home)}, {0, 0, 0}},
-        {"Ctrl-End on a short screen", 15, {input_event::of_key(k::ctrl_end)}, {11, 15, 5}},
-        {"PageDown with one row in view", 5, {input_event::of_key(k::page_down), input_event::of_key(k::page_down)}, {0, 2, 2}},
+        {"Home", 25, {input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_HOME)}, {0, 0, 0}},
+        {"End", 25, {input_event::of_key(KEY_WORD_END)}, {11, 0, 0}},
+        {"Ctrl-End", 25, {input_event::of_key(KEY_WORD_CTRL_END)}, {11, 15, 0}},
+        {"Ctrl-Home", 25, {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_CTRL_HOME)}, {0, 0, 0}},
+        {"PageDown stops at the last entry", 25, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 15, 0}},
+        {"PageUp stops at the first", 25, {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 0, 0}},
+        {"PageUp on the first entry", 25, {input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 0, 0}},
+        {"End on the last field", 25, {input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_END)}, {11, 0, 0}},
+        {"the keypad's 3 and 1 without Num Lock", 25, {input_event::of_key(KEY_WORD_KEYPAD_3), input_event::of_key(KEY_WORD_KEYPAD_1)}, {11, 15, 0}},
+        {"the keypad's 9 and 7 without Num Lock", 25, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_KEYPAD_9), input_event::of_key(KEY_WORD_KEYPAD_7)}, {0, 0, 0}},
+        {"PageDown on a short screen: one view_span", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 10, 0}},
+        {"PageDown twice scrolls to the end", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 15, 5}},
+        {"PageUp within the view", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 5, 5}},
+        {"PageUp scrolls back", 15, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_PAGE_UP), input_event::of_key(KEY_WORD_PAGE_UP)}, {11, 0, 0}},
+        {"Ctrl-End, Ctrl-Home on a short screen", 15, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_CTRL_HOME)}, {0, 0, 0}},
+        {"Ctrl-End on a short screen", 15, {input_event::of_key(KEY_WORD_CTRL_END)}, {11, 15, 5}},
+        {"PageDown with one row in view", 5, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 2, 2}},
     };
     for (const auto& c : cases) {
         restart();
@@ -220,8 +220,8 @@ TEST_F(TableScreen, TheKeysOfOtherTerminalsForHomeEndAndThePages) {
 }
 
 TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
-    for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(special_key::f2),
-                                   input_event::of_key(special_key::enter)}) {
+    for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(KEY_WORD_F2),
+                                   input_event::of_key(KEY_WORD_ENTER)}) {
         restart();
         backend.push(key).line("AB");
         run();
@@ -232,7 +232,7 @@ TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
 }
 
 TEST_F(TableScreen, CtrlLShowsEveryCellAgainAndChangesNothing) {
-    backend.press(special_key::right).type("\x0c");
+    backend.press(KEY_WORD_RIGHT).type("\x0c");
     run();
     EXPECT_EQ(backend.repaints, 1);
     // The update after Ctrl-L shows all 25 rows; the one after Right only the row of the marker.
@@ -255,7 +255,7 @@ TEST_F(TableScreen, CtrlSSavesAsSDoesAndCtrlQDoesNothing) {
 }
 
 TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
-    backend.press(special_key::right).type("\x1b").type("x");
+    backend.press(KEY_WORD_RIGHT).type("\x1b").type("x");
     run();
     EXPECT_EQ(backend.pending(), 1u);  // nothing is read after Esc
     const screen_model& s = console_screen();
@@ -280,7 +280,7 @@ TEST_F(TableScreen, MarkerNeverSplitsATwoByteCharacter) {
     // column holds the first byte of 甲, field 9's the second byte of 後.
     std::strcpy(province_table[0].name, cp932("甲斐信濃越").c_str());
     std::strcpy(daimyo_table[0].name, cp932("A甲斐信濃越後").c_str());
-    for (int f = 0; f < 10; ++f) backend.press(special_key::right);
+    for (int f = 0; f < 10; ++f) backend.press(KEY_WORD_RIGHT);
     run();
     EXPECT_EQ(row_bytes(at_key(0), 2, 0, 18), "      1|>?" + cp932("斐信濃越") + "|");
     // The marker on field 1, where the separator stands; 甲 is whole again.
