@@ -150,6 +150,13 @@ TEST(KeyDecoder, UndecodableBytesAreDropped) {
         {"cut off by the end of input", "a\xe3\x81", "a ~ $"},
     });
     EXPECT_EQ(decode({{0, "\xe5\x8c"}, {10, "\x97"}}), "U+21271 $") << "a character in two reads";
+
+    // As a Windows console's virtual-terminal input gives them: strict UTF-8
+    // whatever the locale, each bad run dropped up to the byte that breaks it.
+    key_decoder utf8;
+    utf8.utf8 = true;
+    EXPECT_EQ(decode({{0, "\xe5\x8c\x97\xff\xe3\x81x\xc0\x80\xed\xa0\x80y"}}, utf8),
+              "U+21271 ~ ~ x ~ ~ ~ y $");
 }
 
 // Decodes in another of the locales the editor runs in, made on the spot.
