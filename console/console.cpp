@@ -13,14 +13,26 @@ console_backend* backend = nullptr;
 bool input_ended = false;
 void (*resize_hook)(const screen_model&) = nullptr;
 
-bool display_fits() { return backend->cols() >= MIN_COLS && backend->rows() >= MIN_ROWS; }
+bool fits(int cols, int rows) { return cols >= MIN_COLS && rows >= MIN_ROWS; }
+bool display_fits() { return fits(backend->cols(), backend->rows()); }
 
-// Shown from the top-left corner; a narrower display cuts it at a whole character.
 // An ASCII 'x': most terminals draw the multiplication sign one column wide.
+std::string size_text(int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); }
+
+// Shown from the top-left corner while the program runs; a narrower display
+// cuts it at a whole character.
 const std::string& too_small_notice() {
-    static const std::string text = cp932("画面が小さすぎます（") + std::to_string(MIN_COLS) + "x" +
-                                    std::to_string(MIN_ROWS) + cp932(" 以上）");
+    static const std::string text = cp932("画面が小さすぎます（") + size_text(MIN_COLS, MIN_ROWS) + cp932(" 以上）");
     return text;
+}
+
+// Every input passes here, after the screen has been shown.
+input_event read_input() {
+    if (input_ended) return input_event::end();
+    backend->present(screen);
+    const input_event e = backend->next_input();
+    input_ended = e.kind == input_event::type::end_of_input;
+    return e;
 }
 
 // Shows a one-line notice on a display too small for the layout until it is
@@ -32,11 +44,7 @@ void follow_resize() {
         model_clear(screen, screen.rows - 1);
         screen.cursor_visible = false;
         model_write(screen, too_small_notice());
-        backend->present(screen);
-        if (backend->next_input().kind == input_event::type::end_of_input) {
-            input_ended = true;
-            return;
-        }
+        if (read_input().kind == input_event::type::end_of_input) return;
     }
     model_reset(screen, backend->rows());
     screen.cursor_visible = before.cursor_visible;
@@ -44,6 +52,12 @@ void follow_resize() {
 }
 
 }  // namespace
+
+std::string display_too_small(std::string_view display, int cols, int rows) {
+    if (fits(cols, rows)) return {};
+    return "the " + std::string(display) + " is " + size_text(cols, rows) + "; the table screen needs at least " +
+           size_text(MIN_COLS, MIN_ROWS);
+}
 
 void console_open(console_backend& b) {
     backend = &b;
@@ -90,29 +104,16 @@ void put_text(std::string_view bytes) { model_write(screen, bytes); }
 
 void paint_cells(int col, int row, int count, std::uint8_t attr) { model_paint(screen, col, row, count, attr); }
 
-input_event console_next_input() {
-    if (input_ended) return input_event::end();
-    backend->present(screen);
-    const input_event e = backend->next_input();
-    if (e.kind == input_event::type::end_of_input) input_ended = true;
+input_event next_key() {
+    input_event e = read_input();
     if (e.kind == input_event::type::resize) follow_resize();
+    if (e.kind == input_event::type::end_of_input) e.word = KEY_WORD_ESC;
     return e;
 }
 
 bool key_ready() {
     backend->present(screen);
     return input_ended || backend->input_waiting();
-}
-
-std::uint16_t key_read() { return key_word(console_next_input()); }
-
-int console_getch() {
-    for (;;) {
-        const std::uint16_t word = key_read();
-        if (input_ended) return -1;
-        if (key_char(word) != 0) return key_char(word);
-        if (key_scan(word) != 0) return key_scan(word);
-    }
 }
 
 bool console_input_ended() { return input_ended; }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/backend.h"
@@ -13,6 +14,10 @@
 // The smallest display the screen layout works on.
 constexpr int MIN_COLS = SCREEN_COLS;
 constexpr int MIN_ROWS = 5;
+
+// Why the table screen cannot start on a display of cols x rows, named as
+// display ("terminal", "console"); empty where the display is large enough.
+std::string display_too_small(std::string_view display, int cols, int rows);
 
 // Binds the console to a backend and sizes the screen to it.
 void console_open(console_backend& backend);
@@ -49,17 +54,14 @@ void paint_cells(int col, int row, int count, std::uint8_t attr);
 
 // True when a keystroke is waiting; does not take it.
 bool key_ready();
-// Waits for a keystroke and returns its key word; 0 after the display was resized.
-std::uint16_t key_read();
-// Waits for a character without echo: a key without a character code gives its
-// scan code. Returns -1 once input has ended.
-int console_getch();
-// True once input has ended (the end of the file, a hang-up): from then on
-// every key reads as Esc.
+// Shows the screen and waits for the next input: every screen reads its keys
+// here, by their words. After the display was resized it is the resize, of
+// word 0. Once input has ended (the end of the file, a hang-up) every read
+// gives the end, which reads as Esc, so that every screen leaves by its own
+// way out.
+input_event next_key();
+// True once input has ended.
 bool console_input_ended();
 // Returns when the 18.2 Hz clock tick has changed n times.
 void wait_ticks(int n);
 void console_bell();
-
-// The next raw input, after the screen has been shown.
-input_event console_next_input();

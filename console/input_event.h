@@ -1,28 +1,28 @@
-// What a backend reads from the user, before it becomes a PC key word.
+// What a backend reads from the user: a key by its PC key word, a typed
+// character (which also has one where it is ASCII), the end of input or a
+// change of the display's size.
 #pragma once
 
-// clang-format off
-enum class special_key {
-    none,
-    up, down, left, right,
-    home, end, page_up, page_down, insert, del,
-    ctrl_home, ctrl_end,
-    backspace, enter,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    keypad_0, keypad_1, keypad_2, keypad_3, keypad_4, keypad_5, keypad_6, keypad_7, keypad_8, keypad_9,
-    other,  // a key the PC keyboard has no word for
-};
-// clang-format on
+#include <cstdint>
+
+#include "console/key_word.h"
 
 struct input_event {
     enum class type { character, key, end_of_input, resize };
-    type kind = type::character;
-    wchar_t ch = 0;                     // for type::character
-    special_key key = special_key::none;  // for type::key
-    bool pasted = false;                // a character of pasted text, never a keystroke
+    type kind = type::key;
+    std::uint16_t word = 0;  // what the screens read; 0 for all but keys and characters with a word
+    wchar_t ch = 0;          // for type::character, also beyond ASCII
+    bool pasted = false;     // of pasted text, never a keystroke: its word is 0
 
-    static input_event character(wchar_t c) { return {type::character, c, special_key::none}; }
-    static input_event of_key(special_key k) { return {type::key, 0, k}; }
-    static input_event end() { return {type::end_of_input, 0, special_key::none}; }
-    static input_event resized() { return {type::resize, 0, special_key::none}; }
+    static input_event character(wchar_t c) { return {type::character, character_key_word(c), c}; }
+    static input_event of_key(std::uint16_t word) { return {type::key, word}; }
+    static input_event end() { return {type::end_of_input}; }
+    static input_event resized() { return {type::resize}; }
+    // The same input as part of a paste.
+    input_event as_pasted() const {
+        input_event e = *this;
+        e.word = 0;
+        e.pasted = true;
+        return e;
+    }
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "data/name_text.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -14,12 +14,12 @@ constexpr std::string_view PASTE_END = "\x1b[201~";
 // A unit at the start of the pending bytes; size 0 while it is unfinished.
 struct unit {
     std::size_t size = 0;
-    input_event event = input_event::of_key(special_key::other);
+    input_event event = input_event::of_key(0);
 };
 
 const unit unfinished{};
-unit nothing(std::size_t size) { return {size, input_event::of_key(special_key::other)}; }
-unit key(std::size_t size, special_key k) { return {size, input_event::of_key(k)}; }
+unit nothing(std::size_t size) { return {size, input_event::of_key(0)}; }
+unit key(std::size_t size, std::uint16_t word) { return {size, input_event::of_key(word)}; }
 unit character(std::size_t size, wchar_t c) { return {size, input_event::character(c)}; }
 
 bool in(char c, int low, int high) { return static_cast<unsigned char>(c) >= low && static_cast<unsigned char>(c) <= high; }
@@ -29,56 +29,56 @@ bool is_intermediate(char c) { return in(c, 0x20, 0x2F); }
 
 struct final_key {
     char final;
-    special_key key;
+    std::uint16_t word;
 };
 
 // CSI and SS3 keys by their final byte, as xterm and its followers send them.
 // clang-format off
 constexpr final_key csi_finals[] = {
-    {'A', special_key::up},   {'B', special_key::down},     {'C', special_key::right},
-    {'D', special_key::left}, {'H', special_key::home},     {'F', special_key::end},
-    {'E', special_key::keypad_5}, {'G', special_key::keypad_5},  // the keypad's middle key
+    {'A', KEY_WORD_UP},   {'B', KEY_WORD_DOWN},     {'C', KEY_WORD_RIGHT},
+    {'D', KEY_WORD_LEFT}, {'H', KEY_WORD_HOME},     {'F', KEY_WORD_END},
+    {'E', KEY_WORD_KEYPAD_5}, {'G', KEY_WORD_KEYPAD_5},  // the keypad's middle key
 };
 // clang-format on
 // clang-format off
 constexpr final_key ss3_finals[] = {
-    {'A', special_key::up},   {'B', special_key::down},     {'C', special_key::right},
-    {'D', special_key::left}, {'H', special_key::home},     {'F', special_key::end},
-    {'E', special_key::keypad_5}, {'M', special_key::enter},
-    {'P', special_key::f1},   {'Q', special_key::f2},       {'R', special_key::f3},
-    {'S', special_key::f4},
-    {'p', special_key::keypad_0}, {'q', special_key::keypad_1}, {'r', special_key::keypad_2},
-    {'s', special_key::keypad_3}, {'t', special_key::keypad_4}, {'u', special_key::keypad_5},
-    {'v', special_key::keypad_6}, {'w', special_key::keypad_7}, {'x', special_key::keypad_8},
-    {'y', special_key::keypad_9},
+    {'A', KEY_WORD_UP},   {'B', KEY_WORD_DOWN},     {'C', KEY_WORD_RIGHT},
+    {'D', KEY_WORD_LEFT}, {'H', KEY_WORD_HOME},     {'F', KEY_WORD_END},
+    {'E', KEY_WORD_KEYPAD_5}, {'M', KEY_WORD_ENTER},
+    {'P', KEY_WORD_F1},   {'Q', KEY_WORD_F2},       {'R', KEY_WORD_F3},
+    {'S', KEY_WORD_F4},
+    {'p', KEY_WORD_KEYPAD_0}, {'q', KEY_WORD_KEYPAD_1}, {'r', KEY_WORD_KEYPAD_2},
+    {'s', KEY_WORD_KEYPAD_3}, {'t', KEY_WORD_KEYPAD_4}, {'u', KEY_WORD_KEYPAD_5},
+    {'v', KEY_WORD_KEYPAD_6}, {'w', KEY_WORD_KEYPAD_7}, {'x', KEY_WORD_KEYPAD_8},
+    {'y', KEY_WORD_KEYPAD_9},
 };
 // clang-format on
 // Application keypad mode sends the keypad's other keys as SS3 too: they type their character.
 constexpr std::string_view ss3_keypad_finals = "jklmnoX";
 constexpr std::string_view ss3_keypad_chars = "*+,-./=";
 
-// CSI number ~, the VT220 editing and function keys (rxvt's Home and End as 7 and 8).
+// CSI number ~, the VT220 editing and function keys (rxvt's Home and End as
+// 7 and 8); 0 for a number that is no key.
 // clang-format off
-constexpr special_key tilde_keys[] = {
-    special_key::none,     special_key::home,  special_key::insert, special_key::del,  special_key::end,
-    special_key::page_up,  special_key::page_down, special_key::home, special_key::end,
-    special_key::none,     special_key::none,  special_key::f1,     special_key::f2,   special_key::f3,
-    special_key::f4,       special_key::f5,    special_key::none,   special_key::f6,   special_key::f7,
-    special_key::f8,       special_key::f9,    special_key::f10,    special_key::none, special_key::f11,
-    special_key::f12,
+constexpr std::uint16_t tilde_keys[] = {
+    0,                  KEY_WORD_HOME, KEY_WORD_INSERT, KEY_WORD_DELETE, KEY_WORD_END,
+    KEY_WORD_PAGE_UP,   KEY_WORD_PAGE_DOWN, KEY_WORD_HOME, KEY_WORD_END,
+    0,                  0,             KEY_WORD_F1,     KEY_WORD_F2,     KEY_WORD_F3,
+    KEY_WORD_F4,        KEY_WORD_F5,   0,               KEY_WORD_F6,     KEY_WORD_F7,
+    KEY_WORD_F8,        KEY_WORD_F9,   KEY_WORD_F10,    0,               KEY_WORD_F11,
+    KEY_WORD_F12,
 };
 // clang-format on
 
 // The linux console's F1-F5: CSI [ A .. CSI [ E.
-constexpr special_key linux_function_keys[] = {special_key::f1, special_key::f2, special_key::f3, special_key::f4,
-                                               special_key::f5};
+constexpr std::uint16_t linux_function_keys[] = {KEY_WORD_F1, KEY_WORD_F2, KEY_WORD_F3, KEY_WORD_F4, KEY_WORD_F5};
 
 template <std::size_t N>
-special_key by_final(const final_key (&table)[N], char final) {
+std::uint16_t by_final(const final_key (&table)[N], char final) {
     for (const final_key& f : table) {
-        if (f.final == final) return f.key;
+        if (f.final == final) return f.word;
     }
-    return special_key::other;
+    return 0;
 }
 
 // The parameters as keys send them: at most two numbers, the second the
@@ -108,34 +108,29 @@ bool read_parameters(std::string_view p, int& first, int& modifier) {
 }
 
 // The key of an unmodified CSI key: its first number and its final byte.
-special_key plain_csi_key(int first, char final) {
-    if (final == '~') {
-        if (first >= 0 && first < static_cast<int>(std::size(tilde_keys)) && tilde_keys[first] != special_key::none) {
-            return tilde_keys[first];
-        }
-        return special_key::other;
-    }
-    if (first > 1) return special_key::other;
+std::uint16_t plain_csi_key(int first, char final) {
+    if (final == '~') return first >= 0 && first < static_cast<int>(std::size(tilde_keys)) ? tilde_keys[first] : 0;
+    if (first > 1) return 0;
     return by_final(csi_finals, final);
 }
 
 // Ctrl with Home or End, the only modified keys the editor has a use for.
-special_key with_ctrl(special_key k) {
-    if (k == special_key::home) return special_key::ctrl_home;
-    if (k == special_key::end) return special_key::ctrl_end;
-    return special_key::other;
+std::uint16_t with_ctrl(std::uint16_t word) {
+    if (word == KEY_WORD_HOME) return KEY_WORD_CTRL_HOME;
+    if (word == KEY_WORD_END) return KEY_WORD_CTRL_END;
+    return 0;
 }
 
 constexpr int CTRL_MODIFIER = 5;  // xterm's parameter for Ctrl alone
 
 // What a whole CSI unit means: its parameter bytes, intermediate bytes and final byte.
-special_key csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
+std::uint16_t csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
     int first = 0, modifier = 1;
-    if (!intermediates.empty() || !read_parameters(parameters, first, modifier)) return special_key::other;
+    if (!intermediates.empty() || !read_parameters(parameters, first, modifier)) return 0;
     // rxvt ends a key with Ctrl in '^' where it ends the plain key in '~'.
-    if (final == '^') return modifier == 1 ? with_ctrl(plain_csi_key(first, '~')) : special_key::other;
+    if (final == '^') return modifier == 1 ? with_ctrl(plain_csi_key(first, '~')) : 0;
     if (modifier == CTRL_MODIFIER) return with_ctrl(plain_csi_key(first, final));
-    return modifier > 1 ? special_key::other : plain_csi_key(first, final);  // any other modified key does nothing
+    return modifier > 1 ? 0 : plain_csi_key(first, final);  // any other modified key does nothing
 }
 
 unit control_sequence(std::string_view b) {
@@ -219,9 +214,9 @@ unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
     }
     // The description fills gaps only: some name the keypad by its layout on
     // terminals of old, not by what today's terminals send for its digits.
-    if (u.size == 0 || u.event.key != special_key::other) return u;
+    if (u.size == 0 || u.event.word != 0) return u;
     for (const described_key& k : d.described) {
-        if (b.substr(0, u.size) == k.bytes) return key(u.size, k.key);
+        if (b.substr(0, u.size) == k.bytes) return key(u.size, k.word);
     }
     return u;
 }
@@ -236,7 +231,7 @@ unit pasted_unit(std::string_view b, const key_decoder& d) {
         return b.size() < PASTE_END.size() ? unfinished : nothing(PASTE_END.size());
     }
     unit u = locale_character(b, d);
-    u.event.pasted = true;
+    u.event = u.event.as_pasted();
     return u;
 }
 

@@ -2,8 +2,8 @@
 // one whole unit by the grammar of terminal input: control sequences with any
 // parameters, SS3 keys, control strings, mouse reports, Esc followed at once
 // by a key (Alt), bracketed pastes, and characters of the locale's encoding.
-// A unit that is no key the PC keyboard has a word for reads as
-// special_key::other; bytes the encoding cannot decode read the same way.
+// A unit that is no key the PC keyboard has a word for reads as a key of
+// word 0; bytes the encoding cannot decode read the same way.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ constexpr int PASTE_IDLE_MS = 200;
 // A key as the terminal's description says it sends it.
 struct described_key {
     std::string bytes;
-    special_key key;
+    std::uint16_t word;
 };
 
 struct key_decoder {

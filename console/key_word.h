@@ -1,29 +1,57 @@
-// PC key words: the character code in the low byte, the keyboard scan code in
-// the high byte, as the PC BIOS reports a keystroke.
+// PC key words, the one vocabulary of keys from the decoders to the screens:
+// the character code in the low byte, the keyboard scan code in the high
+// byte, as the PC BIOS reports a keystroke. A key the PC keyboard has no word
+// for, a character outside ASCII and pasted text all have the word 0.
 #pragma once
 
 #include <cstdint>
 
-#include "console/input_event.h"
-
-constexpr std::uint8_t SCAN_UP = 0x48;
-constexpr std::uint8_t SCAN_DOWN = 0x50;
-constexpr std::uint8_t SCAN_LEFT = 0x4B;
-constexpr std::uint8_t SCAN_RIGHT = 0x4D;
-constexpr std::uint8_t SCAN_HOME = 0x47;
-constexpr std::uint8_t SCAN_END = 0x4F;
-constexpr std::uint8_t SCAN_PAGE_UP = 0x49;
-constexpr std::uint8_t SCAN_PAGE_DOWN = 0x51;
-constexpr std::uint8_t SCAN_CTRL_HOME = 0x77;
-constexpr std::uint8_t SCAN_CTRL_END = 0x75;
-constexpr std::uint8_t SCAN_F2 = 0x3C;
+// Keys without a character.
+constexpr std::uint16_t KEY_WORD_UP = 0x4800;
+constexpr std::uint16_t KEY_WORD_DOWN = 0x5000;
+constexpr std::uint16_t KEY_WORD_LEFT = 0x4B00;
+constexpr std::uint16_t KEY_WORD_RIGHT = 0x4D00;
+constexpr std::uint16_t KEY_WORD_HOME = 0x4700;
+constexpr std::uint16_t KEY_WORD_END = 0x4F00;
+constexpr std::uint16_t KEY_WORD_PAGE_UP = 0x4900;
+constexpr std::uint16_t KEY_WORD_PAGE_DOWN = 0x5100;
+constexpr std::uint16_t KEY_WORD_INSERT = 0x5200;
+constexpr std::uint16_t KEY_WORD_DELETE = 0x5300;
+constexpr std::uint16_t KEY_WORD_CTRL_HOME = 0x7700;
+constexpr std::uint16_t KEY_WORD_CTRL_END = 0x7500;
+constexpr std::uint16_t KEY_WORD_F1 = 0x3B00;
+constexpr std::uint16_t KEY_WORD_F2 = 0x3C00;
+constexpr std::uint16_t KEY_WORD_F3 = 0x3D00;
+constexpr std::uint16_t KEY_WORD_F4 = 0x3E00;
+constexpr std::uint16_t KEY_WORD_F5 = 0x3F00;
+constexpr std::uint16_t KEY_WORD_F6 = 0x4000;
+constexpr std::uint16_t KEY_WORD_F7 = 0x4100;
+constexpr std::uint16_t KEY_WORD_F8 = 0x4200;
+constexpr std::uint16_t KEY_WORD_F9 = 0x4300;
+constexpr std::uint16_t KEY_WORD_F10 = 0x4400;
+constexpr std::uint16_t KEY_WORD_F11 = 0x8500;
+constexpr std::uint16_t KEY_WORD_F12 = 0x8600;
+// The keypad's digits with Num Lock on: the digit with the scan code of the
+// cursor key it shares, so that it moves as that key does.
+constexpr std::uint16_t KEY_WORD_KEYPAD_0 = 0x5230;
+constexpr std::uint16_t KEY_WORD_KEYPAD_1 = 0x4F31;
+constexpr std::uint16_t KEY_WORD_KEYPAD_2 = 0x5032;
+constexpr std::uint16_t KEY_WORD_KEYPAD_3 = 0x5133;
+constexpr std::uint16_t KEY_WORD_KEYPAD_4 = 0x4B34;
+constexpr std::uint16_t KEY_WORD_KEYPAD_5 = 0x4C35;
+constexpr std::uint16_t KEY_WORD_KEYPAD_6 = 0x4D36;
+constexpr std::uint16_t KEY_WORD_KEYPAD_7 = 0x4737;
+constexpr std::uint16_t KEY_WORD_KEYPAD_8 = 0x4838;
+constexpr std::uint16_t KEY_WORD_KEYPAD_9 = 0x4939;
+// Keys with a character, as typing them gives them.
 constexpr std::uint16_t KEY_WORD_ESC = 0x011B;
+constexpr std::uint16_t KEY_WORD_ENTER = 0x1C0D;
+constexpr std::uint16_t KEY_WORD_BACKSPACE = 0x0E08;
 
 constexpr std::uint8_t key_char(std::uint16_t word) { return word & 0xFF; }
 constexpr std::uint8_t key_scan(std::uint16_t word) { return word >> 8; }
 
-// The key word a PC would report for a keystroke, or 0 for one it has no word
-// for. A character outside ASCII has no scan code; its word is 0, as is
-// that of pasted text, which is no keystroke. The end of
-// input reads as Esc, so that every screen leaves by its own way out.
-std::uint16_t key_word(const input_event& e);
+// The key word of a typed character: an ASCII one with the scan code of its
+// key on the US keyboard, a control character that of Ctrl with its letter;
+// 0 for any other.
+std::uint16_t character_key_word(wchar_t c);

@@ -1,5 +1,6 @@
 #include "console/line_input.h"
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -7,7 +8,8 @@
 
 namespace {
 
-constexpr wchar_t CTRL_U = 0x15;
+constexpr std::uint16_t DEL_WORD = 0x0E7F;     // the character DEL, which terminals send for Backspace
+constexpr std::uint16_t CTRL_U_WORD = 0x1615;
 constexpr std::size_t MAX_LINE = LINE_BUFFER_SIZE - 1;
 
 // The line and the byte before which the next character goes. The screen's
@@ -68,29 +70,32 @@ void show(const line_state& l, std::size_t shown_cursor, std::size_t shown_size)
     move_caret(start + static_cast<int>(l.cursor));
 }
 
-// What a key does to the line.
-edit key_edit(special_key k) {
-    switch (k) {
-        case special_key::enter: return edit::enter;
-        case special_key::backspace: return edit::backspace;
-        case special_key::del: return edit::del;
-        case special_key::left: return edit::left;
-        case special_key::right: return edit::right;
-        case special_key::home: return edit::home;
-        case special_key::end: return edit::end;
-        case special_key::up:
-        case special_key::f3: return edit::recall;
-        default: return edit::none;
-    }
-}
+// The keys that edit the line, by their whole word: a keypad digit, which
+// shares a cursor key's scan code, does nothing here.
+const struct {
+    std::uint16_t word;
+    edit what;
+} key_edits[] = {
+    {KEY_WORD_ENTER, edit::enter},  // Enter, Ctrl-M, Ctrl-J and the keypad's Enter
+    {KEY_WORD_BACKSPACE, edit::backspace},
+    {DEL_WORD, edit::backspace},
+    {CTRL_U_WORD, edit::kill},
+    {KEY_WORD_DELETE, edit::del},
+    {KEY_WORD_LEFT, edit::left},
+    {KEY_WORD_RIGHT, edit::right},
+    {KEY_WORD_HOME, edit::home},
+    {KEY_WORD_END, edit::end},
+    {KEY_WORD_UP, edit::recall},
+    {KEY_WORD_F3, edit::recall},
+};
 
-// What a typed character does; pasted text is only text, its control characters never obeyed.
-edit character_edit(const input_event& e) {
-    if (e.pasted) return edit::insert;
-    if (e.ch == '\r' || e.ch == '\n') return edit::enter;
-    if (e.ch == '\b' || e.ch == 0x7F) return edit::backspace;
-    if (e.ch == CTRL_U) return edit::kill;
-    return edit::insert;
+// What an input does: a key by its word, any other typed character goes in.
+// Pasted text has no word: it is only text, its control characters never obeyed.
+edit edit_of(const input_event& e) {
+    for (const auto& k : key_edits) {
+        if (k.word == e.word) return k.what;
+    }
+    return e.kind == input_event::type::character ? edit::insert : edit::none;
 }
 
 // Inserts the character at the cursor; false where it is refused.
@@ -139,7 +144,7 @@ bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall) {
     const auto caret_to_end = [&l] { move_caret(caret_position() + static_cast<int>(l.bytes.size() - l.cursor)); };
     bool rang_for_paste = false;  // one bell for what a paste brings that is refused
     for (;;) {
-        const input_event e = console_next_input();
+        const input_event e = next_key();
         if (!e.pasted) rang_for_paste = false;
         if (e.kind == input_event::type::end_of_input) {
             caret_to_end();
@@ -147,7 +152,7 @@ bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall) {
             return false;
         }
         if (e.kind == input_event::type::resize) continue;
-        const edit what = e.kind == input_event::type::key ? key_edit(e.key) : character_edit(e);
+        const edit what = edit_of(e);
         if (what == edit::enter) break;
         if (what == edit::none) continue;
         const line_state before = l;

@@ -1,21 +1,15 @@
 #include "console/scripted_backend.h"
 
-#include <cuchar>
-#include <cwchar>
 #include <stdexcept>
 
 #include "console/key_decoder.h"
+#include "console/utf8.h"
 
 scripted_backend& scripted_backend::type(std::string_view utf8) {
-    std::mbstate_t state{};
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    while (p < end) {
+    for (std::size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        const std::size_t n = std::mbrtoc32(&c, p, end - p, &state);
-        if (n == 0 || n > static_cast<std::size_t>(end - p)) break;  // needs a UTF-8 locale
+        if (!next_utf8(utf8, i, c)) break;
         push(input_event::character(static_cast<wchar_t>(c)));
-        p += n;
     }
     return *this;
 }
@@ -25,7 +19,7 @@ scripted_backend& scripted_backend::line(std::string_view utf8) {
     return push(input_event::character(L'\r'));
 }
 
-scripted_backend& scripted_backend::press(special_key k) { return push(input_event::of_key(k)); }
+scripted_backend& scripted_backend::press(std::uint16_t word) { return push(input_event::of_key(word)); }
 
 scripted_backend& scripted_backend::terminal(std::string_view bytes) {
     key_decoder d;

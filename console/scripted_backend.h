@@ -1,6 +1,7 @@
 // A backend for tests: input queued in advance, the model read back from the console.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,7 +19,8 @@ public:
     scripted_backend& type(std::string_view utf8);
     // Queues a typed line: its characters, then Enter.
     scripted_backend& line(std::string_view utf8);
-    scripted_backend& press(special_key k);
+    // Queues a key by its word.
+    scripted_backend& press(std::uint16_t word);
     // Queues what the key decoder makes of bytes from a terminal, sent at once
     // and followed by a pause longer than the Esc delay.
     scripted_backend& terminal(std::string_view bytes);

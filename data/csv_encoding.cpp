@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/utf8.h"
 #include "data/name_text.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/message_row.h"
+#include "console/key_word.h"
 #include "console/terminal.h"
 #include "console/visible_text.h"
 #include "data/file_read.h"
@@ -36,9 +37,10 @@ std::string overwrite_question() {
 bool overwrite_confirmed() {
     put_message(overwrite_question());
     for (;;) {
-        const int c = console_getch();
-        if (c == '1') return true;
-        if (c == '2' || c < 0) return false;  // the end of input answers no
+        const input_event e = next_key();
+        if (e.kind == input_event::type::end_of_input) return false;  // the end of input answers no
+        if (key_char(e.word) == '1') return true;
+        if (key_char(e.word) == '2') return false;
     }
 }
 

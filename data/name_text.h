@@ -19,9 +19,3 @@ enum class text_fault { none, not_utf8, not_encodable };
 
 // UTF-8 text as code page 932 bytes, each character as typing it gives it.
 text_fault utf8_to_name(std::string_view utf8, std::string& bytes);
-
-// One character in UTF-8.
-void append_utf8(std::string& out, char32_t c);
-// Decodes the character at utf8[i], advancing i; false, with i past the bad
-// byte, where the bytes are no UTF-8 (overlong forms and surrogates included).
-bool next_utf8(std::string_view utf8, std::size_t& i, char32_t& c);

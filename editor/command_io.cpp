@@ -6,6 +6,7 @@
 
 #include "console/cp932.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 #include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/file_read.h"

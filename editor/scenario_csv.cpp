@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "console/utf8.h"
 #include "data/csv.h"
 #include "data/csv_encoding.h"
 #include "data/entry_rules.h"

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = FIELD_COUNT - 1;
-constexpr int ESC = 0x1B;
 
 // A name as the row shows it: no further than its 20-byte field, terminated or
 // not; a newline or carriage return shown as '?', or the rest of the row would
@@ -139,9 +138,9 @@ bool may_leave() {
     set_cursor(0, prompt_row);
     put_text(question);
     for (;;) {
-        const int c = console_getch();
-        if (c == '1' || c < 0) return true;
-        if (c == '2' || c == ESC) break;
+        const input_event e = next_key();
+        if (e.kind == input_event::type::end_of_input || key_char(e.word) == '1') return true;
+        if (key_char(e.word) == '2' || e.word == KEY_WORD_ESC) break;
     }
     set_cursor(0, prompt_row);
     put_text(std::string(question.size(), ' '));
@@ -252,40 +251,42 @@ void redo() { show_change(redo_change()); }
 
 constexpr std::uint8_t CTRL_L = 0x0C, CTRL_R = 0x12, CTRL_S = 0x13;
 
-// The keys of the table screen, known by the part of the key word a PC
-// program tests: the keys without a character (and the keypad's digits, which
-// share their scan codes) by the scan code, the others by the character.
+// The keys of the table screen, matched as a PC program tests a key word: a
+// key without a character by its scan code (so that the keypad's digits,
+// which share the cursor keys' scan codes, move too), a character by itself.
 // Every key that matches acts; any other key does nothing.
-enum class key_part { scan, character };
 const struct {
-    key_part part;
-    std::uint8_t code;
+    std::uint16_t word;
     void (*act)();
 } key_actions[] = {
-    {key_part::scan, SCAN_DOWN, select_down},
-    {key_part::scan, SCAN_UP, select_up},
-    {key_part::scan, SCAN_LEFT, select_left},
-    {key_part::scan, SCAN_RIGHT, select_right},
-    {key_part::scan, SCAN_HOME, select_first_field},
-    {key_part::scan, SCAN_END, select_last_field},
-    {key_part::scan, SCAN_CTRL_HOME, select_first_cell},
-    {key_part::scan, SCAN_CTRL_END, select_last_cell},
-    {key_part::scan, SCAN_PAGE_UP, page_up},
-    {key_part::scan, SCAN_PAGE_DOWN, page_down},
-    {key_part::character, ' ', edit_cell},
-    {key_part::character, '\r', edit_cell},
-    {key_part::scan, SCAN_F2, edit_cell},
-    {key_part::character, 's', save_and_erase},
-    {key_part::character, 'S', save_and_erase},
-    {key_part::character, CTRL_S, save_and_erase},
-    {key_part::character, 'u', undo},
-    {key_part::character, CTRL_R, redo},
-    {key_part::character, CTRL_L, console_repaint},
+    {KEY_WORD_DOWN, select_down},
+    {KEY_WORD_UP, select_up},
+    {KEY_WORD_LEFT, select_left},
+    {KEY_WORD_RIGHT, select_right},
+    {KEY_WORD_HOME, select_first_field},
+    {KEY_WORD_END, select_last_field},
+    {KEY_WORD_CTRL_HOME, select_first_cell},
+    {KEY_WORD_CTRL_END, select_last_cell},
+    {KEY_WORD_PAGE_UP, page_up},
+    {KEY_WORD_PAGE_DOWN, page_down},
+    {' ', edit_cell},
+    {'\r', edit_cell},
+    {KEY_WORD_F2, edit_cell},
+    {'s', save_and_erase},
+    {'S', save_and_erase},
+    {CTRL_S, save_and_erase},
+    {'u', undo},
+    {CTRL_R, redo},
+    {CTRL_L, console_repaint},
 };
 
-void act_on(std::uint16_t key) {
+bool matches(std::uint16_t binding, std::uint16_t word) {
+    return key_char(binding) != 0 ? key_char(word) == key_char(binding) : key_scan(word) == key_scan(binding);
+}
+
+void act_on(std::uint16_t word) {
     for (const auto& k : key_actions) {
-        if ((k.part == key_part::scan ? key_scan(key) : key_char(key)) == k.code) k.act();
+        if (matches(k.word, word)) k.act();
     }
 }
 
@@ -331,7 +332,7 @@ void run_table_screen() {
     for (;;) {
         show_status();
         put_marker(true);
-        const std::uint16_t key = key_read();
+        const std::uint16_t key = next_key().word;
         // A resize while waiting may have moved the view; the marker goes with it.
         put_marker(false);
 

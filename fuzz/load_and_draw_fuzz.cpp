@@ -20,6 +20,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/render_row.h"
 #include "console/scripted_backend.h"
 #include "console/terminal_locale.h"
@@ -191,8 +192,8 @@ void check_each_row() {
 // other character.
 void check_marker_on(int entry, int field) {
     scripted_backend backend(FULL_HEIGHT);
-    for (int i = 0; i < entry; ++i) backend.press(special_key::down);
-    for (int f = 0; f < field; ++f) backend.press(special_key::right);
+    for (int i = 0; i < entry; ++i) backend.press(KEY_WORD_DOWN);
+    for (int f = 0; f < field; ++f) backend.press(KEY_WORD_RIGHT);
     // Each row as drawn without the marker, and what the terminal shows of it,
     // from the screen the table screen first waits on. A row begins with a
     // blank, so the row above cannot run into it.

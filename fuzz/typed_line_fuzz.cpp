@@ -9,10 +9,12 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
 #include "data/tables.h"
@@ -26,6 +28,18 @@
 
 namespace {
 
+// The keys without a character that a backend gives, and the key of no word.
+constexpr std::uint16_t keys[] = {
+    0,                  KEY_WORD_UP,        KEY_WORD_DOWN,      KEY_WORD_LEFT,      KEY_WORD_RIGHT,
+    KEY_WORD_HOME,      KEY_WORD_END,       KEY_WORD_PAGE_UP,   KEY_WORD_PAGE_DOWN, KEY_WORD_INSERT,
+    KEY_WORD_DELETE,    KEY_WORD_CTRL_HOME, KEY_WORD_CTRL_END,  KEY_WORD_BACKSPACE, KEY_WORD_ENTER,
+    KEY_WORD_F1,        KEY_WORD_F2,        KEY_WORD_F3,        KEY_WORD_F4,        KEY_WORD_F5,
+    KEY_WORD_F6,        KEY_WORD_F7,        KEY_WORD_F8,        KEY_WORD_F9,        KEY_WORD_F10,
+    KEY_WORD_F11,       KEY_WORD_F12,       KEY_WORD_KEYPAD_0,  KEY_WORD_KEYPAD_1,  KEY_WORD_KEYPAD_2,
+    KEY_WORD_KEYPAD_3,  KEY_WORD_KEYPAD_4,  KEY_WORD_KEYPAD_5,  KEY_WORD_KEYPAD_6,  KEY_WORD_KEYPAD_7,
+    KEY_WORD_KEYPAD_8,  KEY_WORD_KEYPAD_9,  0,
+};
+
 // The screen the entry starts from.
 void draw_start() {
     clear_window(screen_last_row());
@@ -38,7 +52,6 @@ void draw_start() {
 // a key without a character. (A change of the terminal's size is the table
 // screen's to follow, which this target does not run.)
 void queue_input(scripted_backend& backend, const std::uint8_t* data, std::size_t size) {
-    constexpr int key_count = static_cast<int>(special_key::other) + 1;
     for (std::size_t i = 0; i < size;) {
         const std::uint8_t b = data[i++];
         if (b < 0x80) {
@@ -52,7 +65,7 @@ void queue_input(scripted_backend& backend, const std::uint8_t* data, std::size_
             backend.push(input_event::character(static_cast<wchar_t>(bits)));
             i += 4;
         } else if (b == 0xFF && i < size) {
-            backend.push(input_event::of_key(static_cast<special_key>(data[i++] % key_count)));
+            backend.push(input_event::of_key(keys[data[i++] % std::size(keys)]));
         }
     }
 }
@@ -174,8 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console_close();
     if (raw && backend.pending() > 0) {
         const input_event& last = backend.taken.back();
-        const bool enter = last.kind == input_event::type::character ? !last.pasted && (last.ch == L'\r' || last.ch == L'\n')
-                                                                     : last.key == special_key::enter;
+        const bool enter = last.word == KEY_WORD_ENTER;  // typed or from the keypad; a paste's has no word
         FUZZ_CHECK(enter, "the entry ended on something other than Enter, after %zu of %zu units",
                    backend.taken.size(), queued);
     }

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
@@ -28,8 +29,8 @@ class CellEntry : public table_screen_test {
 protected:
     // Selects field f of entry r and presses Space; the lines follow.
     scripted_backend& edit(int f, int r) {
-        for (int i = 0; i < f; ++i) backend.press(special_key::right);
-        for (int i = 0; i < r; ++i) backend.press(special_key::down);
+        for (int i = 0; i < f; ++i) backend.press(KEY_WORD_RIGHT);
+        for (int i = 0; i < r; ++i) backend.press(KEY_WORD_DOWN);
         return backend.type(" ");
     }
 
@@ -189,7 +190,7 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
 }
 
 TEST_F(CellEntry, LineEditing) {
-    edit(8, 3).type("北条").press(special_key::backspace).mark("条 taken back").type("X").push(input_event::character(0x7F));
+    edit(8, 3).type("北条").press(KEY_WORD_BACKSPACE).mark("条 taken back").type("X").push(input_event::character(0x7F));
     backend.type("早雲\x15").type("北条 早雲").line("");
     run();
     EXPECT_EQ(std::string(daimyo_table[3].name), cp932("北条 早雲"));
@@ -215,7 +216,7 @@ TEST_F(CellEntry, LookAlikesAreTakenAsTheCharacterTheyStandFor) {
 
 TEST_F(CellEntry, LineStopsAt99Bytes) {
     edit(0, 0).type(std::string(98, '1')).type("漢").type("2").type("漢").mark("99 bytes typed, two refused");
-    backend.press(special_key::backspace).line("");
+    backend.press(KEY_WORD_BACKSPACE).line("");
     backend.line("/");
     run();
     EXPECT_EQ(backend.bells, 3);  // the two characters, then the line: 99 bytes are no province name
@@ -226,12 +227,11 @@ TEST_F(CellEntry, LineStopsAt99Bytes) {
 // A step of typing: text, or a key.
 struct step {
     const char* text = nullptr;
-    special_key key = special_key::none;
+    std::uint16_t key = 0;
 };
-step keystroke(special_key k) { return {nullptr, k}; }
+step keystroke(std::uint16_t word) { return {nullptr, word}; }
 
 TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
-    using k = special_key;
     const std::string digits97(97, '0');
     const struct {
         const char* what;
@@ -243,22 +243,22 @@ TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
         int bells;
     } cases[] = {
         {"recall, then edit in the middle", 8, 3,
-         {keystroke(k::up), keystroke(k::left), keystroke(k::left), keystroke(k::backspace), {"X"}},
+         {keystroke(KEY_WORD_UP), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_BACKSPACE), {"X"}},
          "北条X氏康", 25, "北条X氏康", 0},
         {"F3 recalls a number; a second press changes nothing", 4, 7,
-         {keystroke(k::f3), keystroke(k::f3), keystroke(k::home), {"1"}}, "186", 21, "186", 0},
+         {keystroke(KEY_WORD_F3), keystroke(KEY_WORD_F3), keystroke(KEY_WORD_HOME), {"1"}}, "186", 21, "186", 0},
         {"Left and Right step over a double-width character", 0, 0,
-         {{"a漢b"}, keystroke(k::left), keystroke(k::left), keystroke(k::right), {"c"}}, "a漢cb", 24, "a漢cb", 0},
+         {{"a漢b"}, keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_RIGHT), {"c"}}, "a漢cb", 24, "a漢cb", 0},
         {"Left and Right stop at the ends", 0, 0,
-         {{"ab"}, keystroke(k::right), keystroke(k::home), keystroke(k::left), {"c"}}, "cab", 21, "cab", 0},
+         {{"ab"}, keystroke(KEY_WORD_RIGHT), keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_LEFT), {"c"}}, "cab", 21, "cab", 0},
         {"Delete at the end does nothing, at the start takes the first", 0, 0,
-         {{"漢ab"}, keystroke(k::del), keystroke(k::home), keystroke(k::del)}, "ab", 20, "ab", 0},
+         {{"漢ab"}, keystroke(KEY_WORD_DELETE), keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_DELETE)}, "ab", 20, "ab", 0},
         {"Backspace at the start does nothing", 0, 0,
-         {{"ab"}, keystroke(k::home), keystroke(k::backspace), keystroke(k::end), {"c"}}, "abc", 23, "abc", 0},
+         {{"ab"}, keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_BACKSPACE), keystroke(KEY_WORD_END), {"c"}}, "abc", 23, "abc", 0},
         {"Ctrl-U takes the whole line, the cursor anywhere", 1, 2,
-         {keystroke(k::up), keystroke(k::left), {"\x15"}, {"7"}}, "7", 21, "7", 0},
+         {keystroke(KEY_WORD_UP), keystroke(KEY_WORD_LEFT), {"\x15"}, {"7"}}, "7", 21, "7", 0},
         {"up to 99 bytes at the cursor, refused beyond", 2, 0,
-         {{digits97.c_str()}, {"2"}, keystroke(k::home), {"漢"}, {" "}, {"x"}}, " " + digits97 + "2", 21, "2", 2},
+         {{digits97.c_str()}, {"2"}, keystroke(KEY_WORD_HOME), {"漢"}, {" "}, {"x"}}, " " + digits97 + "2", 21, "2", 2},
     };
     for (const auto& c : cases) {
         restart();
@@ -287,7 +287,7 @@ TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
 
 TEST_F(CellEntry, ARecalledNameShowsItsControlBytesAsQuestionMarks) {
     std::memcpy(province_table[0].name, "a\nb", 4);
-    edit(0, 0).press(special_key::up).mark("recalled").line("/");
+    edit(0, 0).press(KEY_WORD_UP).mark("recalled").line("/");
     run();
     EXPECT_EQ(row_bytes(backend.at("recalled"), 23, 0, 22), cp932("名称 (cancel='/') ->") + "a?b");
     EXPECT_EQ(backend.at("recalled").caret_col, 23);
@@ -297,7 +297,7 @@ class Undo : public CellEntry {
 protected:
     // Stores a line into field f of entry r, selected from the first cell.
     void store(int f, int r, const char* line) {
-        backend.press(special_key::ctrl_home);
+        backend.press(KEY_WORD_CTRL_HOME);
         edit(f, r).line(line);
     }
     // Presses a key and names the screen after it, which shows what it did.
@@ -355,7 +355,7 @@ TEST_F(Undo, CtrlRStoresAgainUntilANewValueIsStoredAndUndoScrollsToTheCell) {
     store(1, 0, "77");   // and back up
     const std::string undone = press("u", "undone");
     const std::string undone_scrolled = press("u", "undone, scrolled");
-    backend.press(special_key::ctrl_home);
+    backend.press(KEY_WORD_CTRL_HOME);
     const std::string redone_scrolled = press("\x12", "redone, scrolled");
     const std::string redone = press("\x12", "redone");
     const std::string nothing_to_redo = press("\x12", "nothing left to redo");

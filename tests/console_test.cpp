@@ -31,6 +31,14 @@ TEST_F(Console, SizeFollowsTheBackend) {
     console_open(backend);
 }
 
+// One wording for both systems' displays, with the size the layout needs.
+TEST(DisplaySize, ADisplayTooSmallSaysWhatItIsAndWhatIsNeeded) {
+    EXPECT_EQ(display_too_small("terminal", 79, 25), "the terminal is 79x25; the table screen needs at least 80x5");
+    EXPECT_EQ(display_too_small("console", 80, 4), "the console is 80x4; the table screen needs at least 80x5");
+    EXPECT_EQ(display_too_small("terminal", 80, 5), "");
+    EXPECT_EQ(display_too_small("console", 200, 60), "");
+}
+
 TEST_F(Console, TextWrapsAfterColumn79) {
     set_cursor(1, 3);
     put_text(std::string(79, 'a') + "b");
@@ -98,22 +106,30 @@ TEST_F(Console, ScrollsMoveRowsTwoToBottom) {
 }
 
 TEST_F(Console, KeyWordsInOrderAndZeroCountsAsAKey) {
-    backend.press(special_key::other).type("s").press(special_key::up);
+    backend.press(0).type("s").press(KEY_WORD_UP).resize(80, 25);
     EXPECT_TRUE(key_ready());
-    EXPECT_EQ(key_read(), 0);
-    EXPECT_EQ(key_read(), 0x1F73);
-    EXPECT_EQ(key_read(), 0x4800);
+    EXPECT_EQ(next_key().word, 0);
+    EXPECT_EQ(next_key().word, 0x1F73);
+    EXPECT_EQ(next_key().word, 0x4800);
+    const input_event resized = next_key();
+    EXPECT_EQ(resized.kind, input_event::type::resize);
+    EXPECT_EQ(resized.word, 0);
     EXPECT_FALSE(backend.input_waiting());
-    EXPECT_EQ(key_read(), KEY_WORD_ESC);  // input has ended
-    EXPECT_TRUE(key_ready());
+    EXPECT_FALSE(console_input_ended());
 }
 
-TEST_F(Console, GetchGivesCharactersThenScanCodesAndMinusOneAtTheEnd) {
-    backend.press(special_key::other).type("1").press(special_key::up);
-    EXPECT_EQ(console_getch(), '1');
-    EXPECT_EQ(console_getch(), SCAN_UP);
-    EXPECT_EQ(console_getch(), -1);
-    EXPECT_EQ(console_getch(), -1);
+// Once input has ended, every read gives the end, as Esc, without waiting.
+TEST_F(Console, TheEndOfInputReadsAsEscEveryTime) {
+    backend.type("1");
+    EXPECT_EQ(next_key().word, 0x0231);
+    for (int i = 0; i < 3; ++i) {
+        const input_event e = next_key();
+        EXPECT_EQ(e.kind, input_event::type::end_of_input);
+        EXPECT_EQ(e.word, 0x011B);
+        EXPECT_TRUE(console_input_ended());
+        EXPECT_TRUE(key_ready());
+    }
+    EXPECT_EQ(backend.waits.size(), 2u) << "the backend was asked again after the end";
 }
 
 TEST_F(Console, WaitTicksRunsToTickBoundaries) {

@@ -14,11 +14,6 @@ import sys
 LAYERS = ["console", "data", "editor"]
 PLATFORMS = ["linux", "windows"]
 
-# Upward includes that another branch removes; empty once it has landed.
-KNOWN_UPWARD_INCLUDES = {
-    ("console/key_decoder.cpp", "data/name_text.h"),
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
@@ -52,25 +47,15 @@ def includes(root):
                     yield source, target
 
 
-def faults(root, known=frozenset()):
-    """The lines that report each include pointing up, and the known ones no longer there."""
-    found = set()
-    lines = []
-    for source, target in includes(root):
-        why = fault(source, target)
-        if why is None:
-            continue
-        found.add((source, target))
-        if (source, target) not in known:
-            lines.append(f'{source}: #include "{target}": {why}')
-    stale = sorted(set(known) - found)
-    return lines, stale
+def faults(root):
+    """The lines that report each include pointing up."""
+    return [f'{source}: #include "{target}": {why}'
+            for source, target in includes(root)
+            if (why := fault(source, target)) is not None]
 
 
 def main(argv):
-    lines, stale = faults(pathlib.Path(argv[1]), KNOWN_UPWARD_INCLUDES)
-    for source, target in stale:
-        print(f'note: {source} no longer includes "{target}": take it off KNOWN_UPWARD_INCLUDES')
+    lines = faults(pathlib.Path(argv[1]))
     for line in lines:
         print(line)
     return 1 if lines else 0

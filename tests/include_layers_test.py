@@ -46,36 +46,28 @@ class IncludeLayers(unittest.TestCase):
         self.root = pathlib.Path(folder.name)
         make_tree(self.root, DOWNWARD)
 
-    def check(self, known=frozenset()):
+    def check(self):
         with contextlib.redirect_stdout(io.StringIO()) as out:
             status = include_layers.main(["include_layers.py", str(self.root)])
-        return status, include_layers.faults(self.root, known), out.getvalue()
+        return status, include_layers.faults(self.root), out.getvalue()
 
     def test_a_tree_that_points_down_passes(self):
-        status, (lines, stale), _ = self.check()
-        self.assertEqual((status, lines, stale), (0, [], []))
+        status, lines, _ = self.check()
+        self.assertEqual((status, lines), (0, []))
 
     def test_each_planted_include_fails_and_is_named(self):
         for source, target, why in PLANTED:
             with self.subTest(source=source, target=target):
                 make_tree(self.root, {source: DOWNWARD[source] + [target]})
-                status, (lines, _), out = self.check()
+                status, lines, out = self.check()
                 self.assertEqual(status, 1)
                 self.assertEqual(lines, [f'{source}: #include "{target}": {why}'])
                 self.assertIn(lines[0], out)
                 make_tree(self.root, {source: DOWNWARD[source]})
 
-    def test_a_known_upward_include_passes_and_a_gone_one_is_noted(self):
-        make_tree(self.root, {"console/screen.h": ["data/file.h"]})
-        known = {("console/screen.h", "data/file.h"), ("console/gone.cpp", "data/file.h")}
-        _, (lines, stale), _ = self.check(known)
-        self.assertEqual(lines, [])
-        self.assertEqual(stale, [("console/gone.cpp", "data/file.h")])
-
-    def test_the_product_tree_has_only_the_known_upward_includes(self):
+    def test_the_product_tree_points_down_only(self):
         root = pathlib.Path(__file__).resolve().parent.parent
-        lines, _ = include_layers.faults(root, include_layers.KNOWN_UPWARD_INCLUDES)
-        self.assertEqual(lines, [])
+        self.assertEqual(include_layers.faults(root), [])
 
 
 if __name__ == "__main__":

@@ -11,23 +11,36 @@
 
 namespace {
 
-// Events written short: a character as itself, a key by name, other as "~",
-// a pasted character as "p" and the character, the end as "$".
+// The PC's words for the keys, written out here as a PC program knows them.
+const struct {
+    std::uint16_t word;
+    const char* name;
+} key_names[] = {
+    {0x0000, "~"},    {0x4800, "up"},    {0x5000, "down"},  {0x4B00, "left"},  {0x4D00, "right"},
+    {0x4700, "home"}, {0x4F00, "end"},   {0x4900, "pgup"},  {0x5100, "pgdn"},  {0x5200, "ins"},
+    {0x5300, "del"},  {0x7700, "^home"}, {0x7500, "^end"},  {0x0E08, "bs"},    {0x1C0D, "enter"},
+    {0x3B00, "f1"},   {0x3C00, "f2"},    {0x3D00, "f3"},    {0x3E00, "f4"},    {0x3F00, "f5"},
+    {0x4000, "f6"},   {0x4100, "f7"},    {0x4200, "f8"},    {0x4300, "f9"},    {0x4400, "f10"},
+    {0x8500, "f11"},  {0x8600, "f12"},   {0x5230, "kp0"},   {0x4F31, "kp1"},   {0x5032, "kp2"},
+    {0x5133, "kp3"},  {0x4B34, "kp4"},   {0x4C35, "kp5"},   {0x4D36, "kp6"},   {0x4737, "kp7"},
+    {0x4838, "kp8"},  {0x4939, "kp9"},
+};
+
+// Events written short: a character as itself, a key by name, a key of no
+// word as "~", a pasted character as "p" and the character, the end as "$".
+// A character's word must be its key's, a pasted one's none.
 std::string describe(const input_event& e) {
-    // clang-format off
-    static const char* const names[] = {
-        "none", "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "^home", "^end",
-        "bs", "enter",
-        "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
-        "kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "~",
-    };
-    // clang-format on
     switch (e.kind) {
         case input_event::type::character: {
             const std::string c = e.ch < 0x80 ? std::string(1, static_cast<char>(e.ch)) : "U+" + std::to_string(e.ch);
-            return (e.pasted ? "p" : "") + c;
+            const std::uint16_t word = e.pasted ? 0 : input_event::character(e.ch).word;
+            return (e.pasted ? "p" : "") + c + (e.word == word ? "" : "(word " + std::to_string(e.word) + ")");
         }
-        case input_event::type::key: return names[static_cast<int>(e.key)];
+        case input_event::type::key:
+            for (const auto& k : key_names) {
+                if (k.word == e.word) return k.name;
+            }
+            return "word " + std::to_string(e.word);
         case input_event::type::end_of_input: return "$";
         case input_event::type::resize: return "resize";
     }
@@ -126,7 +139,7 @@ TEST(KeyDecoder, EscWaitsForTheDelay) {
 
 TEST(KeyDecoder, TheDescriptionNamesWhatTheCommonFormsDoNot) {
     key_decoder d;
-    d.described = {{"\x1b[5$", special_key::f3}, {"\x1bOr", special_key::keypad_5}};
+    d.described = {{"\x1b[5$", KEY_WORD_F3}, {"\x1bOr", KEY_WORD_KEYPAD_5}};
     EXPECT_EQ(decode({{0, "\x1b[5$\x1b[6$\x1bOr"}}, d), "f3 ~ kp2 $");
 }
 
@@ -138,6 +151,13 @@ TEST(KeyDecoder, UndecodableBytesAreDropped) {
         {"cut off by the end of input", "a\xe3\x81", "a ~ $"},
     });
     EXPECT_EQ(decode({{0, "\xe5\x8c"}, {10, "\x97"}}), "U+21271 $") << "a character in two reads";
+
+    // As a Windows console's virtual-terminal input gives them: strict UTF-8
+    // whatever the locale, each bad run dropped up to the byte that breaks it.
+    key_decoder utf8;
+    utf8.utf8 = true;
+    EXPECT_EQ(decode({{0, "\xe5\x8c\x97\xff\xe3\x81x\xc0\x80\xed\xa0\x80y"}}, utf8),
+              "U+21271 ~ ~ x ~ ~ ~ y $");
 }
 
 // Decodes in another of the locales the editor runs in, made on the spot.

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
@@ -24,9 +25,9 @@ protected:
 };
 
 TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
-    for (int i = 0; i < 14; ++i) backend.press(special_key::down);
+    for (int i = 0; i < 14; ++i) backend.press(KEY_WORD_DOWN);
     backend.resize(80, 12).mark("small").resize(80, 25).mark("large").resize(80, 15).mark("medium");
-    backend.press(special_key::up).mark("up");
+    backend.press(KEY_WORD_UP).mark("up");
     run();
 
     const screen_model& small = backend.at("small");
@@ -73,8 +74,8 @@ TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
 }
 
 TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
-    backend.resize(79, 25).press(special_key::down).mark("narrow").resize(80, 4).mark("low").type("\x1b");
-    backend.resize(80, 25).mark("back").press(special_key::right);
+    backend.resize(79, 25).press(KEY_WORD_DOWN).mark("narrow").resize(80, 4).mark("low").type("\x1b");
+    backend.resize(80, 25).mark("back").press(KEY_WORD_RIGHT);
     run();
     const screen_model& narrow = backend.at("narrow");
     EXPECT_EQ(row_utf8(narrow, 0), "画面が小さすぎます（80x5 以上）" + std::string(49, ' '));

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
@@ -108,7 +109,7 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(load_data());
     testing::internal::GetCapturedStdout();
-    backend.press(special_key::right).type(" ").line("500").mark("edited");  // gold of entry 0: 42 → 500
+    backend.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited");  // gold of entry 0: 42 → 500
     backend.type(" ").line("42").mark("typed back");
     backend.type(" ").line("7").mark("changed again").type("s1");  // and saved
     run();
@@ -149,7 +150,7 @@ TEST_F(StatusLine, StandsOnTheLastRowOnEveryHeightAndAfterAResize) {
 // A typed line that runs on into the last row takes it whole; the status line
 // comes back once the entry ends.
 TEST_F(StatusLine, YieldsToALongTypedLineAndComesBack) {
-    for (int i = 0; i < 8; ++i) backend.press(special_key::right);
+    for (int i = 0; i < 8; ++i) backend.press(KEY_WORD_RIGHT);
     // Too long a name, asked again, cancelled.
     backend.type(" ").type(std::string(65, 'a')).mark("65 bytes typed").line("").mark("asked again").line("/");
     run();
@@ -170,7 +171,7 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
         SCOPED_TRACE(c.answer);
         restart();
         backend.type(" ").line("AB").type("\x1b").mark("asked").type("x\ry").type(c.answer).mark("answered");
-        backend.press(special_key::right).mark("Right");
+        backend.press(KEY_WORD_RIGHT).mark("Right");
         run();
         const screen_model& asked = backend.at("asked");
         EXPECT_EQ(row_utf8(asked, 23, 0, 41), LEAVE_QUESTION);

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
@@ -83,9 +84,9 @@ TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
     EXPECT_EQ(row.find('|', columns[FIELD_COUNT - 1]), std::string::npos) << "a field more than the table";
     for (int f = 0; f < FIELD_COUNT; ++f) {
         EXPECT_EQ(field_table[f].marker_col, columns[f]) << "field " << f;
-        backend.mark("field " + std::to_string(f)).press(special_key::right);
+        backend.mark("field " + std::to_string(f)).press(KEY_WORD_RIGHT);
     }
-    backend.mark("Right on the last field").press(special_key::down).mark("Down");
+    backend.mark("Right on the last field").press(KEY_WORD_DOWN).mark("Down");
     run();
     for (int f = 0; f < FIELD_COUNT; ++f) {
         std::string marked = row;
@@ -113,9 +114,9 @@ TEST_F(TableScreen, HeadingsStandOverTheirFields) {
 }
 
 TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
-    backend.press(special_key::up).mark("Up").press(special_key::left).mark("Left");
-    for (int i = 0; i < 15; ++i) backend.press(special_key::down);
-    backend.press(special_key::down).mark("Down").push(input_event::of_key(special_key::other)).mark("other");
+    backend.press(KEY_WORD_UP).mark("Up").press(KEY_WORD_LEFT).mark("Left");
+    for (int i = 0; i < 15; ++i) backend.press(KEY_WORD_DOWN);
+    backend.press(KEY_WORD_DOWN).mark("Down").push(input_event::of_key(0)).mark("other");
     backend.type("x").mark("x");
     run();
     EXPECT_EQ(row_bytes(backend.at("Up"), 2), row_with_marker(0, 0));
@@ -129,17 +130,17 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
 }
 
 TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
-    backend.press(special_key::keypad_2).press(special_key::keypad_6).type("8");
+    backend.press(KEY_WORD_KEYPAD_2).press(KEY_WORD_KEYPAD_6).type("8");
     run();
     EXPECT_EQ(row_bytes(last(), 3), row_with_marker(1, 1));
 }
 
 TEST_F(TableScreen, ShortScreenScrollsTheView) {
-    for (int i = 0; i < 11; ++i) backend.press(special_key::down);  // entry 11 comes into view
+    for (int i = 0; i < 11; ++i) backend.press(KEY_WORD_DOWN);  // entry 11 comes into view
     backend.mark("down");
-    for (int i = 0; i < 10; ++i) backend.press(special_key::up);    // back to entry 1, view unchanged
+    for (int i = 0; i < 10; ++i) backend.press(KEY_WORD_UP);    // back to entry 1, view unchanged
     backend.mark("up");
-    backend.press(special_key::up).mark("back");                    // entry 0 comes back
+    backend.press(KEY_WORD_UP).mark("back");                    // entry 0 comes back
     run(15);
 
     const screen_model& first = this->first();
@@ -193,30 +194,29 @@ selection shown_selection(const screen_model& s, int rows) {
 }
 
 TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
-    using k = special_key;
     const struct {
         const char* what;
         int rows;
         std::vector<input_event> keys;
         selection after;
     } cases[] = {
-        {"Home", 25, {input_event::of_key(k::right), input_event::of_key(k::right), input_event::of_key(k::home)}, {0, 0, 0}},
-        {"End", 25, {input_event::of_key(k::end)}, {11, 0, 0}},
-        {"Ctrl-End", 25, {input_event::of_key(k::ctrl_end)}, {11, 15, 0}},
-        {"Ctrl-Home", 25, {input_event::of_key(k::down), input_event::of_key(k::end), input_event::of_key(k::ctrl_home)}, {0, 0, 0}},
-        {"PageDown stops at the last entry", 25, {input_event::of_key(k::page_down)}, {0, 15, 0}},
-        {"PageUp stops at the first", 25, {input_event::of_key(k::down), input_event::of_key(k::down), input_event::of_key(k::page_up)}, {0, 0, 0}},
-        {"PageUp on the first entry", 25, {input_event::of_key(k::page_up)}, {0, 0, 0}},
-        {"End on the last field", 25, {input_event::of_key(k::end), input_event::of_key(k::end)}, {11, 0, 0}},
-        {"the keypad's 3 and 1 without Num Lock", 25, {input_event::of_key(k::keypad_3), input_event::of_key(k::keypad_1)}, {11, 15, 0}},
-        {"the keypad's 9 and 7 without Num Lock", 25, {input_event::of_key(k::ctrl_end), input_event::of_key(k::keypad_9), input_event::of_key(k::keypad_7)}, {0, 0, 0}},
-        {"PageDown on a short screen: one view_span", 15, {input_event::of_key(k::page_down)}, {0, 10, 0}},
-        {"PageDown twice scrolls to the end", 15, {input_event::of_key(k::page_down), input_event::of_key(k::page_down)}, {0, 15, 5}},
-        {"PageUp within the view", 15, {input_event::of_key(k::page_down), input_event::of_key(k::page_down), input_event::of_key(k::page_up)}, {0, 5, 5}},
-        {"PageUp scrolls back", 15, {input_event::of_key(k::ctrl_end), input_event::of_key(k::page_up), input_event::of_key(k::page_up)}, {11, 0, 0}},
-        {"Ctrl-End, Ctrl-Home on a short screen", 15, {input_event::of_key(k::ctrl_end), input_event::of_key(k::ctrl_home)}, {0, 0, 0}},
-        {"Ctrl-End on a short screen", 15, {input_event::of_key(k::ctrl_end)}, {11, 15, 5}},
-        {"PageDown with one row in view", 5, {input_event::of_key(k::page_down), input_event::of_key(k::page_down)}, {0, 2, 2}},
+        {"Home", 25, {input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_HOME)}, {0, 0, 0}},
+        {"End", 25, {input_event::of_key(KEY_WORD_END)}, {11, 0, 0}},
+        {"Ctrl-End", 25, {input_event::of_key(KEY_WORD_CTRL_END)}, {11, 15, 0}},
+        {"Ctrl-Home", 25, {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_CTRL_HOME)}, {0, 0, 0}},
+        {"PageDown stops at the last entry", 25, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 15, 0}},
+        {"PageUp stops at the first", 25, {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 0, 0}},
+        {"PageUp on the first entry", 25, {input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 0, 0}},
+        {"End on the last field", 25, {input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_END)}, {11, 0, 0}},
+        {"the keypad's 3 and 1 without Num Lock", 25, {input_event::of_key(KEY_WORD_KEYPAD_3), input_event::of_key(KEY_WORD_KEYPAD_1)}, {11, 15, 0}},
+        {"the keypad's 9 and 7 without Num Lock", 25, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_KEYPAD_9), input_event::of_key(KEY_WORD_KEYPAD_7)}, {0, 0, 0}},
+        {"PageDown on a short screen: one view_span", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 10, 0}},
+        {"PageDown twice scrolls to the end", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 15, 5}},
+        {"PageUp within the view", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 5, 5}},
+        {"PageUp scrolls back", 15, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_PAGE_UP), input_event::of_key(KEY_WORD_PAGE_UP)}, {11, 0, 0}},
+        {"Ctrl-End, Ctrl-Home on a short screen", 15, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_CTRL_HOME)}, {0, 0, 0}},
+        {"Ctrl-End on a short screen", 15, {input_event::of_key(KEY_WORD_CTRL_END)}, {11, 15, 5}},
+        {"PageDown with one row in view", 5, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 2, 2}},
     };
     for (const auto& c : cases) {
         restart();
@@ -253,8 +253,8 @@ TEST_F(TableScreen, TheKeysOfOtherTerminalsForHomeEndAndThePages) {
 }
 
 TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
-    for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(special_key::f2),
-                                   input_event::of_key(special_key::enter)}) {
+    for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(KEY_WORD_F2),
+                                   input_event::of_key(KEY_WORD_ENTER)}) {
         restart();
         backend.push(key).mark("asked").line("AB");
         run();
@@ -265,7 +265,7 @@ TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
 }
 
 TEST_F(TableScreen, CtrlLShowsEveryCellAgainAndChangesNothing) {
-    backend.press(special_key::right).mark("Right").type("\x0c").mark("Ctrl-L");
+    backend.press(KEY_WORD_RIGHT).mark("Right").type("\x0c").mark("Ctrl-L");
     run();
     EXPECT_EQ(backend.repaints, 1);
     // The update after Ctrl-L shows all 25 rows; the one after Right only the row of the marker.
@@ -288,7 +288,7 @@ TEST_F(TableScreen, CtrlSSavesAsSDoesAndCtrlQDoesNothing) {
 }
 
 TEST_F(TableScreen, EscBlanksTheScreenAndShowsTheCursor) {
-    backend.press(special_key::right).type("\x1b").type("x");
+    backend.press(KEY_WORD_RIGHT).type("\x1b").type("x");
     run();
     EXPECT_EQ(backend.pending(), 1u);  // nothing is read after Esc
     const screen_model& s = console_screen();
@@ -313,7 +313,7 @@ TEST_F(TableScreen, MarkerNeverSplitsATwoByteCharacter) {
     // column holds the first byte of 甲, field 9's the second byte of 後.
     std::strcpy(province_table[0].name, cp932("甲斐信濃越").c_str());
     std::strcpy(daimyo_table[0].name, cp932("A甲斐信濃越後").c_str());
-    for (int f = 1; f <= 10; ++f) backend.press(special_key::right).mark("field " + std::to_string(f));
+    for (int f = 1; f <= 10; ++f) backend.press(KEY_WORD_RIGHT).mark("field " + std::to_string(f));
     run();
     EXPECT_EQ(row_bytes(first(), 2, 0, marker(1)), "      1|>?" + cp932("斐信濃越") + "|");
     // The marker on field 1, where the separator stands; 甲 is whole again.

@@ -165,7 +165,7 @@ std::wstring shown(const std::vector<input_event>& inputs) {
             text += L'#';
             continue;
         }
-        if (e.pasted) text += L'~';
+        if (e.pasted) text += e.word == 0 ? L'~' : L'!';  // a pasted character is no keystroke
         text += e.ch;
     }
     return text;
@@ -267,7 +267,7 @@ TEST_F(windows_console, virtual_terminal_input_only_where_the_console_says_paste
         if (!c.vt) continue;
         // Keys as sequences, a paste between its markers: typed up to its line break.
         queue(L"\x1b[A\x1b[200~5奥\r6\x1b[201~x");
-        EXPECT_EQ(backend.next_input().key, special_key::up);
+        EXPECT_EQ(backend.next_input().word, KEY_WORD_UP);
         std::wstring pasted;
         for (int i = 0; i < 2; ++i) {
             const input_event e = backend.next_input();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/key_word.h"
+#include "console/input_event.h"
 #include "console/windows/windows_keys.h"
 
 namespace {
@@ -93,23 +93,23 @@ TEST(WindowsKeys, EachEventComesToTheKeyWordOfTheTerminal) {
         const bool gives = key_event_input(k, e);
         EXPECT_EQ(gives, c.word != NO_INPUT);
         if (gives) {
-            EXPECT_EQ(key_word(e), c.word);
+            EXPECT_EQ(e.word, c.word);
         }
     }
 }
 
 // Held with Ctrl alone, Home and End are keys of their own; with anything more, none.
-TEST(WindowsKeys, CtrlHomeAndCtrlEndKeepTheirNames) {
+TEST(WindowsKeys, CtrlHomeAndCtrlEndKeepTheirWords) {
     const struct {
         WORD vk;
         DWORD mods;
-        special_key key;
+        std::uint16_t word;
     } cases[] = {
-        {VK_HOME, LEFT_CTRL_PRESSED, special_key::ctrl_home},
-        {VK_END, RIGHT_CTRL_PRESSED | ENHANCED_KEY, special_key::ctrl_end},
-        {VK_HOME, NONE, special_key::home},
-        {VK_END, CTRL | ALT, special_key::other},
-        {VK_HOME, CTRL | SHIFT, special_key::other},
+        {VK_HOME, LEFT_CTRL_PRESSED, 0x7700},
+        {VK_END, RIGHT_CTRL_PRESSED | ENHANCED_KEY, 0x7500},
+        {VK_HOME, NONE, 0x4700},
+        {VK_END, CTRL | ALT, 0},
+        {VK_HOME, CTRL | SHIFT, 0},
     };
     for (const auto& c : cases) {
         KEY_EVENT_RECORD k{};
@@ -120,7 +120,7 @@ TEST(WindowsKeys, CtrlHomeAndCtrlEndKeepTheirNames) {
         input_event e;
         ASSERT_TRUE(key_event_input(k, e));
         EXPECT_EQ(e.kind, input_event::type::key);
-        EXPECT_EQ(e.key, c.key) << "key " << c.vk << " with " << c.mods;
+        EXPECT_EQ(e.word, c.word) << "key " << c.vk << " with " << c.mods;
     }
 }
 

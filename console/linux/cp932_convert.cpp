@@ -4,40 +4,9 @@
 
 #include "console/cp932_convert.h"
 #include "console/cp932_tables.h"
+#include "console/utf8.h"
 
 namespace {
-
-constexpr char32_t NO_CHARACTER = 0xFFFFFFFF;
-
-// The character that begins at text[i], stepping i past it, or NO_CHARACTER
-// where the bytes there are no UTF-8: overlong forms, surrogates, code points
-// beyond U+10FFFF and characters cut short are refused, as iconv refuses them.
-char32_t next_character(std::string_view text, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t size;
-    char32_t c, least;
-    if (b < 0x80) {
-        ++i;
-        return b;
-    } else if ((b & 0xE0) == 0xC0) {
-        size = 2, c = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        size = 3, c = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        size = 4, c = b & 0x07, least = 0x10000;
-    } else {
-        return NO_CHARACTER;
-    }
-    if (text.size() - i < size) return NO_CHARACTER;
-    for (std::size_t k = 1; k < size; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return NO_CHARACTER;
-        c = c << 6 | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NO_CHARACTER;
-    i += size;
-    return c;
-}
 
 // The table's entry for c, or nullptr where code page 932 has no such character.
 const cp932_from_unicode* find(char32_t c) {
@@ -67,7 +36,8 @@ int put_bytes(const cp932_from_unicode& e, char out[2]) {
 bool convert_utf8_to_cp932(std::string_view utf8, std::string& out) {
     out.clear();
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = next_character(utf8, i);
+        char32_t c = 0;
+        if (!next_utf8(utf8, i, c)) return false;
         if (passed_over(c)) continue;
         const cp932_from_unicode* e = find(c);
         if (e == nullptr) return false;

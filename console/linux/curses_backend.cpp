@@ -47,22 +47,22 @@ void watch_resizes() {
 
 struct described_capability {
     const char* name;
-    special_key key;
+    std::uint16_t word;
 };
 
 // The keys of the terminal's description that the decoder may not know in its form.
 // clang-format off
 constexpr described_capability key_capabilities[] = {
-    {"kcuu1", special_key::up},       {"kcud1", special_key::down},      {"kcub1", special_key::left},
-    {"kcuf1", special_key::right},    {"khome", special_key::home},      {"kend", special_key::end},
-    {"kpp", special_key::page_up},    {"knp", special_key::page_down},   {"kich1", special_key::insert},
-    {"kdch1", special_key::del},      {"kent", special_key::enter},      {"kf1", special_key::f1},
-    {"kf2", special_key::f2},         {"kf3", special_key::f3},          {"kf4", special_key::f4},
-    {"kf5", special_key::f5},         {"kf6", special_key::f6},          {"kf7", special_key::f7},
-    {"kf8", special_key::f8},         {"kf9", special_key::f9},          {"kf10", special_key::f10},
-    {"kf11", special_key::f11},       {"kf12", special_key::f12},        {"ka1", special_key::keypad_7},
-    {"ka3", special_key::keypad_9},   {"kb2", special_key::keypad_5},    {"kc1", special_key::keypad_1},
-    {"kc3", special_key::keypad_3},
+    {"kcuu1", KEY_WORD_UP},      {"kcud1", KEY_WORD_DOWN},      {"kcub1", KEY_WORD_LEFT},
+    {"kcuf1", KEY_WORD_RIGHT},   {"khome", KEY_WORD_HOME},      {"kend", KEY_WORD_END},
+    {"kpp", KEY_WORD_PAGE_UP},   {"knp", KEY_WORD_PAGE_DOWN},   {"kich1", KEY_WORD_INSERT},
+    {"kdch1", KEY_WORD_DELETE},  {"kent", KEY_WORD_ENTER},      {"kf1", KEY_WORD_F1},
+    {"kf2", KEY_WORD_F2},        {"kf3", KEY_WORD_F3},          {"kf4", KEY_WORD_F4},
+    {"kf5", KEY_WORD_F5},        {"kf6", KEY_WORD_F6},          {"kf7", KEY_WORD_F7},
+    {"kf8", KEY_WORD_F8},        {"kf9", KEY_WORD_F9},          {"kf10", KEY_WORD_F10},
+    {"kf11", KEY_WORD_F11},      {"kf12", KEY_WORD_F12},        {"ka1", KEY_WORD_KEYPAD_7},
+    {"ka3", KEY_WORD_KEYPAD_9},  {"kb2", KEY_WORD_KEYPAD_5},    {"kc1", KEY_WORD_KEYPAD_1},
+    {"kc3", KEY_WORD_KEYPAD_3},
 };
 // clang-format on
 
@@ -81,7 +81,7 @@ void start_reading_keys() {
     for (const described_capability& c : key_capabilities) {
         const char* bytes = capability(c.name);
         if (bytes != nullptr && bytes[0] == '\033') {
-            decoder.described.push_back({bytes, c.key});
+            decoder.described.push_back({bytes, c.word});
         }
     }
 }
@@ -175,11 +175,8 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "terminal type " + terminal.type + " cannot place the cursor or clear the screen";
         return nullptr;
     }
-    if (terminal.cols < MIN_COLS || terminal.rows < MIN_ROWS) {
-        error = "the terminal is " + std::to_string(terminal.cols) + "x" + std::to_string(terminal.rows) +
-                "; the table screen needs at least " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS);
-        return nullptr;
-    }
+    error = display_too_small("terminal", terminal.cols, terminal.rows);
+    if (!error.empty()) return nullptr;
     install_terminal_restore();
     watch_resizes();
     if (newterm(nullptr, stdout, stdin) == nullptr) {

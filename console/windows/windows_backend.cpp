@@ -91,11 +91,8 @@ windows_backend* windows_backend::start(std::string& error) {
         error = "the table screen needs a console on standard input and output";
         return nullptr;
     }
-    if (cols < MIN_COLS || rows < MIN_ROWS) {
-        error = "the console is " + std::to_string(cols) + "x" + std::to_string(rows) +
-                "; the table screen needs at least " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS);
-        return nullptr;
-    }
+    error = display_too_small("console", cols, rows);
+    if (!error.empty()) return nullptr;
     const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                     nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (screen == INVALID_HANDLE_VALUE) {

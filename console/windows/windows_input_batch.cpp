@@ -38,7 +38,7 @@ std::vector<input_event> batch_inputs(const INPUT_RECORD* records, std::size_t c
         if (paste != paste_state::none && b.counts) {
             if (is_line_break(b.event.ch)) paste = paste_state::rest;
             if (paste == paste_state::rest) continue;
-            b.event.pasted = true;
+            b.event = b.event.as_pasted();
         }
         inputs.push_back(b.event);
     }

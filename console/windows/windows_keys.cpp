@@ -6,24 +6,24 @@ namespace {
 
 struct virtual_key {
     WORD code;
-    special_key key;
+    std::uint16_t word;
 };
 
 // Keys known by their virtual-key code, whatever character they carry: the
 // keypad's digits with Num Lock on carry theirs, and are keypad keys all the same.
 // clang-format off
 constexpr virtual_key virtual_keys[] = {
-    {VK_UP, special_key::up},          {VK_DOWN, special_key::down},       {VK_LEFT, special_key::left},
-    {VK_RIGHT, special_key::right},    {VK_HOME, special_key::home},       {VK_END, special_key::end},
-    {VK_PRIOR, special_key::page_up},  {VK_NEXT, special_key::page_down},  {VK_INSERT, special_key::insert},
-    {VK_DELETE, special_key::del},     {VK_F1, special_key::f1},           {VK_F2, special_key::f2},
-    {VK_F3, special_key::f3},          {VK_F4, special_key::f4},           {VK_F5, special_key::f5},
-    {VK_F6, special_key::f6},          {VK_F7, special_key::f7},           {VK_F8, special_key::f8},
-    {VK_F9, special_key::f9},          {VK_F10, special_key::f10},         {VK_F11, special_key::f11},
-    {VK_F12, special_key::f12},        {VK_NUMPAD0, special_key::keypad_0}, {VK_NUMPAD1, special_key::keypad_1},
-    {VK_NUMPAD2, special_key::keypad_2}, {VK_NUMPAD3, special_key::keypad_3}, {VK_NUMPAD4, special_key::keypad_4},
-    {VK_NUMPAD5, special_key::keypad_5}, {VK_NUMPAD6, special_key::keypad_6}, {VK_NUMPAD7, special_key::keypad_7},
-    {VK_NUMPAD8, special_key::keypad_8}, {VK_NUMPAD9, special_key::keypad_9},
+    {VK_UP, KEY_WORD_UP},             {VK_DOWN, KEY_WORD_DOWN},           {VK_LEFT, KEY_WORD_LEFT},
+    {VK_RIGHT, KEY_WORD_RIGHT},       {VK_HOME, KEY_WORD_HOME},           {VK_END, KEY_WORD_END},
+    {VK_PRIOR, KEY_WORD_PAGE_UP},     {VK_NEXT, KEY_WORD_PAGE_DOWN},      {VK_INSERT, KEY_WORD_INSERT},
+    {VK_DELETE, KEY_WORD_DELETE},     {VK_F1, KEY_WORD_F1},               {VK_F2, KEY_WORD_F2},
+    {VK_F3, KEY_WORD_F3},             {VK_F4, KEY_WORD_F4},               {VK_F5, KEY_WORD_F5},
+    {VK_F6, KEY_WORD_F6},             {VK_F7, KEY_WORD_F7},               {VK_F8, KEY_WORD_F8},
+    {VK_F9, KEY_WORD_F9},             {VK_F10, KEY_WORD_F10},             {VK_F11, KEY_WORD_F11},
+    {VK_F12, KEY_WORD_F12},           {VK_NUMPAD0, KEY_WORD_KEYPAD_0},    {VK_NUMPAD1, KEY_WORD_KEYPAD_1},
+    {VK_NUMPAD2, KEY_WORD_KEYPAD_2},  {VK_NUMPAD3, KEY_WORD_KEYPAD_3},    {VK_NUMPAD4, KEY_WORD_KEYPAD_4},
+    {VK_NUMPAD5, KEY_WORD_KEYPAD_5},  {VK_NUMPAD6, KEY_WORD_KEYPAD_6},    {VK_NUMPAD7, KEY_WORD_KEYPAD_7},
+    {VK_NUMPAD8, KEY_WORD_KEYPAD_8},  {VK_NUMPAD9, KEY_WORD_KEYPAD_9},
 };
 // clang-format on
 
@@ -35,7 +35,7 @@ constexpr WORD modifier_keys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU,   VK_LSHIFT, V
 // clang-format on
 
 // The keys without a character that have a word of their own with Ctrl alone.
-constexpr virtual_key ctrl_keys[] = {{VK_HOME, special_key::ctrl_home}, {VK_END, special_key::ctrl_end}};
+constexpr virtual_key ctrl_keys[] = {{VK_HOME, KEY_WORD_CTRL_HOME}, {VK_END, KEY_WORD_CTRL_END}};
 
 constexpr DWORD ALT = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD CTRL = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
@@ -46,21 +46,21 @@ wchar_t character_of(const KEY_EVENT_RECORD& k) {
     return k.wVirtualKeyCode == VK_ESCAPE && k.uChar.UnicodeChar == 0 ? 0x1B : k.uChar.UnicodeChar;
 }
 
+// The word of the key, or 0 where the table has none.
 template <std::size_t N>
-special_key find_key(const virtual_key (&table)[N], WORD code) {
+std::uint16_t find_key(const virtual_key (&table)[N], WORD code) {
     for (const virtual_key& v : table) {
-        if (v.code == code) return v.key;
+        if (v.code == code) return v.word;
     }
-    return special_key::none;
+    return 0;
 }
 
 // A key without a character held with Shift, Ctrl or Alt is no key of the
 // editor's, as the terminal's sequences for them are none on Linux; but for
 // those that have a word with Ctrl alone.
-special_key with_modifiers(special_key key, WORD code, DWORD mods) {
-    if ((mods & (SHIFT | CTRL | ALT)) == 0) return key;
-    const special_key with_ctrl = (mods & (SHIFT | ALT)) == 0 ? find_key(ctrl_keys, code) : special_key::none;
-    return with_ctrl != special_key::none ? with_ctrl : special_key::other;
+std::uint16_t with_modifiers(std::uint16_t word, WORD code, DWORD mods) {
+    if ((mods & (SHIFT | CTRL | ALT)) == 0) return word;
+    return (mods & (SHIFT | ALT)) == 0 ? find_key(ctrl_keys, code) : 0;
 }
 
 bool is_modifier(WORD code) {
@@ -88,14 +88,14 @@ bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out) {
     // Right Alt with Ctrl is AltGr, which types characters on many keyboards.
     const bool alt = (mods & ALT) != 0 && !(ch != 0 && (mods & CTRL) != 0);
     if (alt) {
-        out = input_event::of_key(special_key::other);
+        out = input_event::of_key(0);
         return true;
     }
-    const special_key key = find_key(virtual_keys, k.wVirtualKeyCode);
-    if (key != special_key::none) {
-        out = input_event::of_key(with_modifiers(key, k.wVirtualKeyCode, mods));
+    const std::uint16_t word = find_key(virtual_keys, k.wVirtualKeyCode);
+    if (word != 0) {
+        out = input_event::of_key(with_modifiers(word, k.wVirtualKeyCode, mods));
         return true;
     }
-    out = ch != 0 ? input_event::character(ch) : input_event::of_key(special_key::other);
+    out = ch != 0 ? input_event::character(ch) : input_event::of_key(0);
     return true;
 }

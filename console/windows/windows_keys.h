@@ -8,7 +8,7 @@
 // The input that a key event gives, or false for one that gives none: a key
 // released, a modifier alone, the second half of a character typed as a
 // surrogate pair. A key held with Alt, or a key without a character held with
-// Shift or Ctrl, is special_key::other: the PC keyboard gives it no word the
+// Shift or Ctrl, is a key of word 0: the PC keyboard gives it no word the
 // editor uses. Ctrl-Home and Ctrl-End are the two that keep a word of their own;
 // Ctrl with a letter is its control character, as on a terminal.
 bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out);
