@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 
 namespace {
 
@@ -23,4 +24,14 @@ std::string covering(std::string_view text, std::size_t columns) {
 void put_message(std::string_view text, std::size_t columns) {
     set_cursor(0, row);
     put_text(covering(text, columns));
+}
+
+answer ask_yes_no(std::string_view question, bool esc_answers_no) {
+    put_message(question);
+    for (;;) {
+        const input_event e = next_key();
+        if (e.kind == input_event::type::end_of_input) return answer::input_ended;
+        if (key_char(e.word) == '1') return answer::yes;
+        if (key_char(e.word) == '2' || (esc_answers_no && e.word == KEY_WORD_ESC)) return answer::no;
+    }
 }

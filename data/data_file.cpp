@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "console/message_row.h"
-#include "console/key_word.h"
 #include "console/terminal.h"
 #include "console/visible_text.h"
 #include "data/file_read.h"
@@ -35,13 +34,7 @@ std::string overwrite_question() {
 }
 
 bool overwrite_confirmed() {
-    put_message(overwrite_question());
-    for (;;) {
-        const input_event e = next_key();
-        if (e.kind == input_event::type::end_of_input) return false;  // the end of input answers no
-        if (key_char(e.word) == '1') return true;
-        if (key_char(e.word) == '2') return false;
-    }
+    return ask_yes_no(overwrite_question(), false) == answer::yes;  // the end of input answers no
 }
 
 // What each outcome shows, and the columns it covers on the prompt row: the

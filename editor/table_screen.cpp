@@ -135,15 +135,8 @@ void put_marker(bool shown) {
 bool may_leave() {
     static const std::string question = cp932("変更を保存せずに終了しますか？(Yes=1/No=2)");
     if (console_input_ended() || !tables_changed()) return true;
-    set_cursor(0, prompt_row);
-    put_text(question);
-    for (;;) {
-        const input_event e = next_key();
-        if (e.kind == input_event::type::end_of_input || key_char(e.word) == '1') return true;
-        if (key_char(e.word) == '2' || e.word == KEY_WORD_ESC) break;
-    }
-    set_cursor(0, prompt_row);
-    put_text(std::string(question.size(), ' '));
+    if (ask_yes_no(question, true) != answer::no) return true;  // the end of input leaves too
+    put_message(std::string(question.size(), ' '));
     return false;
 }
 
