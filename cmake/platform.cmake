@@ -1,7 +1,8 @@
-# What differs between the systems zerariri is built for: the files that
-# implement console/terminal.h, console/cp932_convert.h, data/file_read.h,
-# data/file_write.h and data/new_file.h, and what they link with (the interface library
-# platform_libraries).
+# What differs between the systems zerariri is built for: the files in each
+# layer's linux/ or windows/ folder, which implement console/terminal.h,
+# console/terminal_locale.h, console/cp932_convert.h, data/file_read.h,
+# data/file_write.h and data/new_file.h, and what they link with (the interface
+# library platform_libraries).
 add_library(platform_libraries INTERFACE)
 if(WIN32)
   set(PLATFORM_SOURCES
