@@ -24,11 +24,7 @@ const std::string LEAVE_QUESTION = "変更を保存せずに終了しますか�
 
 std::string status_utf8(const screen_model& s) { return row_utf8(s, s.rows - 1); }
 
-std::string padded(const std::string& utf8_text) {
-    std::string text = cp932(utf8_text);
-    text.resize(SCREEN_COLS, ' ');
-    return utf8(text);
-}
+std::string padded(const std::string& utf8_text) { return utf8(status_row(utf8_text)); }
 
 class StatusLine : public table_screen_test {
 protected:
