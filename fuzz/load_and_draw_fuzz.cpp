@@ -73,7 +73,7 @@ bool load(const std::uint8_t* data, std::size_t size) {
     return loaded;
 }
 
-// Whether a name's cell shows byte b of the name as it must: itself, or '?'
+// Whether a name's cell shows byte k of the name as it must: itself, or '?'
 // for a byte that cannot show itself there, one that would move the cursor or
 // a first byte of a two-byte character with nothing left to pair with but the
 // separator.
@@ -99,10 +99,10 @@ std::string row_bytes(const screen_model& s, int first) {
 // that is wider, and reading back as the value stored; nothing past the last.
 // Gives the columns of the separators, from the row's first.
 std::vector<std::size_t> check_row(const std::string& bytes, int i) {
-    const std::string number = bytes.substr(1, field_table[0].marker_col - 2);
-    FUZZ_CHECK(bytes[0] == ' ' && number.find_first_not_of(' ') == number.size() - std::to_string(i + 1).size() &&
-                   number.ends_with(std::to_string(i + 1)),
-               "entry %d shows '%s' for its number", i, bytes.substr(0, field_table[0].marker_col - 1).c_str());
+    const std::string number = bytes.substr(1, field_table[0].marker_col - 2), digits = std::to_string(i + 1);
+    FUZZ_CHECK(
+        bytes[0] == ' ' && number.find_first_not_of(' ') == number.size() - digits.size() && number.ends_with(digits),
+        "entry %d shows '%s' for its number", i, bytes.substr(0, field_table[0].marker_col - 1).c_str());
     std::vector<std::size_t> separators;
     std::size_t past = 0;  // how far the values so far run past their cells
     std::size_t end = 0;   // just past the last cell so far
@@ -120,7 +120,7 @@ std::vector<std::size_t> check_row(const std::string& bytes, int i) {
         for (std::size_t k = 0; k < value.size(); ++k) {
             const auto shown = static_cast<unsigned char>(cell[blanks + k]);
             const bool right = field.kind == field_kind::number ? shown == static_cast<unsigned char>(value[k])
-                                                                 : shows_name_byte(shown, value, k);
+                                                                : shows_name_byte(shown, value, k);
             FUZZ_CHECK(right, "entry %d field %d shows 0x%02X for byte %zu of its value", i, f, shown, k);
         }
         end = sep + 1 + width;
@@ -179,9 +179,10 @@ std::vector<cell> check_each_row() {
         const screen_model& s = console_screen();
         const int first = FIRST_TABLE_ROW + i;
         for (std::size_t k = 0; k < s.cells.size(); ++k) {
-            FUZZ_CHECK(s.cells[k].attr == BLANK_ATTR && (k >= static_cast<std::size_t>(first * SCREEN_COLS) || s.cells[k].ch == ' '),
-                       "entry %d is drawn outside its row, at column %zu of row %zu", i, k % SCREEN_COLS,
-                       k / SCREEN_COLS);
+            const std::size_t col = k % SCREEN_COLS, r = k / SCREEN_COLS;
+            FUZZ_CHECK(s.cells[k].attr == BLANK_ATTR, "entry %d stands out in column %zu of row %zu", i, col, r);
+            FUZZ_CHECK(r >= static_cast<std::size_t>(first) || s.cells[k].ch == ' ',
+                       "entry %d is drawn above its row, in column %zu of row %zu", i, col, r);
         }
         const std::vector<std::size_t> separators = check_row(row_bytes(s, first), i);
         drawn.insert(drawn.end(), s.row(first), s.row(first) + SCREEN_COLS);
