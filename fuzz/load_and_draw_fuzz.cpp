@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -74,53 +74,63 @@ bool load(const std::uint8_t* data, std::size_t size) {
     return loaded;
 }
 
-std::string right_aligned(std::string text, std::size_t width) {
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
+// Whether a name's cell shows byte k of the name as it must: itself, or '?'
+// for a byte that cannot show itself there, one that would move the cursor or
+// a first byte of a two-byte character with nothing left to pair with but the
+// separator.
+bool shows_name_byte(unsigned char shown, std::string_view name, std::size_t k) {
+    const auto b = static_cast<unsigned char>(name[k]);
+    if (shown == b) return b != '\n' && b != '\r';
+    return shown == '?' && (b == '\n' || b == '\r' || (is_lead_byte(b) && k + 1 == name.size()));
 }
 
-// A name as the row must show it: up to its terminator and never past its
-// field, each byte in a cell of its own. A byte that would move the cursor, and
-// a first byte of a two-byte character left without its second at the end
-// (which would pair with the separator), show as '?'.
-std::string shown_name(const char (&field)[NAME_SIZE], std::size_t width) {
-    std::string name(field, strnlen(field, NAME_SIZE));
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b == '\n' || b == '\r' || (is_lead_byte(b) && i + 1 == name.size())) {
-            name[i] = '?';
-        } else if (is_lead_byte(b) && is_trail_byte(static_cast<unsigned char>(name[i + 1]))) {
-            ++i;
-        }
-    }
-    return right_aligned(name, width);
-}
-
-struct row_text {
+// The row's bytes from the screen, from its first column on, running on into
+// the next screen row where the row is longer than the screen is wide.
+std::string row_bytes(const screen_model& s, int first) {
     std::string bytes;
-    std::vector<std::size_t> separators;  // where the '|' between the values stand
+    for (std::size_t k = first * SCREEN_COLS; k < s.cells.size(); ++k) bytes += static_cast<char>(s.cells[k].ch);
+    return bytes;
+}
 
-    void add(const std::string& value) {
-        if (!bytes.empty()) {
-            separators.push_back(bytes.size());
-            bytes += '|';
+// Checks table row i, drawn alone from the screen's first column, against the
+// field table and the record's values: a blank, the entry number, then each
+// field's cell after a '|' standing in the column before the field's marker,
+// moved right by as much as the values before it run past their cells; each
+// cell right-aligned, as wide as the field table makes it or as its value where
+// that is wider, and reading back as the value stored; nothing past the last.
+// Gives the columns of the separators, from the row's first.
+std::vector<std::size_t> check_row(const std::string& bytes, int i) {
+    const std::string number = bytes.substr(1, field_table[0].marker_col - 2), digits = std::to_string(i + 1);
+    FUZZ_CHECK(
+        bytes[0] == ' ' && number.find_first_not_of(' ') == number.size() - digits.size() && number.ends_with(digits),
+        "entry %d shows '%s' for its number", i, bytes.substr(0, field_table[0].marker_col - 1).c_str());
+    std::vector<std::size_t> separators;
+    std::size_t past = 0;  // how far the values so far run past their cells
+    std::size_t end = 0;   // just past the last cell so far
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        const field_def& field = field_table[f];
+        const std::size_t sep = field.marker_col - 1 + past;
+        FUZZ_CHECK(bytes[sep] == '|', "entry %d has no separator before field %d in column %zu", i, f, sep);
+        separators.push_back(sep);
+        const std::string number_text = field.kind == field_kind::number ? std::to_string(stored_number(f, i)) : "";
+        const std::string_view value = field.kind == field_kind::number ? number_text : stored_name(f, i);
+        const std::size_t width = std::max<std::size_t>(field.width, value.size());
+        const std::size_t blanks = width - value.size();
+        const std::string_view cell = std::string_view(bytes).substr(sep + 1, width);
+        FUZZ_CHECK(cell.find_first_not_of(' ') >= blanks, "entry %d field %d is not right-aligned", i, f);
+        for (std::size_t k = 0; k < value.size(); ++k) {
+            const auto shown = static_cast<unsigned char>(cell[blanks + k]);
+            const bool right = field.kind == field_kind::number ? shown == static_cast<unsigned char>(value[k])
+                                                                : shows_name_byte(shown, value, k);
+            FUZZ_CHECK(right, "entry %d field %d shows 0x%02X for byte %zu of its value", i, f, shown, k);
         }
-        bytes += value;
+        end = sep + 1 + width;
+        past = end - (field.marker_col + field.width);
     }
-    void add_number(std::int16_t value) { add(right_aligned(std::to_string(value), 4)); }
-};
-
-// Table row i, put together from the record's values apart from the drawing code.
-row_text expected_row(int i) {
-    const province& p = province_table[i];
-    const daimyo& d = daimyo_table[i];
-    row_text row;
-    row.add(" " + right_aligned(std::to_string(i + 1), 6));
-    row.add(shown_name(p.name, 9));
-    for (const le16 v : {p.gold, p.rice, p.town, p.kokudaka, p.loyalty, p.troops, p.training}) row.add_number(v);
-    row.add(shown_name(d.name, 12));
-    for (const le16 v : {d.politics, d.combat, d.charisma}) row.add_number(v);
-    return row;
+    FUZZ_CHECK(end - past == SCREEN_COLS, "entry %d would end in column %zu, not at the screen's edge", i,
+               end - past - 1);
+    FUZZ_CHECK(bytes.find_first_not_of(' ', end) == std::string::npos, "entry %d runs on past its last cell", i);
+    return separators;
 }
 
 // Not through memcmp, which libFuzzer watches: this is the check's own work.
@@ -153,64 +163,79 @@ void set_view(int rows, int top) {
     view_top = static_cast<std::int16_t>(top);
 }
 
-// Each row drawn alone on a blank screen holds its expected bytes one to a
-// cell, running on into the next screen row when it is longer than 80. On the
-// terminal every separator on the row's own screen row is a '|' in its column;
-// past column 79 a character may be split where the row runs on, as the
-// screen splits it.
-void check_each_row() {
+// Each row drawn alone on a blank screen, its bytes one to a cell, running on
+// into the next screen row when it is longer than 80, as check_row wants them;
+// the rest of the screen stays blank, and no value stands out, as none differs
+// from the file. On the terminal every separator on the row's own screen row is
+// a '|' in its column; past column 79 a character may be split where the row
+// runs on, as the screen splits it. Gives each row's own screen row as drawn.
+std::vector<cell> check_each_row() {
     scripted_backend backend(FULL_HEIGHT);
     console_open(backend);
     set_view(FULL_HEIGHT, 0);
-    const std::vector<cell> blank(console_screen().cells.size(), cell{' ', BLANK_ATTR});
-    std::vector<cell> expected = blank;
+    std::vector<cell> drawn;
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         clear_window(screen_last_row());
         draw_row(i);
-        const row_text row = expected_row(i);
+        const screen_model& s = console_screen();
         const int first = FIRST_TABLE_ROW + i;
-        for (std::size_t k = 0; k < row.bytes.size(); ++k) {
-            expected[first * SCREEN_COLS + k].ch = static_cast<unsigned char>(row.bytes[k]);
+        for (std::size_t k = 0; k < s.cells.size(); ++k) {
+            const std::size_t col = k % SCREEN_COLS, r = k / SCREEN_COLS;
+            FUZZ_CHECK(s.cells[k].attr == BLANK_ATTR, "entry %d stands out in column %zu of row %zu", i, col, r);
+            FUZZ_CHECK(r >= static_cast<std::size_t>(first) || s.cells[k].ch == ' ',
+                       "entry %d is drawn above its row, in column %zu of row %zu", i, col, r);
         }
-        FUZZ_CHECK(console_screen().cells == expected, "entry %d is not drawn as its values", i);
-        std::copy_n(blank.begin() + first * SCREEN_COLS, row.bytes.size(), expected.begin() + first * SCREEN_COLS);
+        const std::vector<std::size_t> separators = check_row(row_bytes(s, first), i);
+        drawn.insert(drawn.end(), s.row(first), s.row(first) + SCREEN_COLS);
 
         wchar_t shown[SCREEN_COLS] = {};  // what starts in each column
-        for (const glyph& g : render_row(console_screen(), first, terminal_width)) shown[g.col] = g.wc;
-        for (const std::size_t k : row.separators) {
+        for (const glyph& g : render_row(s, first, terminal_width)) shown[g.col] = g.wc;
+        for (const std::size_t k : separators) {
             FUZZ_CHECK(k >= SCREEN_COLS || shown[k] == L'|', "entry %d shows U+%04X where its separator is", i,
                        static_cast<unsigned>(shown[k]));
         }
     }
     console_close();
+    return drawn;
 }
 
-// The marker moved down to the entry and right to the field: wherever it
-// stands on the way, each character on the table rows is one the row shows
-// without it, in the same column, or the marker, a blank or a '?'. A half of a
-// character shown alone, or a separator taken into a character, would be some
-// other character.
-void check_marker_on(int entry, int field) {
+// The marker moved down to the entry and right to the field, a key at a time:
+// at each wait the selected field's marker column on the selected entry's row
+// holds the '>', and no other column of the table rows differs from the rows
+// drawn alone (drawn, from check_each_row) by a '>'. Each character on the
+// table rows is one the row shows without the marker, in the same column, or
+// the marker, a blank or a '?'. A half of a character shown alone, or a
+// separator taken into a character, would be some other character.
+void check_marker_on(int entry, int field, const std::vector<cell>& drawn) {
     scripted_backend backend(FULL_HEIGHT);
     for (int i = 0; i < entry; ++i) backend.press(KEY_WORD_DOWN);
     for (int f = 0; f < field; ++f) backend.press(KEY_WORD_RIGHT);
     // Each row as drawn without the marker, and what the terminal shows of it,
-    // from the screen the table screen first waits on. A row begins with a
+    // on the screen the table screen first waits on. A row begins with a
     // blank, so the row above cannot run into it.
     screen_model unmarked, before;
     wchar_t plain[ENTRY_COUNT][SCREEN_COLS] = {};
+    int keys_taken = 0;
     backend.watch = [&](const screen_model& shown) {
         if (unmarked.rows == 0) {
             unmarked = shown;
             for (int i = 0; i < ENTRY_COUNT; ++i) {
                 const int r = FIRST_TABLE_ROW + i;
-                const std::string text = expected_row(i).bytes.substr(0, SCREEN_COLS);
-                for (int col = 0; col < SCREEN_COLS; ++col) unmarked.row(r)[col].ch = static_cast<unsigned char>(text[col]);
+                std::copy_n(drawn.begin() + i * SCREEN_COLS, SCREEN_COLS, unmarked.row(r));
                 for (const glyph& g : render_row(unmarked, r, terminal_width)) plain[i][g.col] = g.wc;
             }
         }
+        const int marked_entry = std::min(keys_taken, entry), marked_field = std::min(keys_taken - marked_entry, field);
+        ++keys_taken;
         for (int i = 0; i < ENTRY_COUNT; ++i) {
             const int r = FIRST_TABLE_ROW + i;
+            for (int col = 0; col < SCREEN_COLS; ++col) {
+                const bool marker_here = i == marked_entry && col == field_table[marked_field].marker_col;
+                const bool new_marker = shown.row(r)[col].ch == '>' && unmarked.row(r)[col].ch != '>';
+                FUZZ_CHECK(marker_here ? shown.row(r)[col].ch == '>' : !new_marker,
+                           "with field %d of entry %d selected, entry %d %s a marker in column %d", marked_field,
+                           marked_entry, i, marker_here ? "lacks" : "shows", col);
+            }
             // Rows as they were at the key before have been looked at.
             if (!shown.dirty_rows[r] || same_row(shown, unmarked, r) || (before.rows != 0 && same_row(shown, before, r)) ||
                 differs_in_single_bytes(shown.row(r), unmarked.row(r))) {
@@ -256,9 +281,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!load(data, size)) return 0;
-    check_each_row();
+    const std::vector<cell> drawn = check_each_row();
     const choice c = chosen(data, size);
-    check_marker_on(c.entry, c.field);
+    check_marker_on(c.entry, c.field, drawn);
     draw_at_scroll_position(c.rows, c.top);
     return 0;
 }

@@ -159,20 +159,27 @@ TEST_F(CellEntry, StoredValueRedrawsOnlyItsRow) {
 }
 
 TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
+    const std::string number_rule = "内蔵データ 変更無 1から999まで Enter:確定 /:取消";  // nothing changed yet
+    const std::string name_rule = "内蔵データ 変更無 11バイト(全角5字)まで Enter:確定 /:取消";
     const struct {
         int field;
         std::vector<std::string> lines;  // each one answers a prompt
+        std::string typing_status, after;
     } cases[] = {
-        {1, {std::string(150, '7'), "/"}},      // 99 digits taken, refused, then cancelled
-        {8, {"A甲斐信濃越後", "/"}},            // 13 bytes, refused: 後 stood on columns 31-32
-        {8, {std::string(58, 'a') + "漢字", "/"}},  // 漢 ends the prompt row, 字 begins the next
-        {2, {std::string(97, '0') + "42"}},     // 99 bytes, stored as 42
+        // 99 digits taken, refused, then cancelled
+        {1, {std::string(150, '7'), "/"}, number_rule, "変更無"},
+        // 13 bytes, refused: 後 stood on columns 31-32
+        {8, {"A甲斐信濃越後", "/"}, name_rule, "変更無"},
+        // 漢 ends the prompt row, 字 begins the next
+        {8, {std::string(58, 'a') + "漢字", "/"}, name_rule, "変更無"},
+        // 99 bytes, stored as 42
+        {2, {std::string(97, '0') + "42"}, number_rule, "未保存"},
     };
     for (const auto& c : cases) {
         restart();
         edit(c.field, 0);
         for (const std::string& line : c.lines) backend.line(line);
-        const std::string typing_status = status_row(&field_table[c.field]);  // with nothing changed yet
+        const std::string typing_status = status_row(c.typing_status);
         run();
         std::size_t prompts = 0;
         for (const screen_model& s : backend.waits) {
@@ -184,7 +191,7 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
         EXPECT_EQ(prompts, c.lines.size()) << c.lines[0];
         const screen_model& after = after_entry();
         EXPECT_EQ(row_bytes(after, 23), blank_row) << c.lines[0];
-        EXPECT_EQ(row_bytes(after, 24), status_row()) << c.lines[0];
+        EXPECT_EQ(row_bytes(after, 24), status_row("内蔵データ " + c.after + " " + STATUS_KEYS)) << c.lines[0];
     }
     EXPECT_EQ(std::int16_t{province_table[0].rice}, 42);
 }

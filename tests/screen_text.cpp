@@ -1,7 +1,6 @@
 #include "screen_text.h"
 
 #include "console/cp932.h"
-#include "editor/status_line.h"
 
 std::string row_bytes(const screen_model& m, int row, int first, int last) {
     return model_row_text(m, row).substr(first, last - first + 1);
@@ -24,8 +23,10 @@ std::string row_utf8(const screen_model& m, int row, int first, int last) {
     return utf8(row_bytes(m, row, first, last));
 }
 
-std::string status_row(const field_def* typing) {
-    std::string text = status_text(typing);
+std::string status_row(const std::string& utf8_text) {
+    std::string text = cp932(utf8_text);
     text.resize(SCREEN_COLS, ' ');
     return text;
 }
+
+const std::string STATUS_KEYS = "矢印:選択 Space:入力 s:保存 Esc:終了";

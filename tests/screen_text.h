@@ -16,8 +16,10 @@ std::string cell_bytes(const screen_model& m, int row, int f);
 std::string row_through(const screen_model& m, int row, int f);
 // The same, converted from code page 932 to UTF-8 for readable comparisons.
 std::string row_utf8(const screen_model& m, int row, int first = 0, int last = SCREEN_COLS - 1);
-// The last row as the status line leaves it: its text for the table, or while
-// a value of field is typed, blank-padded to the row's width.
-std::string status_row(const field_def* typing = nullptr);
+// The last row as the status line must leave it: the text, given in UTF-8,
+// in code page 932 and blank-padded to the row's width.
+std::string status_row(const std::string& utf8_text);
+// The status line's keys for the table.
+extern const std::string STATUS_KEYS;
 // Code page 932 text converted to UTF-8.
 std::string utf8(const std::string& cp932_bytes);

@@ -21,16 +21,11 @@
 
 namespace {
 
-const std::string KEYS = "矢印:選択 Space:入力 s:保存 Esc:終了";
 const std::string LEAVE_QUESTION = "変更を保存せずに終了しますか？(Yes=1/No=2)";
 
 std::string status_utf8(const screen_model& s) { return row_utf8(s, s.rows - 1); }
 
-std::string padded(const std::string& utf8_text) {
-    std::string text = cp932(utf8_text);
-    text.resize(SCREEN_COLS, ' ');
-    return utf8(text);
-}
+std::string padded(const std::string& utf8_text) { return utf8(status_row(utf8_text)); }
 
 class StatusLine : public table_screen_test {
 protected:
@@ -56,12 +51,12 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
         int typing;  // the field whose value is typed, or -1 on the table
         std::string text;
     } cases[] = {
-        {"built-in, no file", false, table_source::built_in, false, -1, "内蔵データ 変更無 " + KEYS},
+        {"built-in, no file", false, table_source::built_in, false, -1, "内蔵データ 変更無 " + STATUS_KEYS},
         {"built-in beside a file not loaded", true, table_source::built_in, false, -1,
-         "内蔵データ(rida.ini未読込 /lで読込) 変更無 " + KEYS},
+         "内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS},
         {"built-in beside a file, changed, typing a daimyo name", true, table_source::built_in, true, 8,
          "内蔵データ(rida.ini未読込) 未保存 11バイト(全角5字)まで Enter:確定 /:取消"},
-        {"loaded or saved", true, table_source::data_file, false, -1, "rida.ini 変更無 " + KEYS},
+        {"loaded or saved", true, table_source::data_file, false, -1, "rida.ini 変更無 " + STATUS_KEYS},
         {"changed, typing a province name", true, table_source::data_file, true, 0,
          "rida.ini 未保存 8バイト(全角4字)まで Enter:確定 /:取消"},
         {"typing a number", false, table_source::built_in, false, 5, "内蔵データ 変更無 1から999まで Enter:確定 /:取消"},
@@ -113,23 +108,23 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
     backend.type(" ").line("42").mark("typed back");
     backend.type(" ").line("7").mark("changed again").type("s1");  // and saved
     run();
-    EXPECT_EQ(status_utf8(backend.waits.front()), padded("rida.ini 変更無 " + KEYS));
+    EXPECT_EQ(status_utf8(backend.waits.front()), padded("rida.ini 変更無 " + STATUS_KEYS));
 
     const screen_model& edited = backend.at("edited");
     EXPECT_EQ(cell_bytes(edited, 2, 1), ">500");
     EXPECT_EQ(attrs(edited, 2, 0, 79), std::string(80, '.').replace(marker(1) + 1, 3, "CCC"));
-    EXPECT_EQ(status_utf8(edited), padded("rida.ini 未保存 " + KEYS));
+    EXPECT_EQ(status_utf8(edited), padded("rida.ini 未保存 " + STATUS_KEYS));
 
     const screen_model& typed_back = backend.at("typed back");
     EXPECT_EQ(cell_bytes(typed_back, 2, 1), "> 42");
     EXPECT_EQ(attrs(typed_back, 2, 0, 79), std::string(80, '.'));
-    EXPECT_EQ(status_utf8(typed_back), padded("rida.ini 変更無 " + KEYS));
+    EXPECT_EQ(status_utf8(typed_back), padded("rida.ini 変更無 " + STATUS_KEYS));
 
     const screen_model& changed_again = backend.at("changed again");
     EXPECT_EQ(attrs(changed_again, 2, marker(1), marker(1) + 3), "...C");
     const screen_model& saved = backend.waits.back();
     EXPECT_EQ(attrs(saved, 2, 0, 79), std::string(80, '.'));
-    EXPECT_EQ(status_utf8(saved), padded("rida.ini 変更無 " + KEYS));
+    EXPECT_EQ(status_utf8(saved), padded("rida.ini 変更無 " + STATUS_KEYS));
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
     EXPECT_EQ(std::int16_t{province_table[0].gold}, 7);
 }
@@ -137,7 +132,7 @@ TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
 TEST_F(StatusLine, StandsOnTheLastRowOnEveryHeightAndAfterAResize) {
     backend.mark("5 rows").resize(80, 12).mark("12 rows").resize(80, 4).mark("4 rows").resize(80, 25).mark("25 rows");
     run(5);
-    const std::string text = padded("内蔵データ 変更無 " + KEYS);
+    const std::string text = padded("内蔵データ 変更無 " + STATUS_KEYS);
     EXPECT_EQ(status_utf8(backend.at("5 rows")), text);
     EXPECT_EQ(backend.at("5 rows").rows, 5);
     EXPECT_EQ(status_utf8(backend.at("12 rows")), text);
@@ -158,7 +153,7 @@ TEST_F(StatusLine, YieldsToALongTypedLineAndComesBack) {
     EXPECT_EQ(row_bytes(typing, 24), "aaaaa" + std::string(75, ' '));
     const std::string rule = "内蔵データ 変更無 11バイト(全角5字)まで Enter:確定 /:取消";
     EXPECT_EQ(status_utf8(backend.at("asked again")), padded(rule));
-    EXPECT_EQ(status_utf8(backend.waits.back()), padded("内蔵データ 変更無 " + KEYS));
+    EXPECT_EQ(status_utf8(backend.waits.back()), padded("内蔵データ 変更無 " + STATUS_KEYS));
 }
 
 // Esc with unsaved changes asks; 1 leaves without saving, 2 or Esc stays.

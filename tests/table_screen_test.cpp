@@ -44,6 +44,11 @@ const char* const default_rows[ENTRY_COUNT] = {
 
 const std::string blank_row(SCREEN_COLS, ' ');
 
+const std::string TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>";
+// The header row: a bar over each separator of the rows below, the last one
+// past the screen's edge.
+const std::string HEADER_ROW = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力";
+
 class TableScreen : public table_screen_test {
 protected:
     // The screen the editor showed first, before any key.
@@ -62,14 +67,14 @@ protected:
 TEST_F(TableScreen, DefaultScreenByteForByte) {
     run();
     const screen_model& s = first();
-    EXPECT_EQ(row_bytes(s, 0), std::string(10, ' ') + title_text() + std::string(26, ' '));
+    EXPECT_EQ(row_bytes(s, 0), std::string(10, ' ') + cp932(TITLE) + std::string(26, ' '));
     EXPECT_EQ(title_text().size(), 44u);
     EXPECT_EQ(header_text().size(), 80u);
-    EXPECT_EQ(row_bytes(s, 1), " " + header_text().substr(0, 79));
+    EXPECT_EQ(row_utf8(s, 1), HEADER_ROW);
     EXPECT_EQ(row_bytes(s, 2), row_with_marker(0, 0));
     for (int i = 1; i < ENTRY_COUNT; ++i) EXPECT_EQ(row_bytes(s, 2 + i), cp932(default_rows[i])) << "entry " << i;
     for (int r = 18; r < 24; ++r) EXPECT_EQ(row_bytes(s, r), blank_row) << "row " << r;
-    EXPECT_EQ(row_bytes(s, 24), status_row());
+    EXPECT_EQ(row_bytes(s, 24), status_row("内蔵データ 変更無 " + STATUS_KEYS));
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_FALSE(s.cursor_visible);
     EXPECT_EQ(view_span, 20);
@@ -339,7 +344,7 @@ TEST_F(TableScreen, NewlineAndCarriageReturnInANameShowAsQuestionMarks) {
     run();
     EXPECT_EQ(row_through(first(), 2, 0), "      1|>   a?b?c");
     EXPECT_EQ(row_bytes(first(), 17, marker(8) - 1, marker(8) + NAME_SIZE), "|" + std::string(20, '?') + "|");
-    EXPECT_EQ(row_bytes(first(), 0, 10, 9 + title_text().size()), title_text());
+    EXPECT_EQ(row_utf8(first(), 0, 10, 9 + cp932(TITLE).size()), TITLE);
     EXPECT_EQ(std::string(province_table[0].name), "a\nb\rc");  // the data stays as it was
 }
 
