@@ -39,8 +39,6 @@ constexpr final_key csi_finals[] = {
     {'D', KEY_WORD_LEFT}, {'H', KEY_WORD_HOME},     {'F', KEY_WORD_END},
     {'E', KEY_WORD_KEYPAD_5}, {'G', KEY_WORD_KEYPAD_5},  // the keypad's middle key
 };
-// clang-format on
-// clang-format off
 constexpr final_key ss3_finals[] = {
     {'A', KEY_WORD_UP},   {'B', KEY_WORD_DOWN},     {'C', KEY_WORD_RIGHT},
     {'D', KEY_WORD_LEFT}, {'H', KEY_WORD_HOME},     {'F', KEY_WORD_END},
