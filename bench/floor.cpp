@@ -27,8 +27,8 @@ int main() {
     for (int i = 0; i < 16; ++i) {
         char row[160];
         const int v = 20 + i * 7;
-        std::snprintf(row, sizeof row, " %6d|     武蔵|%4d|%4d|%4d|%4d|%4d|%4d|%4d|   伊達 政宗|%4d|%4d|%4d", i + 1,
-                      v, v + 3, v + 1, v + 5, v + 2, v + 9, v + 4, v + 6, v + 8, v + 7);
+        std::snprintf(row, sizeof row, " %6d|     武蔵|%4d|%4d|%4d|%4d|%4d|%4d|%4d|   伊達 政宗|%4d|%4d|%4d", i + 1, v,
+                      v + 3, v + 1, v + 5, v + 2, v + 9, v + 4, v + 6, v + 8, v + 7);
         mvaddstr(2 + i, 0, row);
     }
     mvaddch(2, 8, '>');

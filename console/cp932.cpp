@@ -37,8 +37,8 @@ wchar_t meant(wchar_t wc) {
 std::string cp932(std::string_view utf8) {
     std::string out;
     if (!convert_utf8_to_cp932(utf8, out)) {
-        std::fprintf(stderr, "zerariri: text without a code page 932 form: %.*s\n",
-                     static_cast<int>(utf8.size()), utf8.data());
+        std::fprintf(stderr, "zerariri: text without a code page 932 form: %.*s\n", static_cast<int>(utf8.size()),
+                     utf8.data());
         std::abort();
     }
     return out;

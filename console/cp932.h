@@ -24,12 +24,8 @@ std::string unicode_to_locale(std::wstring_view text);
 std::wstring cp932_to_unicode(std::string_view bytes);
 
 // Bytes that begin a two-byte character.
-constexpr bool is_lead_byte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-constexpr bool is_trail_byte(unsigned char b) {
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
+constexpr bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 // Whether a and then b are the two bytes of one character.
 constexpr bool starts_pair(unsigned char a, unsigned char b) { return is_lead_byte(a) && is_trail_byte(b); }
 

@@ -22,7 +22,9 @@ unit nothing(std::size_t size) { return {size, input_event::of_key(0)}; }
 unit key(std::size_t size, std::uint16_t word) { return {size, input_event::of_key(word)}; }
 unit character(std::size_t size, wchar_t c) { return {size, input_event::character(c)}; }
 
-bool in(char c, int low, int high) { return static_cast<unsigned char>(c) >= low && static_cast<unsigned char>(c) <= high; }
+bool in(char c, int low, int high) {
+    return static_cast<unsigned char>(c) >= low && static_cast<unsigned char>(c) <= high;
+}
 bool is_final(char c) { return in(c, 0x40, 0x7E); }
 bool is_parameter(char c) { return in(c, 0x30, 0x3F); }
 bool is_intermediate(char c) { return in(c, 0x20, 0x2F); }
@@ -148,8 +150,7 @@ unit control_sequence(std::string_view b) {
     while (i < b.size() && is_intermediate(b[i])) ++i;
     if (i == b.size()) return unfinished;
     if (!is_final(b[i])) return nothing(i);  // broken off: the byte begins the next unit
-    return key(i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end),
-                                  b[i]));
+    return key(i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end), b[i]));
 }
 
 unit ss3_sequence(std::string_view b) {
@@ -202,7 +203,11 @@ unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
     switch (b[1]) {
         case '[': u = control_sequence(b); break;
         case 'O': u = ss3_sequence(b); break;
-        case ']': case 'P': case 'X': case '^': case '_': u = control_string(b); break;
+        case ']':
+        case 'P':
+        case 'X':
+        case '^':
+        case '_': u = control_string(b); break;
         default: {
             if (after_alt) return nothing(1);
             // Esc at once followed by a key: that key with Alt, which no binding uses.

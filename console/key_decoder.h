@@ -35,7 +35,7 @@ struct key_decoder {
     // virtual-terminal input gives them.
     bool utf8 = false;
 
-    std::string pending;    // read; taken up to start
+    std::string pending;  // read; taken up to start
     std::size_t start = 0;
     std::int64_t last_arrival_ms = 0;
     bool ended = false;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint16_t DEL_WORD = 0x0E7F;     // the character DEL, which terminals send for Backspace
+constexpr std::uint16_t DEL_WORD = 0x0E7F;  // the character DEL, which terminals send for Backspace
 constexpr std::uint16_t CTRL_U_WORD = 0x1615;
 constexpr std::size_t MAX_LINE = LINE_BUFFER_SIZE - 1;
 
@@ -24,9 +24,9 @@ enum class edit { none, insert, enter, backspace, del, kill, left, right, home, 
 
 // The size of the character at i: two bytes for a first and a second byte.
 std::size_t char_size(const std::string& s, std::size_t i) {
-    return i + 1 < s.size() && starts_pair(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]))
-               ? 2
-               : 1;
+    const bool pair = i + 1 < s.size() &&
+                      starts_pair(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]));
+    return pair ? 2 : 1;
 }
 
 // Where the character before i starts, counted from the line's start as the
@@ -77,15 +77,9 @@ const struct {
     edit what;
 } key_edits[] = {
     {KEY_WORD_ENTER, edit::enter},  // Enter, Ctrl-M, Ctrl-J and the keypad's Enter
-    {KEY_WORD_BACKSPACE, edit::backspace},
-    {DEL_WORD, edit::backspace},
-    {CTRL_U_WORD, edit::kill},
-    {KEY_WORD_DELETE, edit::del},
-    {KEY_WORD_LEFT, edit::left},
-    {KEY_WORD_RIGHT, edit::right},
-    {KEY_WORD_HOME, edit::home},
-    {KEY_WORD_END, edit::end},
-    {KEY_WORD_UP, edit::recall},
+    {KEY_WORD_BACKSPACE, edit::backspace}, {DEL_WORD, edit::backspace}, {CTRL_U_WORD, edit::kill},
+    {KEY_WORD_DELETE, edit::del},          {KEY_WORD_LEFT, edit::left}, {KEY_WORD_RIGHT, edit::right},
+    {KEY_WORD_HOME, edit::home},           {KEY_WORD_END, edit::end},   {KEY_WORD_UP, edit::recall},
     {KEY_WORD_F3, edit::recall},
 };
 

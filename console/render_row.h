@@ -7,9 +7,9 @@
 #include "console/screen_model.h"
 
 struct glyph {
-    int col;        // first column it covers
-    wchar_t wc;     // what the terminal draws there
-    int width;      // columns the terminal gives wc: 1 or 2
+    int col;     // first column it covers
+    wchar_t wc;  // what the terminal draws there
+    int width;   // columns the terminal gives wc: 1 or 2
     std::uint8_t attr;
 };
 

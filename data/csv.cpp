@@ -94,7 +94,8 @@ std::vector<csv_record> read_csv(std::string_view text, char separator) {
 
 char csv_separator(std::string_view text) {
     const std::size_t start = text.find_first_not_of("\r\n");
-    const std::string_view header = start == std::string_view::npos ? "" : text.substr(start, text.find('\n', start) - start);
+    const std::string_view header =
+        start == std::string_view::npos ? "" : text.substr(start, text.find('\n', start) - start);
     const bool tabs = header.find('\t') != std::string_view::npos && header.find(',') == std::string_view::npos;
     return tabs ? '\t' : ',';
 }

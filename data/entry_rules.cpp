@@ -22,9 +22,10 @@ bool number_fits(const field_def& field, long value) { return value >= field.min
 
 // The ASCII form of a full-width digit or sign, or 0 for any other character.
 static char ascii_form(unsigned char lead, unsigned char trail) {
-    if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + (trail - 0x4F));  // ０-９
-    if (lead == 0x81 && trail == 0x7B) return '+';  // ＋
-    if (lead == 0x81 && trail == 0x7C) return '-';  // －
+    // ０ to ９, ＋ and －
+    if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + (trail - 0x4F));
+    if (lead == 0x81 && trail == 0x7B) return '+';
+    if (lead == 0x81 && trail == 0x7C) return '-';
     return 0;
 }
 

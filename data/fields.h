@@ -17,9 +17,9 @@ struct field_def {
     field_record record;
     std::size_t offset;  // within the record
     field_kind kind;
-    int min, max;        // a name's length in bytes, or a number's value, that cell entry takes
-    int marker_col;      // the screen column of the '>' on the selected field: its cell's first
-    int width;           // the columns of its cell in a table row
+    int min, max;    // a name's length in bytes, or a number's value, that cell entry takes
+    int marker_col;  // the screen column of the '>' on the selected field: its cell's first
+    int width;       // the columns of its cell in a table row
 };
 
 extern const field_def field_table[FIELD_COUNT];

@@ -6,9 +6,7 @@ scenario_image scenario_tables;
 province (&province_table)[ENTRY_COUNT] = scenario_tables.provinces;
 daimyo (&daimyo_table)[ENTRY_COUNT] = scenario_tables.daimyos;
 
-std::string image_bytes(const scenario_image& image) {
-    return {reinterpret_cast<const char*>(&image), IMAGE_SIZE};
-}
+std::string image_bytes(const scenario_image& image) { return {reinterpret_cast<const char*>(&image), IMAGE_SIZE}; }
 
 scenario_image image_from(std::string_view bytes) {
     scenario_image image{};

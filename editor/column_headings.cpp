@@ -1,7 +1,8 @@
 #include "editor/column_headings.h"
 
 const char* const screen_headings[COLUMN_COUNT] = {
-    "国番号", " 　国名　", " 金 ", " 米 ", " 町 ", "石高", "忠誠", "兵力", "訓練", "    大名    ", "政治", "戦闘", "魅力",
+    "国番号", " 　国名　", " 金 ",         " 米 ", " 町 ", "石高", "忠誠",
+    "兵力",   "訓練",      "    大名    ", "政治", "戦闘", "魅力",
 };
 
 namespace {

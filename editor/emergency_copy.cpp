@@ -55,8 +55,7 @@ std::string_view write_emergency_copy() {
             case new_file_result::written:
                 note << "zerariri: the unsaved changes are in " << name.bytes << "\n";
                 return {note.bytes, note.size};
-            case new_file_result::taken:
-                continue;
+            case new_file_result::taken: continue;
             case new_file_result::failed:
                 note << "zerariri: " << name.bytes << ": cannot be written; the unsaved changes are lost\n";
                 return {note.bytes, note.size};

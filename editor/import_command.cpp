@@ -36,7 +36,9 @@ void print_problem(const char* csv_name, const csv_problem& p) {
     print_line(stderr, where, p.column.empty() ? p.what : p.column + ": " + p.what);
 }
 
-std::string counted(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct finding {
-    bool note;  // worth knowing, but no fault
+    bool note;         // worth knowing, but no fault
     std::string text;  // UTF-8
 };
 

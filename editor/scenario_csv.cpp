@@ -170,8 +170,8 @@ int column_named(std::string_view heading) {
 struct csv_import {
     scenario_image& image;  // a copy of the caller's, which gets it only where all went well
     csv_outcome outcome;
-    std::vector<int> columns;  // the column of each CSV field, or UNKNOWN_COLUMN
-    std::size_t number_at = 0;  // the field that holds the row number
+    std::vector<int> columns;                 // the column of each CSV field, or UNKNOWN_COLUMN
+    std::size_t number_at = 0;                // the field that holds the row number
     std::array<int, ENTRY_COUNT> row_line{};  // where each entry was given, or 0
 
     explicit csv_import(scenario_image& changed) : image(changed) {}
@@ -190,7 +190,8 @@ struct csv_import {
             const int c = column_named(name);
             columns.push_back(c);
             if (name.empty()) {
-                problem(header.line, "", "field " + std::to_string(i + 1) + " has no heading; its column is ignored", true);
+                problem(header.line, "", "field " + std::to_string(i + 1) + " has no heading; its column is ignored",
+                        true);
             } else if (c == UNKNOWN_COLUMN) {
                 problem(header.line, name, "no such column; it is ignored", true);
             } else if (given[c]) {

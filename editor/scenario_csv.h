@@ -24,7 +24,7 @@ struct csv_problem {
     int line;            // from 1; 0 for the text as a whole
     std::string column;  // UTF-8; empty where no column is meant
     std::string what;
-    bool note = false;   // worth saying, but no reason to refuse the CSV
+    bool note = false;  // worth saying, but no reason to refuse the CSV
 };
 
 struct csv_outcome {

@@ -34,8 +34,8 @@ std::string scenario_map_dot(const scenario_image& image) {
         "    label=\"Provinces of the scenario: a line links two both ways, a red arrow one way only\";\n"
         "    node [shape=box, style=rounded];\n";
     for (int r = 0; r < ENTRY_COUNT; ++r) {
-        const std::string label = std::to_string(r + 1) + " " + name_to_utf8(stored_name(PROVINCE_NAME, r, image)) + "\n" +
-                                  name_to_utf8(stored_name(DAIMYO_NAME, r, image));
+        const std::string label = std::to_string(r + 1) + " " + name_to_utf8(stored_name(PROVINCE_NAME, r, image)) +
+                                  "\n" + name_to_utf8(stored_name(DAIMYO_NAME, r, image));
         std::string escaped = dot_quoted(label);
         for (std::size_t at; (at = escaped.find('\n')) != std::string::npos;) escaped.replace(at, 1, "\\n");
         dot += "    " + node(r) + " [label=" + escaped + "];\n";

@@ -23,7 +23,8 @@ const source_text from_file = {"%s", "%s"};
 // The data file's name goes in as the screen can show it.
 std::string with_file_name(const char* format) {
     std::string text = cp932(format);
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name_to_cp932(data_file_name()));
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name_to_cp932(data_file_name()));
     return text;
 }
 

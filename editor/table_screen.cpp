@@ -14,8 +14,8 @@
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/column_headings.h"
-#include "editor/undo_history.h"
 #include "editor/status_line.h"
+#include "editor/undo_history.h"
 #include "editor/view_state.h"
 
 std::int16_t view_top = 0;
@@ -85,7 +85,8 @@ std::string row_text(int i, row_values* values = nullptr) {
         row += '|';
         const auto put = [&](std::string_view value) {
             append_right(row, value, field.width);
-            if (values != nullptr) (*values)[f] = {static_cast<int>(row.size() - value.size()), static_cast<int>(value.size())};
+            if (values != nullptr)
+                (*values)[f] = {static_cast<int>(row.size() - value.size()), static_cast<int>(value.size())};
         };
         if (field.kind == field_kind::name) {
             put(shown_name(stored_name(f, i)).text);

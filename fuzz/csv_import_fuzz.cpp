@@ -29,7 +29,10 @@ void set_damaged_tables() {
     std::memcpy(daimyo_table[3].name, "\x85\x40\x01X", 5);
     province_table[1].gold = -5;
     daimyo_table[2].combat = 1200;
-    std::memcpy(province_table[2].links, "Z\x01" "aBB", 6);
+    std::memcpy(province_table[2].links,
+                "Z\x01"
+                "aBB",
+                6);
     std::memset(province_table[15].links, 'M', LINKS_SIZE);  // no terminator
     province_table[0].word_34 = -32768;
 }
@@ -43,8 +46,8 @@ bool differs(const table_snapshot& before, const table_snapshot& after, std::siz
 void check_tail(const table_snapshot& before, const table_snapshot& after, std::size_t at, std::size_t size,
                 std::size_t used, const char* what, int r) {
     FUZZ_CHECK(used < size && after.bytes[at + used] == 0, "%s of entry %d: no terminator", what, r);
-    FUZZ_CHECK(!differs(before, after, at + used + 1, size - used - 1), "%s of entry %d: the bytes behind the terminator changed",
-               what, r);
+    FUZZ_CHECK(!differs(before, after, at + used + 1, size - used - 1),
+               "%s of entry %d: the bytes behind the terminator changed", what, r);
 }
 
 // A field that changed holds what cell entry may store there; true where it changed.
@@ -94,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int r = 0; r < ENTRY_COUNT; ++r) {
         int in_row = check_links(r, before, after);
         for (int f = 0; f < FIELD_COUNT; ++f) in_row += check_field(f, r, before, after);
-        for (const std::size_t word : {offsetof(province, word_34), offsetof(province, word_36), offsetof(province, word_88)}) {
+        for (const std::size_t word :
+             {offsetof(province, word_34), offsetof(province, word_36), offsetof(province, word_88)}) {
             in_row += differs(before, after, PROVINCE_SIZE * r + word, sizeof(le16));
         }
         cells += in_row;

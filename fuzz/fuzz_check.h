@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition, ...)                          \
-    do {                                                    \
-        if (!(condition)) {                                 \
-            std::fprintf(stderr, "broken: " __VA_ARGS__);   \
-            std::fputc('\n', stderr);                       \
-            std::abort();                                   \
-        }                                                   \
+#define FUZZ_CHECK(condition, ...)                        \
+    do {                                                  \
+        if (!(condition)) {                               \
+            std::fprintf(stderr, "broken: " __VA_ARGS__); \
+            std::fputc('\n', stderr);                     \
+            std::abort();                                 \
+        }                                                 \
     } while (0)

@@ -31,8 +31,8 @@
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/table_snapshot.h"
 #include "fuzz/glyph_check.h"
+#include "fuzz/table_snapshot.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ choice chosen(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string work_dir;  // a folder of its own, in $TMPDIR where it is set
-int start_dir = -1;  // where libFuzzer finds its corpus and artifacts by relative names
+int start_dir = -1;    // where libFuzzer finds its corpus and artifacts by relative names
 
 void remove_work_dir() { rmdir(work_dir.c_str()); }
 
@@ -237,7 +237,8 @@ void check_marker_on(int entry, int field, const std::vector<cell>& drawn) {
                            marked_entry, i, marker_here ? "lacks" : "shows", col);
             }
             // Rows as they were at the key before have been looked at.
-            if (!shown.dirty_rows[r] || same_row(shown, unmarked, r) || (before.rows != 0 && same_row(shown, before, r)) ||
+            if (!shown.dirty_rows[r] || same_row(shown, unmarked, r) ||
+                (before.rows != 0 && same_row(shown, before, r)) ||
                 differs_in_single_bytes(shown.row(r), unmarked.row(r))) {
                 continue;
             }

@@ -30,14 +30,44 @@ namespace {
 
 // The keys without a character that a backend gives, and the key of no word.
 constexpr std::uint16_t keys[] = {
-    0,                  KEY_WORD_UP,        KEY_WORD_DOWN,      KEY_WORD_LEFT,      KEY_WORD_RIGHT,
-    KEY_WORD_HOME,      KEY_WORD_END,       KEY_WORD_PAGE_UP,   KEY_WORD_PAGE_DOWN, KEY_WORD_INSERT,
-    KEY_WORD_DELETE,    KEY_WORD_CTRL_HOME, KEY_WORD_CTRL_END,  KEY_WORD_BACKSPACE, KEY_WORD_ENTER,
-    KEY_WORD_F1,        KEY_WORD_F2,        KEY_WORD_F3,        KEY_WORD_F4,        KEY_WORD_F5,
-    KEY_WORD_F6,        KEY_WORD_F7,        KEY_WORD_F8,        KEY_WORD_F9,        KEY_WORD_F10,
-    KEY_WORD_F11,       KEY_WORD_F12,       KEY_WORD_KEYPAD_0,  KEY_WORD_KEYPAD_1,  KEY_WORD_KEYPAD_2,
-    KEY_WORD_KEYPAD_3,  KEY_WORD_KEYPAD_4,  KEY_WORD_KEYPAD_5,  KEY_WORD_KEYPAD_6,  KEY_WORD_KEYPAD_7,
-    KEY_WORD_KEYPAD_8,  KEY_WORD_KEYPAD_9,  0,
+    0,
+    KEY_WORD_UP,
+    KEY_WORD_DOWN,
+    KEY_WORD_LEFT,
+    KEY_WORD_RIGHT,
+    KEY_WORD_HOME,
+    KEY_WORD_END,
+    KEY_WORD_PAGE_UP,
+    KEY_WORD_PAGE_DOWN,
+    KEY_WORD_INSERT,
+    KEY_WORD_DELETE,
+    KEY_WORD_CTRL_HOME,
+    KEY_WORD_CTRL_END,
+    KEY_WORD_BACKSPACE,
+    KEY_WORD_ENTER,
+    KEY_WORD_F1,
+    KEY_WORD_F2,
+    KEY_WORD_F3,
+    KEY_WORD_F4,
+    KEY_WORD_F5,
+    KEY_WORD_F6,
+    KEY_WORD_F7,
+    KEY_WORD_F8,
+    KEY_WORD_F9,
+    KEY_WORD_F10,
+    KEY_WORD_F11,
+    KEY_WORD_F12,
+    KEY_WORD_KEYPAD_0,
+    KEY_WORD_KEYPAD_1,
+    KEY_WORD_KEYPAD_2,
+    KEY_WORD_KEYPAD_3,
+    KEY_WORD_KEYPAD_4,
+    KEY_WORD_KEYPAD_5,
+    KEY_WORD_KEYPAD_6,
+    KEY_WORD_KEYPAD_7,
+    KEY_WORD_KEYPAD_8,
+    KEY_WORD_KEYPAD_9,
+    0,
 };
 
 // The screen the entry starts from.
@@ -107,8 +137,7 @@ void check_tables(const table_snapshot& before, const table_snapshot& after, int
 // The screen an entry that started from the tables before should leave: the
 // prompt's columns blanked, and the entry's row drawn again from the tables
 // after when a value was stored.
-screen_model screen_after_entry(const table_snapshot& before, const table_snapshot& after, int rows,
-                                bool stored) {
+screen_model screen_after_entry(const table_snapshot& before, const table_snapshot& after, int rows, bool stored) {
     scripted_backend backend(rows);
     console_open(backend);
     restore_tables(before);
@@ -188,8 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (raw && backend.pending() > 0) {
         const input_event& last = backend.taken.back();
         const bool enter = last.word == KEY_WORD_ENTER;  // typed or from the keypad; a paste's has no word
-        FUZZ_CHECK(enter, "the entry ended on something other than Enter, after %zu of %zu units",
-                   backend.taken.size(), queued);
+        FUZZ_CHECK(enter, "the entry ended on something other than Enter, after %zu of %zu units", backend.taken.size(),
+                   queued);
     }
     const table_snapshot after = snapshot_tables();
     check_tables(before, after, f, r);

@@ -12,11 +12,11 @@
 #include "data/fields.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
+#include "data_file_helpers.h"
 #include "editor/cell_entry.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
-#include "data_file_helpers.h"
 #include "table_screen_fixture.h"
 #include "work_dir.h"
 
@@ -139,8 +139,8 @@ TEST_F(CellEntry, CancelLeavesTableAndRowAsTheyWere) {
     const screen_model& s = after_entry();
     EXPECT_EQ(row_bytes(s, 23, 0, 29), std::string(30, ' '));
     EXPECT_EQ(row_bytes(s, 7), row_bytes(backend.waits.front(), 7)
-                                    .replace(field_table[0].marker_col, 1, " ")
-                                    .replace(field_table[3].marker_col, 1, ">"));
+                                   .replace(field_table[0].marker_col, 1, " ")
+                                   .replace(field_table[3].marker_col, 1, ">"));
 }
 
 TEST_F(CellEntry, StoredValueRedrawsOnlyItsRow) {
@@ -197,7 +197,12 @@ TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
 }
 
 TEST_F(CellEntry, LineEditing) {
-    edit(8, 3).type("北条").press(KEY_WORD_BACKSPACE).mark("条 taken back").type("X").push(input_event::character(0x7F));
+    edit(8, 3)
+        .type("北条")
+        .press(KEY_WORD_BACKSPACE)
+        .mark("条 taken back")
+        .type("X")
+        .push(input_event::character(0x7F));
     backend.type("早雲\x15").type("北条 早雲").line("");
     run();
     EXPECT_EQ(std::string(daimyo_table[3].name), cp932("北条 早雲"));
@@ -208,7 +213,9 @@ TEST_F(CellEntry, LineEditing) {
 
 TEST_F(CellEntry, RefusedCharactersRingTheBell) {
     // é and the emoji have no code page 932 form; control characters are not text.
-    edit(0, 0).type("aé😀\x01" "b");
+    edit(0, 0).type(
+        "aé😀\x01"
+        "b");
     backend.line("");
     run();
     EXPECT_EQ(std::string(province_table[0].name), "ab");
@@ -249,23 +256,74 @@ TEST_F(CellEntry, TheLineIsEditedAtItsCursor) {
         std::string stored;       // the field afterwards, UTF-8: the name, or the number's digits
         int bells;
     } cases[] = {
-        {"recall, then edit in the middle", 8, 3,
-         {keystroke(KEY_WORD_UP), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_BACKSPACE), {"X"}},
-         "北条X氏康", 25, "北条X氏康", 0},
-        {"F3 recalls a number; a second press changes nothing", 4, 7,
-         {keystroke(KEY_WORD_F3), keystroke(KEY_WORD_F3), keystroke(KEY_WORD_HOME), {"1"}}, "186", 21, "186", 0},
-        {"Left and Right step over a double-width character", 0, 0,
-         {{"a漢b"}, keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_RIGHT), {"c"}}, "a漢cb", 24, "a漢cb", 0},
-        {"Left and Right stop at the ends", 0, 0,
-         {{"ab"}, keystroke(KEY_WORD_RIGHT), keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_LEFT), {"c"}}, "cab", 21, "cab", 0},
-        {"Delete at the end does nothing, at the start takes the first", 0, 0,
-         {{"漢ab"}, keystroke(KEY_WORD_DELETE), keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_DELETE)}, "ab", 20, "ab", 0},
-        {"Backspace at the start does nothing", 0, 0,
-         {{"ab"}, keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_BACKSPACE), keystroke(KEY_WORD_END), {"c"}}, "abc", 23, "abc", 0},
-        {"Ctrl-U takes the whole line, the cursor anywhere", 1, 2,
-         {keystroke(KEY_WORD_UP), keystroke(KEY_WORD_LEFT), {"\x15"}, {"7"}}, "7", 21, "7", 0},
-        {"up to 99 bytes at the cursor, refused beyond", 2, 0,
-         {{digits97.c_str()}, {"2"}, keystroke(KEY_WORD_HOME), {"漢"}, {" "}, {"x"}}, " " + digits97 + "2", 21, "2", 2},
+        {"recall, then edit in the middle",
+         8,
+         3,
+         {keystroke(KEY_WORD_UP),
+          keystroke(KEY_WORD_LEFT),
+          keystroke(KEY_WORD_LEFT),
+          keystroke(KEY_WORD_BACKSPACE),
+          {"X"}},
+         "北条X氏康",
+         25,
+         "北条X氏康",
+         0},
+        {"F3 recalls a number; a second press changes nothing",
+         4,
+         7,
+         {keystroke(KEY_WORD_F3), keystroke(KEY_WORD_F3), keystroke(KEY_WORD_HOME), {"1"}},
+         "186",
+         21,
+         "186",
+         0},
+        {"Left and Right step over a double-width character",
+         0,
+         0,
+         {{"a漢b"}, keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_LEFT), keystroke(KEY_WORD_RIGHT), {"c"}},
+         "a漢cb",
+         24,
+         "a漢cb",
+         0},
+        {"Left and Right stop at the ends",
+         0,
+         0,
+         {{"ab"}, keystroke(KEY_WORD_RIGHT), keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_LEFT), {"c"}},
+         "cab",
+         21,
+         "cab",
+         0},
+        {"Delete at the end does nothing, at the start takes the first",
+         0,
+         0,
+         {{"漢ab"}, keystroke(KEY_WORD_DELETE), keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_DELETE)},
+         "ab",
+         20,
+         "ab",
+         0},
+        {"Backspace at the start does nothing",
+         0,
+         0,
+         {{"ab"}, keystroke(KEY_WORD_HOME), keystroke(KEY_WORD_BACKSPACE), keystroke(KEY_WORD_END), {"c"}},
+         "abc",
+         23,
+         "abc",
+         0},
+        {"Ctrl-U takes the whole line, the cursor anywhere",
+         1,
+         2,
+         {keystroke(KEY_WORD_UP), keystroke(KEY_WORD_LEFT), {"\x15"}, {"7"}},
+         "7",
+         21,
+         "7",
+         0},
+        {"up to 99 bytes at the cursor, refused beyond",
+         2,
+         0,
+         {{digits97.c_str()}, {"2"}, keystroke(KEY_WORD_HOME), {"漢"}, {" "}, {"x"}},
+         " " + digits97 + "2",
+         21,
+         "2",
+         2},
     };
     for (const auto& c : cases) {
         restart();
@@ -339,7 +397,8 @@ TEST_F(Undo, UTakesEveryStoredValueBackToTheStartTable) {
     store(10, 2, "999");
     const work_dir dir{"zerariri-undo"};
     backend.type("s");  // a save forgets nothing that can be taken back
-    const std::string undone[] = {press("u", "undo 1"), press("u", "undo 2"), press("u", "undo 3"), press("u", "undo 4")};
+    const std::string undone[] = {press("u", "undo 1"), press("u", "undo 2"), press("u", "undo 3"),
+                                  press("u", "undo 4")};
     const std::string nothing_left = press("u", "nothing left to undo");
     run();
     EXPECT_EQ(tables_image(), start);

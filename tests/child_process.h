@@ -17,5 +17,4 @@ constexpr int CHILD_SKIPPED = 77;
 
 // Runs the program with these arguments, each one whole, in the current
 // folder with input on its standard input, and waits for it to end.
-child_result run_program(const std::string& program, const std::vector<std::string>& args,
-                         std::string_view input = "");
+child_result run_program(const std::string& program, const std::vector<std::string>& args, std::string_view input = "");

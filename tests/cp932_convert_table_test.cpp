@@ -124,7 +124,9 @@ TEST(Cp932Tables, OutputAsIconvGivesIt) {
         };
         for (wchar_t wc = 0; wc <= LAST_CODE_POINT; ++wc) ASSERT_NO_FATAL_FAILURE(check(wc));
         for (const wchar_t wc : NO_CODE_POINTS) ASSERT_NO_FATAL_FAILURE(check(wc));
-        EXPECT_EQ(convert_wide_to_output(L"A\xD800" L"B"), "A?B");
+        EXPECT_EQ(convert_wide_to_output(L"A\xD800"
+                                         L"B"),
+                  "A?B");
     }
     std::setlocale(LC_CTYPE, saved.c_str());
 }

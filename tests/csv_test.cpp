@@ -20,17 +20,25 @@ TEST(Csv, ReadsRecordsWithTheirLinesAndFaults) {
     const csv_case cases[] = {
         {"plain, LF", "a,b\n1,2\n", {{1, {"a", "b"}, ""}, {2, {"1", "2"}, ""}}},
         {"CRLF, no final line end", "a,b\r\n1,2", {{1, {"a", "b"}, ""}, {2, {"1", "2"}, ""}}},
-        {"byte order mark", "\xEF\xBB\xBF" "a\n", {{1, {"a"}, ""}}},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "a\n",
+         {{1, {"a"}, ""}}},
         {"empty fields", ",\n", {{1, {"", ""}, ""}}},
         {"empty lines hold no record", "\n\r\na\n\n", {{3, {"a"}, ""}}},
-        {"quoted comma, quote and line ends", "\"x,\"\"y\"\"\r\nz\",w\nq\n",
+        {"quoted comma, quote and line ends",
+         "\"x,\"\"y\"\"\r\nz\",w\nq\n",
          {{1, {"x,\"y\"\r\nz", "w"}, ""}, {3, {"q"}, ""}}},
         {"a lone CR is text", "a\rb\n", {{1, {"a\rb"}, ""}}},
-        {"quote inside a plain field, then reading goes on", "a\"b,c\nd\n",
+        {"quote inside a plain field, then reading goes on",
+         "a\"b,c\nd\n",
          {{1, {"a"}, "a quote inside a field that does not begin with one"}, {2, {"d"}, ""}}},
-        {"text after the closing quote", "\"a\"b,c\nd\n",
+        {"text after the closing quote",
+         "\"a\"b,c\nd\n",
          {{1, {"a"}, "text after the closing quote of a field"}, {2, {"d"}, ""}}},
-        {"a quoted field that never ends", "a\n\"b\nc\n", {{1, {"a"}, ""}, {2, {"b\nc\n"}, "a quoted field that never ends"}}},
+        {"a quoted field that never ends",
+         "a\n\"b\nc\n",
+         {{1, {"a"}, ""}, {2, {"b\nc\n"}, "a quoted field that never ends"}}},
     };
     for (const csv_case& c : cases) {
         const std::vector<csv_record> got = read_csv(c.text);

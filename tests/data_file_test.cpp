@@ -22,14 +22,14 @@
 #include <set>
 #include <string>
 
+#include "attribute_helpers.h"
 #include "console/cp932.h"
-#include "console/scripted_backend.h"
 #include "console/linux/terminal_restore.h"
+#include "console/scripted_backend.h"
 #include "data/data_file.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
-#include "attribute_helpers.h"
 #include "data_file_helpers.h"
 #include "linux/forked_child.h"
 #include "work_dir.h"
@@ -78,9 +78,7 @@ protected:
         saved_calls = file_ops;
         set_default_tables();
     }
-    void TearDown() override {
-        file_ops = saved_calls;
-    }
+    void TearDown() override { file_ops = saved_calls; }
 
     // Calls save_data() with these characters typed; returns how many it left unread.
     std::size_t save_typing(std::string_view typed) {
@@ -157,7 +155,8 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
         EXPECT_EQ(prompt_start(shown), shown);
         EXPECT_EQ(sleeps, c.writes ? 1 : 0);
         // A save that replaced the file kept it as it was.
-        const std::set<std::string> names = c.writes ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
+        const std::set<std::string> names = c.writes ? std::set<std::string>{"rida.ini", "rida.ini~"}
+                                                     : std::set<std::string>{"rida.ini"};
         EXPECT_EQ(names_in("."), names);
         if (c.writes) {
             EXPECT_EQ(read_bytes("rida.ini~"), old);
@@ -169,10 +168,10 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
 TEST_F(data_file, a_symbolic_link_stays_and_its_target_is_replaced) {
     struct link_case {
         const char* what;
-        const char* link;           // what rida.ini points to
-        const char* second_link;    // what real/hop points to, relative to real/
-        const char* target;         // the file that must get the data
-        bool absolute;              // the link holds the working folder's absolute path before link
+        const char* link;         // what rida.ini points to
+        const char* second_link;  // what real/hop points to, relative to real/
+        const char* target;       // the file that must get the data
+        bool absolute;            // the link holds the working folder's absolute path before link
     };
     const link_case cases[] = {
         {"into a directory", "real/data.ini", nullptr, "real/data.ini", false},
@@ -370,32 +369,35 @@ const fault_case fault_cases[] = {
      },
      false, CANNOT_WRITE, afterwards::kept},
     {"writes come short but all arrive",
-     [] { file_ops.write = [](int fd, const void* d, std::size_t n) { return ::write(fd, d, std::min<std::size_t>(n, 100)); }; },
+     [] {
+         file_ops.write = [](int fd, const void* d, std::size_t n) {
+             return ::write(fd, d, std::min<std::size_t>(n, 100));
+         };
+     },
      false, SAVED, afterwards::replaced, true},
     {"the new file cannot be synced",
-     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; },
-     false, CANNOT_WRITE, afterwards::kept},
+     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; }, false,
+     CANNOT_WRITE, afterwards::kept},
     {"the new file cannot be closed",
-     [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; },
-     false, CANNOT_WRITE, afterwards::kept},
+     [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; }, false, CANNOT_WRITE,
+     afterwards::kept},
     {"the new file cannot be given a name",
-     [] { file_ops.linkat = [](int, const char*, int, const char*, int) { return fails_with(EIO); }; },
-     false, CANNOT_WRITE, afterwards::kept},
-    {"the rename fails",
-     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EIO); }; },
+     [] { file_ops.linkat = [](int, const char*, int, const char*, int) { return fails_with(EIO); }; }, false,
+     CANNOT_WRITE, afterwards::kept},
+    {"the rename fails", [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EIO); }; },
      false, CANNOT_WRITE, afterwards::kept},
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
-     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
-     false, NOT_SYNCED, afterwards::replaced, true},
+     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; }, false,
+     NOT_SYNCED, afterwards::replaced, true},
     // Only a folder that refuses a new file makes the file be rewritten in place.
     {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
     {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
     {"an I/O error making the new file", new_file_fails<EIO>, false, CANNOT_WRITE, afterwards::kept},
     {"too many open files", new_file_fails<EMFILE>, false, CANNOT_WRITE, afterwards::kept},
     {"too many open files to look the file up",
-     [] { file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(EMFILE); }; }, false,
-     CANNOT_WRITE, afterwards::kept},
+     [] { file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(EMFILE); }; }, false, CANNOT_WRITE,
+     afterwards::kept},
     {"too many open files in the system",
      [] {
          file_ops.openat = [](int d, const char* n, int f, mode_t m) {
@@ -411,17 +413,16 @@ const fault_case fault_cases[] = {
      },
      false, CANNOT_WRITE, afterwards::kept},
     {"the name is busy, as a file mounted over another is",
-     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EBUSY); }; },
-     false, SAVED, afterwards::rewritten},
+     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EBUSY); }; }, false, SAVED,
+     afterwards::rewritten},
     {"in place: the disk is full", disk_full, true, CANNOT_WRITE, afterwards::any},
     {"in place: the file cannot be cut to size",
-     [] { file_ops.ftruncate = [](int, off_t) { return fails_with(EIO); }; },
-     true, CANNOT_WRITE, afterwards::any},
-    {"in place: the file cannot be synced", [] { file_ops.fsync = [](int) { return fails_with(EIO); }; },
-     true, CANNOT_WRITE, afterwards::any},
+     [] { file_ops.ftruncate = [](int, off_t) { return fails_with(EIO); }; }, true, CANNOT_WRITE, afterwards::any},
+    {"in place: the file cannot be synced", [] { file_ops.fsync = [](int) { return fails_with(EIO); }; }, true,
+     CANNOT_WRITE, afterwards::any},
     {"in place: the file cannot be closed",
-     [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; },
-     true, CANNOT_WRITE, afterwards::any},
+     [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; }, true, CANNOT_WRITE,
+     afterwards::any},
 };
 
 TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
@@ -510,7 +511,8 @@ TEST_F(data_file, what_the_user_may_not_write_is_left_alone) {
         // Only a save that put a new file in the old one's place keeps a backup: the old
         // file itself, its owner, group and bits with it. A file rewritten in place has none.
         const bool backup = c.file == afterwards::replaced;
-        const std::set<std::string> names = backup ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
+        const std::set<std::string> names = backup ? std::set<std::string>{"rida.ini", "rida.ini~"}
+                                                   : std::set<std::string>{"rida.ini"};
         EXPECT_EQ(names_in("."), names);
         if (backup) {
             EXPECT_EQ(inode_of("rida.ini~"), inode);
@@ -611,7 +613,7 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
         EXPECT_EQ(prompt_start(message), message);
         EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : c.target_exists ? old : "");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
-        const std::set<std::string> names = c.followed       ? std::set<std::string>{"victim", "victim~"}
+        const std::set<std::string> names = c.followed        ? std::set<std::string>{"victim", "victim~"}
                                             : c.target_exists ? std::set<std::string>{"victim"}
                                                               : std::set<std::string>{};
         EXPECT_EQ(names_in("elsewhere"), names);
@@ -742,8 +744,8 @@ int held_signal_out = -1;
 
 struct held_save_case {
     const char* what;
-    bool unnamed;         // the file system keeps files without a name
-    bool at_rename;       // held where the new file is renamed into place; else where it is synced
+    bool unnamed;    // the file system keeps files without a name
+    bool at_rename;  // held where the new file is renamed into place; else where it is synced
     int sig;
     int named_while_held;  // temporary names: the new file's, and the backup's at the rename
 };
@@ -873,7 +875,7 @@ TEST_F(data_file, the_question_names_a_file_by_its_characters) {
     } cases[] = {
         {"奥羽.ini", "奥羽.iniを上書きしますか？(Yes=1/No=2)"},
         {kanji + ".ini", "..." + kept + ".iniを上書きしますか？(Yes=1/No=2)"},
-        {"\xff.ini", "?.iniを上書きしますか？(Yes=1/No=2)"},  // a byte that is no UTF-8
+        {"\xff.ini", "?.iniを上書きしますか？(Yes=1/No=2)"},              // a byte that is no UTF-8
         {"\xf0\x9f\x98\x80.ini", "?.iniを上書きしますか？(Yes=1/No=2)"},  // a character code page 932 lacks
     };
     for (const auto& c : cases) {

@@ -69,7 +69,8 @@ TEST(DataFileName, TheQuestionNamesTheFileAndTheMessagesCoverIt) {
     } cases[] = {
         {"rida.ini", "rida.iniを上書きしますか？(Yes=1/No=2)"},
         {"a", "aを上書きしますか？(Yes=1/No=2)"},
-        {"mod/" + std::string(46, 'n'), "mod/" + std::string(46, 'n') + "を上書きしますか？(Yes=1/No=2)"},  // 80 columns
+        {"mod/" + std::string(46, 'n'),
+         "mod/" + std::string(46, 'n') + "を上書きしますか？(Yes=1/No=2)"},  // 80 columns
         {"mod/" + std::string(47, 'n'), "..." + std::string(47, 'n') + "を上書きしますか？(Yes=1/No=2)"},
     };
     const work_dir dir{"zerariri-question"};

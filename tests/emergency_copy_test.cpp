@@ -11,8 +11,8 @@
 
 #include "data/scenario_image.h"
 #include "data/tables.h"
-#include "editor/emergency_copy.h"
 #include "data_file_helpers.h"
+#include "editor/emergency_copy.h"
 #include "linux/forked_child.h"
 #include "work_dir.h"
 
@@ -49,7 +49,12 @@ TEST_F(EmergencyCopy, TakesTheFirstFreeNameAndHoldsWhatASaveWouldWrite) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rida.ini.save")));
     struct stat st {};
     ASSERT_EQ(stat("rida.ini.save.3", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u & ~[] { const mode_t m = umask(0); umask(m); return m; }());
+    EXPECT_EQ(
+        st.st_mode & 0777, 0666u & ~[] {
+            const mode_t m = umask(0);
+            umask(m);
+            return m;
+        }());
 }
 
 // Another user's link planted in a folder everyone may write: never followed.

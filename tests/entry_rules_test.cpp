@@ -16,17 +16,17 @@ TEST(EntryRules, NamesAreOneToTheLimitOfWholeCharactersWithoutControlBytes) {
         std::string bytes;
         name_faults faults;
     } cases[] = {
-        {PROVINCE_NAME, "\x89\x9C\x89\x48", {}},                  // 奥羽
+        {PROVINCE_NAME, "\x89\x9C\x89\x48", {}},  // 奥羽
         {PROVINCE_NAME, "ABCDEFGH", {}},
         {PROVINCE_NAME, "ABCDEFGHI", {.too_long = true}},
         {DAIMYO_NAME, "ABCDEFGHIJK", {}},
         {DAIMYO_NAME, "ABCDEFGHIJKL", {.too_long = true}},
         {PROVINCE_NAME, "", {.empty = true}},
-        {PROVINCE_NAME, "\xB1\xB2", {}},                          // half-width katakana
+        {PROVINCE_NAME, "\xB1\xB2", {}},  // half-width katakana
         {PROVINCE_NAME, "A\tB", {.control = true}},
         {PROVINCE_NAME, "A\x7F", {.control = true}},
-        {PROVINCE_NAME, "\x89", {.invalid = true}},               // a first byte alone
-        {PROVINCE_NAME, "\x85\x40", {.invalid = true}},           // a pair assigned nothing
+        {PROVINCE_NAME, "\x89", {.invalid = true}},      // a first byte alone
+        {PROVINCE_NAME, "\x85\x40", {.invalid = true}},  // a pair assigned nothing
         {PROVINCE_NAME, "\x80\xA0\xFD", {.invalid = true}},
         {PROVINCE_NAME, "\x89\x0A", {.control = true, .invalid = true}},
     };
@@ -49,9 +49,9 @@ TEST(EntryRules, FullWidthDigitsAndSignsFoldToAscii) {
     const struct {
         std::string cp932, folded;
     } cases[] = {
-        {"\x82\x50\x82\x51\x82\x4F", "120"},    // １２０
-        {"\x81\x7B\x82\x56", "+7"},               // ＋７
-        {"\x81\x7C\x82\x54", "-5"},               // －５
+        {"\x82\x50\x82\x51\x82\x4F", "120"},       // １２０
+        {"\x81\x7B\x82\x56", "+7"},                // ＋７
+        {"\x81\x7C\x82\x54", "-5"},                // －５
         {"\x82\x58 9", "9 9"},                     // ９, then ASCII as it is
         {"\x81\x40\x82\x60", "\x81\x40\x82\x60"},  // an ideographic space and Ａ stay
         {"\x81\x82\x4F", "\x81\x82\x4F"},          // 0x82 as a second byte: 0x82 0x4F is no ０ there
@@ -74,12 +74,12 @@ TEST(NameText, TextBecomesBytesAsTypingGivesThem) {
     } cases[] = {
         {"奥羽", text_fault::none, "\x89\x9C\x89\x48"},
         {"〜", text_fault::none, "\x81\x60"},  // the wave dash input methods send
-        {"a\tb", text_fault::none, "a\tb"},   // left for the entry rules to refuse
+        {"a\tb", text_fault::none, "a\tb"},    // left for the entry rules to refuse
         {"\uFFFD", text_fault::not_encodable, ""},
         {"😀", text_fault::not_encodable, ""},
         {"\xC3", text_fault::not_utf8, ""},
-        {"\xC0\x80", text_fault::not_utf8, ""},       // overlong
-        {"\xED\xA0\x80", text_fault::not_utf8, ""},   // a surrogate
+        {"\xC0\x80", text_fault::not_utf8, ""},      // overlong
+        {"\xED\xA0\x80", text_fault::not_utf8, ""},  // a surrogate
     };
     for (const text_case& c : cases) {
         std::string bytes;
@@ -94,13 +94,19 @@ TEST(EntryRules, FullWidthDigitsAndSignsFoldToASCII) {
     const struct {
         std::string cp932, folded;
     } cases[] = {
-        {"\x82\x4F\x82\x50\x82\x58", "019"},         // ０１９
-        {"\x81\x7B\x82\x53\x81\x7C", "+4-"},         // ＋４－
-        {" 42\x81\x40", " 42\x81\x40"},                // blanks, the ideographic one too, stay
-        {"\x82\x60\x82\x4F", "\x82\x60" "0"},        // Ａ stays
-        {"\x81\x82\x4F", "\x81\x82" "O"},             // 0x82 as a second byte begins nothing
-        {"\x82", "\x82"},                                // a first byte alone
-        {"\xB1\x82\x4F", "\xB1" "0"},                  // after a half-width katakana
+        {"\x82\x4F\x82\x50\x82\x58", "019"},  // ０１９
+        {"\x81\x7B\x82\x53\x81\x7C", "+4-"},  // ＋４－
+        {" 42\x81\x40", " 42\x81\x40"},       // blanks, the ideographic one too, stay
+        {"\x82\x60\x82\x4F",
+         "\x82\x60"
+         "0"},  // Ａ stays
+        {"\x81\x82\x4F",
+         "\x81\x82"
+         "O"},             // 0x82 as a second byte begins nothing
+        {"\x82", "\x82"},  // a first byte alone
+        {"\xB1\x82\x4F",
+         "\xB1"
+         "0"},  // after a half-width katakana
     };
     for (const auto& c : cases) EXPECT_EQ(fold_full_width_number(c.cp932), c.folded) << c.cp932;
 }

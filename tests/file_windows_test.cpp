@@ -98,7 +98,8 @@ TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
         write_bytes("rida.ini", old);
         ASSERT_TRUE(SetFileAttributesW(L"rida.ini", c.attributes));
         {
-            const held_file held(L"rida.ini", c.shared == ~DWORD{0} ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : c.shared);
+            const held_file held(
+                L"rida.ini", c.shared == ~DWORD{0} ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : c.shared);
             ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
             EXPECT_EQ(save_typing("1", c.message), c.message);
         }
@@ -143,7 +144,9 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
     };
     const fault_case cases[] = {
         {"the disk is full",
-         [] { windows_file_ops.write = [](HANDLE, const void*, DWORD, DWORD*) { return fails_with(ERROR_DISK_FULL); }; },
+         [] {
+             windows_file_ops.write = [](HANDLE, const void*, DWORD, DWORD*) { return fails_with(ERROR_DISK_FULL); };
+         },
          CANNOT_WRITE, afterwards::kept},
         {"writes come short but all arrive",
          [] {
@@ -186,7 +189,8 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         if (c.file != afterwards::any) {
             EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
         }
-        const std::set<std::string> names = c.backup ? std::set<std::string>{"rida.ini", "rida.ini~"} : std::set<std::string>{"rida.ini"};
+        const std::set<std::string> names = c.backup ? std::set<std::string>{"rida.ini", "rida.ini~"}
+                                                     : std::set<std::string>{"rida.ini"};
         EXPECT_EQ(names_in("."), names);
         if (c.backup) {
             EXPECT_EQ(read_bytes("rida.ini~"), old);

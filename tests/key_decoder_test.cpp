@@ -16,14 +16,13 @@ const struct {
     std::uint16_t word;
     const char* name;
 } key_names[] = {
-    {0x0000, "~"},    {0x4800, "up"},    {0x5000, "down"},  {0x4B00, "left"},  {0x4D00, "right"},
-    {0x4700, "home"}, {0x4F00, "end"},   {0x4900, "pgup"},  {0x5100, "pgdn"},  {0x5200, "ins"},
-    {0x5300, "del"},  {0x7700, "^home"}, {0x7500, "^end"},  {0x0E08, "bs"},    {0x1C0D, "enter"},
-    {0x3B00, "f1"},   {0x3C00, "f2"},    {0x3D00, "f3"},    {0x3E00, "f4"},    {0x3F00, "f5"},
-    {0x4000, "f6"},   {0x4100, "f7"},    {0x4200, "f8"},    {0x4300, "f9"},    {0x4400, "f10"},
-    {0x8500, "f11"},  {0x8600, "f12"},   {0x5230, "kp0"},   {0x4F31, "kp1"},   {0x5032, "kp2"},
-    {0x5133, "kp3"},  {0x4B34, "kp4"},   {0x4C35, "kp5"},   {0x4D36, "kp6"},   {0x4737, "kp7"},
-    {0x4838, "kp8"},  {0x4939, "kp9"},
+    {0x0000, "~"},    {0x4800, "up"},   {0x5000, "down"},  {0x4B00, "left"}, {0x4D00, "right"}, {0x4700, "home"},
+    {0x4F00, "end"},  {0x4900, "pgup"}, {0x5100, "pgdn"},  {0x5200, "ins"},  {0x5300, "del"},   {0x7700, "^home"},
+    {0x7500, "^end"}, {0x0E08, "bs"},   {0x1C0D, "enter"}, {0x3B00, "f1"},   {0x3C00, "f2"},    {0x3D00, "f3"},
+    {0x3E00, "f4"},   {0x3F00, "f5"},   {0x4000, "f6"},    {0x4100, "f7"},   {0x4200, "f8"},    {0x4300, "f9"},
+    {0x4400, "f10"},  {0x8500, "f11"},  {0x8600, "f12"},   {0x5230, "kp0"},  {0x4F31, "kp1"},   {0x5032, "kp2"},
+    {0x5133, "kp3"},  {0x4B34, "kp4"},  {0x4C35, "kp5"},   {0x4D36, "kp6"},  {0x4737, "kp7"},   {0x4838, "kp8"},
+    {0x4939, "kp9"},
 };
 
 // Events written short: a character as itself, a key by name, a key of no
@@ -97,12 +96,11 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
          "home end home home home end end end $"},
         {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "ins del pgup pgdn $"},
         {"modified editing keys", "\x1b[5;5~\x1b[3;2~", "~ ~ $"},
-        {"Ctrl-Home and Ctrl-End: xterm, VT220 and rxvt forms",
-         "\x1b[1;5H\x1b[1;5F\x1b[1;5~\x1b[4;5~\x1b[7^\x1b[8^", "^home ^end ^home ^end ^home ^end $"},
+        {"Ctrl-Home and Ctrl-End: xterm, VT220 and rxvt forms", "\x1b[1;5H\x1b[1;5F\x1b[1;5~\x1b[4;5~\x1b[7^\x1b[8^",
+         "^home ^end ^home ^end ^home ^end $"},
         {"Home and End with other modifiers do nothing", "\x1b[1;2H\x1b[1;3F\x1b[1;6H\x1b[7$\x1b[5^\x1b[1;5A",
          "~ ~ ~ ~ ~ ~ $"},
-        {"function keys", "\x1bOP\x1b[11~\x1b[15~\x1b[17~\x1b[24~\x1b[1;2P\x1b[25~\x1b[34~",
-         "f1 f1 f5 f6 f12 ~ ~ ~ $"},
+        {"function keys", "\x1bOP\x1b[11~\x1b[15~\x1b[17~\x1b[24~\x1b[1;2P\x1b[25~\x1b[34~", "f1 f1 f5 f6 f12 ~ ~ ~ $"},
         {"the linux console's F1 to F5", "\x1b[[A\x1b[[E", "f1 f5 $"},
         {"rxvt's modified keys", "\x1b[2$\x1b[5^\x1b[3@\x1b[a\x1bOa", "~ ~ ~ ~ ~ $"},
         {"keypad in application mode", "\x1bOp\x1bOq\x1bOy\x1bOM\x1bOk\x1bOo", "kp0 kp1 kp9 enter + / $"},
@@ -111,7 +109,10 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
         {"X10 mouse: three raw bytes", "\x1b[M \xff!x", "~ x $"},
         {"SGR mouse", "\x1b[<0;12;5M\x1b[<0;12;5mx", "~ ~ x $"},
         {"control strings, ST or BEL", "\x1b]0;title\x07\x1bP1$r\x1b\\\x1b_app\x1b\\x", "~ ~ ~ x $"},
-        {"Alt with a key", "\x1bx\x1b" "1\x1b\x7f", "~ ~ ~ $"},
+        {"Alt with a key",
+         "\x1bx\x1b"
+         "1\x1b\x7f",
+         "~ ~ ~ $"},
         {"Alt with a sequence", "\x1b\x1b[A", "~ $"},
         {"a sequence broken off", "\x1b[1;\x80x", "~ ~ x $"},
         {"a stray paste end", "\x1b[201~x", "~ x $"},
@@ -156,8 +157,7 @@ TEST(KeyDecoder, UndecodableBytesAreDropped) {
     // whatever the locale, each bad run dropped up to the byte that breaks it.
     key_decoder utf8;
     utf8.utf8 = true;
-    EXPECT_EQ(decode({{0, "\xe5\x8c\x97\xff\xe3\x81x\xc0\x80\xed\xa0\x80y"}}, utf8),
-              "U+21271 ~ ~ x ~ ~ ~ y $");
+    EXPECT_EQ(decode({{0, "\xe5\x8c\x97\xff\xe3\x81x\xc0\x80\xed\xa0\x80y"}}, utf8), "U+21271 ~ ~ x ~ ~ ~ y $");
 }
 
 // Decodes in another of the locales the editor runs in, made on the spot.
@@ -181,21 +181,29 @@ TEST_P(KeyDecoderLocale, TheLocalesCharactersWholeAndItsBadBytesDropped) {
     if (std::string(GetParam().first) == "EUC-JP") {
         expect_all({
             {"kanji, half-width kana and JIS X 0212", "\xcb\xcc\x8e\xb1\x8f\xb0\xa1", "U+21271 U+65393 U+19970 $"},
-            {"bytes EUC-JP has no character for", "\xff\x8e" "a\xa1\x1b[Ax", "~ ~ a ~ up x $"},
+            {"bytes EUC-JP has no character for",
+             "\xff\x8e"
+             "a\xa1\x1b[Ax",
+             "~ ~ a ~ up x $"},
         });
         EXPECT_EQ(decode({{0, "\xcb"}, {10, "\xcc"}}), "U+21271 $");
     } else {
         expect_all({
             {"kanji and half-width kana", "\x96\x6b\xb1", "U+21271 U+65393 $"},
             {"a first byte with no second", "\x81\x1b[Ax", "~ up x $"},
-            {"bytes Shift_JIS has no character for", "\xa0\xfd" "a", "~ ~ a $"},
+            {"bytes Shift_JIS has no character for",
+             "\xa0\xfd"
+             "a",
+             "~ ~ a $"},
         });
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Japanese, KeyDecoderLocale,
                          testing::Values(std::pair{"EUC-JP", "ja_JP.eucJP"}, std::pair{"SHIFT_JIS", "ja_JP.sjis"}),
-                         [](const auto& info) { return std::string(info.param.first) == "EUC-JP" ? "EucJp" : "ShiftJis"; });
+                         [](const auto& info) {
+                             return std::string(info.param.first) == "EUC-JP" ? "EucJp" : "ShiftJis";
+                         });
 
 TEST(KeyDecoder, PastesAreTextOnlyUpToTheirFirstLineBreak) {
     expect_all({

@@ -28,11 +28,12 @@ TEST(ProgramFile, IsAConsoleProgramWithItsManifest) {
     const loaded_image image;
     ASSERT_NE(image.module, nullptr);
     // RT_MANIFEST, the manifest of the process.
-    const std::string manifest = image.resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));;
-    for (const char* setting : {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
-                                "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<",
-                                "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
-                                "level=\"asInvoker\""}) {
+    const std::string manifest = image.resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
+    ;
+    for (const char* setting :
+         {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+          "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<",
+          "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", "level=\"asInvoker\""}) {
         EXPECT_NE(manifest.find(setting), std::string::npos) << setting << " is not in\n" << manifest;
     }
     // The subsystem as the loader reads it from the program's headers.

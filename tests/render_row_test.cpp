@@ -42,15 +42,15 @@ TEST(RenderRow, EveryByteKeepsItsColumn) {
     const render_case cases[] = {
         {"ab 12|", L"ab 12|"},
         {cp932("奥羽"), L"奥|羽|"},
-        {cp932("Α┌"), L"Α ┌"},              // one-column characters are padded to two
-        {"\xB1\xDD", L"ｱﾝ"},                  // half-width katakana: one byte, one column
+        {cp932("Α┌"), L"Α ┌"},  // one-column characters are padded to two
+        {"\xB1\xDD", L"ｱﾝ"},    // half-width katakana: one byte, one column
         {std::string("a\x1b[2Jb\x07\x7f", 8), L"a?[2Jb??"},
         {std::string("\x80\xA0\xFD\xFF", 4), L"????"},
-        {"\x81\x20x", L"? x"},                // a lead byte without a trail byte
-        {"\x88\x7f", L"??"},                  // nor with an invalid one
+        {"\x81\x20x", L"? x"},                                           // a lead byte without a trail byte
+        {"\x88\x7f", L"??"},                                             // nor with an invalid one
         {std::string(79, 'x') + "\x88", std::wstring(79, L'x') + L"?"},  // a lead byte in the last column
         {"\x82\xA0\x82", L"あ|?"},
-        {"\xEA\xEA\xEA\xEA|", L"????|"},   // pairs without a character stay pairs: 0xEA 0x7C would be one
+        {"\xEA\xEA\xEA\xEA|", L"????|"},  // pairs without a character stay pairs: 0xEA 0x7C would be one
     };
     for (const render_case& c : cases) EXPECT_EQ(shown(c.bytes), c.expected);
 }

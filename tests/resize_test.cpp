@@ -19,9 +19,7 @@ namespace {
 class Resize : public table_screen_test {
 protected:
     // The entry number shown on a screen row, or 0 for a row without one.
-    static int entry_on(const screen_model& s, int row) {
-        return std::atoi(row_bytes(s, row, 0, 6).c_str());
-    }
+    static int entry_on(const screen_model& s, int row) { return std::atoi(row_bytes(s, row, 0, 6).c_str()); }
 };
 
 TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {

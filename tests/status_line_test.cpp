@@ -12,9 +12,9 @@
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
+#include "data_file_helpers.h"
 #include "editor/status_line.h"
 #include "editor/view_state.h"
-#include "data_file_helpers.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "work_dir.h"
@@ -59,7 +59,8 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
         {"loaded or saved", true, table_source::data_file, false, -1, "rida.ini 変更無 " + STATUS_KEYS},
         {"changed, typing a province name", true, table_source::data_file, true, 0,
          "rida.ini 未保存 8バイト(全角4字)まで Enter:確定 /:取消"},
-        {"typing a number", false, table_source::built_in, false, 5, "内蔵データ 変更無 1から999まで Enter:確定 /:取消"},
+        {"typing a number", false, table_source::built_in, false, 5,
+         "内蔵データ 変更無 1から999まで Enter:確定 /:取消"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

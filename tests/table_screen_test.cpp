@@ -143,9 +143,9 @@ TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
 TEST_F(TableScreen, ShortScreenScrollsTheView) {
     for (int i = 0; i < 11; ++i) backend.press(KEY_WORD_DOWN);  // entry 11 comes into view
     backend.mark("down");
-    for (int i = 0; i < 10; ++i) backend.press(KEY_WORD_UP);    // back to entry 1, view unchanged
+    for (int i = 0; i < 10; ++i) backend.press(KEY_WORD_UP);  // back to entry 1, view unchanged
     backend.mark("up");
-    backend.press(KEY_WORD_UP).mark("back");                    // entry 0 comes back
+    backend.press(KEY_WORD_UP).mark("back");  // entry 0 comes back
     run(15);
 
     const screen_model& first = this->first();
@@ -205,23 +205,61 @@ TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
         std::vector<input_event> keys;
         selection after;
     } cases[] = {
-        {"Home", 25, {input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_HOME)}, {0, 0, 0}},
+        {"Home",
+         25,
+         {input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_RIGHT), input_event::of_key(KEY_WORD_HOME)},
+         {0, 0, 0}},
         {"End", 25, {input_event::of_key(KEY_WORD_END)}, {11, 0, 0}},
         {"Ctrl-End", 25, {input_event::of_key(KEY_WORD_CTRL_END)}, {11, 15, 0}},
-        {"Ctrl-Home", 25, {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_CTRL_HOME)}, {0, 0, 0}},
+        {"Ctrl-Home",
+         25,
+         {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_END),
+          input_event::of_key(KEY_WORD_CTRL_HOME)},
+         {0, 0, 0}},
         {"PageDown stops at the last entry", 25, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 15, 0}},
-        {"PageUp stops at the first", 25, {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 0, 0}},
+        {"PageUp stops at the first",
+         25,
+         {input_event::of_key(KEY_WORD_DOWN), input_event::of_key(KEY_WORD_DOWN),
+          input_event::of_key(KEY_WORD_PAGE_UP)},
+         {0, 0, 0}},
         {"PageUp on the first entry", 25, {input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 0, 0}},
-        {"End on the last field", 25, {input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_END)}, {11, 0, 0}},
-        {"the keypad's 3 and 1 without Num Lock", 25, {input_event::of_key(KEY_WORD_KEYPAD_3), input_event::of_key(KEY_WORD_KEYPAD_1)}, {11, 15, 0}},
-        {"the keypad's 9 and 7 without Num Lock", 25, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_KEYPAD_9), input_event::of_key(KEY_WORD_KEYPAD_7)}, {0, 0, 0}},
+        {"End on the last field",
+         25,
+         {input_event::of_key(KEY_WORD_END), input_event::of_key(KEY_WORD_END)},
+         {11, 0, 0}},
+        {"the keypad's 3 and 1 without Num Lock",
+         25,
+         {input_event::of_key(KEY_WORD_KEYPAD_3), input_event::of_key(KEY_WORD_KEYPAD_1)},
+         {11, 15, 0}},
+        {"the keypad's 9 and 7 without Num Lock",
+         25,
+         {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_KEYPAD_9),
+          input_event::of_key(KEY_WORD_KEYPAD_7)},
+         {0, 0, 0}},
         {"PageDown on a short screen: one view_span", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 10, 0}},
-        {"PageDown twice scrolls to the end", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 15, 5}},
-        {"PageUp within the view", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_UP)}, {0, 5, 5}},
-        {"PageUp scrolls back", 15, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_PAGE_UP), input_event::of_key(KEY_WORD_PAGE_UP)}, {11, 0, 0}},
-        {"Ctrl-End, Ctrl-Home on a short screen", 15, {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_CTRL_HOME)}, {0, 0, 0}},
+        {"PageDown twice scrolls to the end",
+         15,
+         {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)},
+         {0, 15, 5}},
+        {"PageUp within the view",
+         15,
+         {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN),
+          input_event::of_key(KEY_WORD_PAGE_UP)},
+         {0, 5, 5}},
+        {"PageUp scrolls back",
+         15,
+         {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_PAGE_UP),
+          input_event::of_key(KEY_WORD_PAGE_UP)},
+         {11, 0, 0}},
+        {"Ctrl-End, Ctrl-Home on a short screen",
+         15,
+         {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_CTRL_HOME)},
+         {0, 0, 0}},
         {"Ctrl-End on a short screen", 15, {input_event::of_key(KEY_WORD_CTRL_END)}, {11, 15, 5}},
-        {"PageDown with one row in view", 5, {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 2, 2}},
+        {"PageDown with one row in view",
+         5,
+         {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)},
+         {0, 2, 2}},
     };
     for (const auto& c : cases) {
         restart();
@@ -247,19 +285,18 @@ TEST_F(TableScreen, TheKeysOfOtherTerminalsForHomeEndAndThePages) {
         const char* key;
         const char* bytes;
         selection after;
-    } steps[] = {{"End", "\x1b[4~", {11, 0, 0}},          {"PageDown", "\x1b[6~", {11, 15, 0}},
-                 {"Home", "\x1b[1~", {0, 15, 0}},         {"PageUp", "\x1b[5~", {0, 0, 0}},
+    } steps[] = {{"End", "\x1b[4~", {11, 0, 0}},         {"PageDown", "\x1b[6~", {11, 15, 0}},
+                 {"Home", "\x1b[1~", {0, 15, 0}},        {"PageUp", "\x1b[5~", {0, 0, 0}},
                  {"Ctrl-End", "\x1b[1;5F", {11, 15, 0}}, {"Ctrl-Home", "\x1b[7^", {0, 0, 0}}};
     for (const auto& s : steps) backend.terminal(s.bytes).mark(s.key);
     run();
     EXPECT_EQ(shown_selection(first(), 25), (selection{0, 0, 0}));
     for (const auto& s : steps) EXPECT_EQ(shown_selection(backend.at(s.key), 25), s.after) << s.key;
-
 }
 
 TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
-    for (const input_event& key : {input_event::character(L'\r'), input_event::of_key(KEY_WORD_F2),
-                                   input_event::of_key(KEY_WORD_ENTER)}) {
+    for (const input_event& key :
+         {input_event::character(L'\r'), input_event::of_key(KEY_WORD_F2), input_event::of_key(KEY_WORD_ENTER)}) {
         restart();
         backend.push(key).mark("asked").line("AB");
         run();

@@ -13,19 +13,19 @@ namespace {
 // The built-in scenario, transcribed independently of the program's own table:
 // name, gold, rice, town, kokudaka, loyalty, troops, training, word_34, word_36, links, word_88.
 const char* const province_rows[ENTRY_COUNT] = {
-    "奥羽 42 52 36 42 48 62 40 0 0 BC 1",        "岩城 32 24 24 28 30 30 43 0 1 ACDEHI 1",
-    "羽前 38 49 40 52 45 53 52 0 2 ABI 1",       "武蔵 72 76 70 64 75 76 71 0 3 BEFH 1",
-    "安房 54 34 30 31 22 22 40 0 4 BD 1",        "駿河 64 72 65 77 72 92 70 0 5 DGH 1",
-    "三河 64 65 60 68 67 88 60 0 6 FHL 1",       "甲斐信濃 76 102 80 86 72 110 82 0 7 BDFGIJL 1",
-    "越後 79 103 68 79 80 100 81 0 8 BCHJ 1",    "加賀 64 68 70 82 82 56 74 0 9 HIKLO 1",
-    "能登 33 24 26 32 38 20 32 0 10 JO 1",       "尾張 82 104 80 80 62 101 75 0 11 GHJMNO 1",
-    "伊賀 35 42 38 40 38 20 50 0 12 LNP 1",      "山城 62 68 64 42 38 45 43 0 13 LMOP 1",
-    "越前 45 62 53 50 52 53 52 0 14 JKLN 1",     "摂津 64 91 72 70 77 81 65 0 15 MN 1",
+    "奥羽 42 52 36 42 48 62 40 0 0 BC 1",     "岩城 32 24 24 28 30 30 43 0 1 ACDEHI 1",
+    "羽前 38 49 40 52 45 53 52 0 2 ABI 1",    "武蔵 72 76 70 64 75 76 71 0 3 BEFH 1",
+    "安房 54 34 30 31 22 22 40 0 4 BD 1",     "駿河 64 72 65 77 72 92 70 0 5 DGH 1",
+    "三河 64 65 60 68 67 88 60 0 6 FHL 1",    "甲斐信濃 76 102 80 86 72 110 82 0 7 BDFGIJL 1",
+    "越後 79 103 68 79 80 100 81 0 8 BCHJ 1", "加賀 64 68 70 82 82 56 74 0 9 HIKLO 1",
+    "能登 33 24 26 32 38 20 32 0 10 JO 1",    "尾張 82 104 80 80 62 101 75 0 11 GHJMNO 1",
+    "伊賀 35 42 38 40 38 20 50 0 12 LNP 1",   "山城 62 68 64 42 38 45 43 0 13 LMOP 1",
+    "越前 45 62 53 50 52 53 52 0 14 JKLN 1",  "摂津 64 91 72 70 77 81 65 0 15 MN 1",
 };
 
 // name length in bytes, politics, combat, charisma.
 const int daimyo_rows[ENTRY_COUNT][4] = {
-    {9, 67, 76, 60}, {9, 43, 54, 35}, {9, 43, 54, 41}, {9, 83, 74, 72}, {9, 53, 42, 58}, {9, 86, 87, 80},
+    {9, 67, 76, 60}, {9, 43, 54, 35}, {9, 43, 54, 41}, {9, 83, 74, 72},  {9, 53, 42, 58}, {9, 86, 87, 80},
     {9, 86, 82, 78}, {9, 92, 94, 91}, {9, 72, 96, 89}, {11, 70, 78, 80}, {9, 34, 24, 50}, {9, 96, 95, 86},
     {9, 53, 42, 45}, {9, 47, 63, 60}, {9, 63, 44, 35}, {9, 73, 72, 69},
 };
@@ -62,7 +62,8 @@ TEST_F(Tables, DefaultProvincesAreTheBuiltInScenario) {
         row >> name >> n[0] >> n[1] >> n[2] >> n[3] >> n[4] >> n[5] >> n[6] >> n[7] >> n[8] >> links >> word_88;
         const province& p = province_table[i];
         expect_text_field(p.name, sizeof p.name, cp932(name));
-        const le16 words[9] = {p.gold, p.rice, p.town, p.kokudaka, p.loyalty, p.troops, p.training, p.word_34, p.word_36};
+        const le16 words[9] = {p.gold,   p.rice,     p.town,    p.kokudaka, p.loyalty,
+                               p.troops, p.training, p.word_34, p.word_36};
         for (int k = 0; k < 9; ++k) EXPECT_EQ(std::int16_t{words[k]}, n[k]) << "word " << k;
         expect_text_field(p.links, sizeof p.links, links);
         EXPECT_EQ(std::int16_t{p.word_88}, word_88);

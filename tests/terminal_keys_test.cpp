@@ -26,7 +26,9 @@ namespace {
 // decode, and a paste holding keys of the table and the question.
 const std::string unbound =
     "\x1b[1;5D\x1b[1;5A\x1b[1;2A\x1b[1;3D\x1b[1;6H\x1b[5;5~\x1b[1;2P\x1b[23;2~"
-    "\x1bx\x1b" "1\x1b" "2\x1bn\x1b \x1bs\x1b\x1b[A"
+    "\x1bx\x1b"
+    "1\x1b"
+    "2\x1bn\x1b \x1bs\x1b\x1b[A"
     "\x1b[2$\x1b[a\x1bOa\x1b[[E\x1bO5A"
     "\x1b[M 12\x1b[<0;3;4M\x1b]0;title\x07\x1b[I"
     "\xe9\xff"
@@ -39,7 +41,8 @@ TEST_F(TerminalKeys, UnboundKeysAndPastesLeaveTheTableAsItWas) {
     run();
     ASSERT_EQ(&backend.at("all read"), &backend.waits.back()) << "the table screen ended before input did";
     for (std::size_t i = 1; i < backend.waits.size(); ++i) {
-        for (int r = 0; r < 25; ++r) ASSERT_EQ(row_bytes(backend.waits[i], r), row_bytes(backend.waits.front(), r)) << i;
+        for (int r = 0; r < 25; ++r)
+            ASSERT_EQ(row_bytes(backend.waits[i], r), row_bytes(backend.waits.front(), r)) << i;
     }
 }
 
@@ -61,7 +64,11 @@ TEST_F(TerminalKeys, OnlyTheKeys1And2AnswerTheQuestion) {
 
 TEST_F(TerminalKeys, APromptTakesOnlyTypedTextAndThePastesFirstLine) {
     backend.type(" ").terminal(unbound.substr(0, unbound.find("\x1b[200~")) + "ab");
-    backend.terminal("\x1b[200~c\x15\x7f" "d\r/\rs1\x1b[201~").terminal("\r");
+    backend
+        .terminal(
+            "\x1b[200~c\x15\x7f"
+            "d\r/\rs1\x1b[201~")
+        .terminal("\r");
     run();
     EXPECT_EQ(std::string(province_table[0].name), "abcd");
     EXPECT_EQ(backend.bells, 1) << "one bell for the paste's control characters";

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "attribute_helpers.h"
 #include "console/cp932.h"
 #include "console/terminal.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
-#include "editor/text_commands.h"
-#include "attribute_helpers.h"
 #include "data_file_helpers.h"
+#include "editor/text_commands.h"
 #include "linux/forked_child.h"
 #include "work_dir.h"
 
@@ -48,12 +48,15 @@ constexpr std::size_t COMBAT = 22;
 std::string crafted_image() {
     set_default_tables();
     std::string image = tables_image();
-    put(image, province_at(0), std::string("AB\0", 3));        // 奥羽's second character stays behind
+    put(image, province_at(0), std::string("AB\0", 3));  // 奥羽's second character stays behind
     put_word(image, province_at(1) + GOLD, -5);
     put_word(image, province_at(2) + RICE, 1200);
     put(image, daimyo_at(3), std::string("\x85\x40\x01X\0", 5));
     put(image, province_at(4), "ABCDEFGHIJKLMNOPQRST");
-    put(image, province_at(2) + LINKS, std::string("Z\x01" "aBB\0", 6));
+    put(image, province_at(2) + LINKS,
+        std::string("Z\x01"
+                    "aBB\0",
+                    6));
     put(image, province_at(15) + LINKS, "MN" + std::string(48, 'M'));
     put_word(image, province_at(0) + WORD_34, -32768);
     put_word(image, province_at(1) + WORD_88, 32767);
@@ -100,7 +103,8 @@ TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
 TEST_F(TextCommands, ExportWritesHeadingsAndCellsAsStored) {
     write_bytes("rida.ini", crafted_image());
     const std::string csv = run({"--export", "rida.ini"}).out;
-    const std::string header = "国番号,国名,金,米,町,石高,忠誠,兵力,訓練,大名,政治,戦闘,魅力,links,word_34,word_36,word_88\n";
+    const std::string header =
+        "国番号,国名,金,米,町,石高,忠誠,兵力,訓練,大名,政治,戦闘,魅力,links,word_34,word_36,word_88\n";
     EXPECT_EQ(csv.substr(0, header.size()), header);
     EXPECT_NE(csv.find("\n1,AB,42,52,36,42,48,62,40,伊達 政宗,67,76,60,BC,-32768,0,1\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\n2,岩城,-5,"), std::string::npos) << csv;
@@ -123,7 +127,7 @@ TEST_F(TextCommands, ASpreadsheetsEditChangesExactlyThoseBytes) {
     for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string line = csv.substr(start, end - start);
         if (line.starts_with("8,")) line.replace(0, line.find(',', 2), "8,AB");  // 甲斐信濃 → AB
-        if (line.starts_with("12,")) line.replace(line.find("95"), 2, "120");   // 尾張's daimyo's combat
+        if (line.starts_with("12,")) line.replace(line.find("95"), 2, "120");    // 尾張's daimyo's combat
         std::string quoted = "\"";
         for (const char c : line) quoted += c == ',' ? std::string("\",\"") : std::string(1, c);
         sheet += quoted + "\"\r\n";
@@ -165,7 +169,8 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
          "bad.csv:1: note: 備考: no such column; it is ignored\nbad.csv:1: links: column given twice\n"},
         // What the terminal would act on is shown, never sent: a title, a clear, CR, C1 CSI.
         {"国番号,\x1b]0;PWNED\x07\x1b[2J,金,金\n",
-         "bad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is ignored\nbad.csv:1: 金: column given twice\n"},
+         "bad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is ignored\nbad.csv:1: 金: column given "
+         "twice\n"},
         {"国番号,a\rb\u009b2J\x7f,金,金\n",
          "bad.csv:1: note: a\\x0db\\x9b2J\\x7f: no such column; it is ignored\nbad.csv:1: 金: column given twice\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
@@ -231,28 +236,40 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
         std::string err;
         std::vector<change> changes;
     } cases[] = {
-        {"links, to none as well", "国番号,links\n1,BCP\n16,\n3,ABI\n", "rida.ini: 2 cells changed in 2 rows\n",
+        {"links, to none as well",
+         "国番号,links\n1,BCP\n16,\n3,ABI\n",
+         "rida.ini: 2 cells changed in 2 rows\n",
          {{province_at(0) + LINKS, std::string("BCP\0", 4)}, {province_at(15) + LINKS, std::string(1, '\0')}}},
-        {"the game's values at their ends", "国番号,word_34,word_36,word_88\n1,-32768,32767,+5\n",
+        {"the game's values at their ends",
+         "国番号,word_34,word_36,word_88\n1,-32768,32767,+5\n",
          "rida.ini: 3 cells changed in 1 row\n",
-         {{province_at(0) + WORD_34, std::string("\0\x80", 2)}, {province_at(0) + WORD_36, "\xFF\x7F"},
+         {{province_at(0) + WORD_34, std::string("\0\x80", 2)},
+          {province_at(0) + WORD_36, "\xFF\x7F"},
           {province_at(0) + WORD_88, std::string("\x05\0", 2)}}},
-        {"Shift_JIS with CRLF", cp932("国番号,国名,金\r\n1,陸奥,43\r\n"),
+        {"Shift_JIS with CRLF",
+         cp932("国番号,国名,金\r\n1,陸奥,43\r\n"),
          "sheet.csv: note: not UTF-8, read as Shift_JIS (code page 932)\nrida.ini: 2 cells changed in 1 row\n",
          {{province_at(0), cp932("陸奥")}, {province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
-        {"tab-separated, a comma in a field", "国番号\t金\t備考\n1\t43\tsee 2, 3\n",
+        {"tab-separated, a comma in a field",
+         "国番号\t金\t備考\n1\t43\tsee 2, 3\n",
          "sheet.csv:1: note: 備考: no such column; it is ignored\nrida.ini: 1 cell changed in 1 row\n",
          {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
-        {"notes and an empty heading", "備考,国番号,,金\nx,1,y,43\n",
+        {"notes and an empty heading",
+         "備考,国番号,,金\nx,1,y,43\n",
          "sheet.csv:1: note: 備考: no such column; it is ignored\n"
          "sheet.csv:1: note: field 3 has no heading; its column is ignored\nrida.ini: 1 cell changed in 1 row\n",
          {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
         // 岩城: gold 32, rice 24, towns 24; the same value written otherwise is no change.
-        {"blanks, full-width digits and signs", "国番号,金,米,町,word_36\n 2 , 33 ,\u3000５０\u3000,＋２４,－１\n",
+        {"blanks, full-width digits and signs",
+         "国番号,金,米,町,word_36\n 2 , 33 ,\u3000５０\u3000,＋２４,－１\n",
          "rida.ini: 3 cells changed in 1 row\n",
-         {{province_at(1) + GOLD, std::string("\x21\0", 2)}, {province_at(1) + RICE, std::string("\x32\0", 2)},
+         {{province_at(1) + GOLD, std::string("\x21\0", 2)},
+          {province_at(1) + RICE, std::string("\x32\0", 2)},
           {province_at(1) + WORD_36, "\xFF\xFF"}}},
-        {"nothing changed", "国番号,金,links\n1,０４２,BC\n", "rida.ini: no cell changed; the file was left as it was\n", {}},
+        {"nothing changed",
+         "国番号,金,links\n1,０４２,BC\n",
+         "rida.ini: no cell changed; the file was left as it was\n",
+         {}},
     };
     for (const auto& c : cases) {
         set_default_tables();
@@ -305,7 +322,8 @@ TEST_F(TextCommands, TheSpreadsheetFormKeepsFormulasFromRunning) {
     EXPECT_TRUE(sheet.starts_with("\xEF\xBB\xBF国番号,国名,金,")) << sheet;
     EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 17);
     EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), std::count(sheet.begin(), sheet.end(), '\r'));
-    for (const char* cell : {"\r\n7,'=1+1,", ",'@SUM(A1),", ",'+x,", "\r\n10,''q,", ",'-=,0,10,1\r\n", "\r\n2,岩城,-5,"}) {
+    for (const char* cell :
+         {"\r\n7,'=1+1,", ",'@SUM(A1),", ",'+x,", "\r\n10,''q,", ",'-=,0,10,1\r\n", "\r\n2,岩城,-5,"}) {
         EXPECT_NE(sheet.find(cell), std::string::npos) << cell;
     }
     EXPECT_EQ(run({"--export", "rida.ini", "--excel"}).out, sheet);
@@ -403,9 +421,9 @@ TEST_F(TextCommands, AFileThatMayNotBeReadSaysSo) {
     const auto as_nobody = [] {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(CHILD_SKIPPED);
     };
-    for (const auto& [args, err] : {std::pair{std::vector<std::string>{"--export"}, "rida.ini: permission denied\n"},
-                                    std::pair{std::vector<std::string>{"--import", "one.csv", "new.ini"},
-                                              "one.csv: permission denied\n"}}) {
+    for (const auto& [args, err] :
+         {std::pair{std::vector<std::string>{"--export"}, "rida.ini: permission denied\n"},
+          std::pair{std::vector<std::string>{"--import", "one.csv", "new.ini"}, "one.csv: permission denied\n"}}) {
         const child_result r = run(args, "", as_nobody);
         if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
         EXPECT_EQ(r.status, 1);
@@ -475,7 +493,8 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"an empty name", with(daimyo_at(4), std::string(1, '\0')), 1, "f.ini: 国番号 5, 大名: empty\n"},
         {"a long daimyo name", with(daimyo_at(5), std::string("ABCDEFGHIJKL\0", 13)), 1,
          "f.ini: 国番号 6, 大名: 12 bytes in Shift_JIS, more than 11\n"},
-        {"numbers", numbers, 1, "f.ini: 国番号 1, 金: 0 is not from 1 to 999\nf.ini: 国番号 16, 戦闘: 1000 is not from 1 to 999\n"},
+        {"numbers", numbers, 1,
+         "f.ini: 国番号 1, 金: 0 is not from 1 to 999\nf.ini: 国番号 16, 戦闘: 1000 is not from 1 to 999\n"},
         {"links that are no provinces", with(province_at(0) + LINKS, std::string("BCZa\x01\0", 6)), 1,
          "f.ini: 国番号 1, links: 'Z' names no province (A to P)\n"
          "f.ini: 国番号 1, links: 'a' names no province (A to P)\n"
@@ -685,8 +704,8 @@ TEST_F(TextCommands, TextCommandsLeaveTheTablesAlone) {
         int (*command)(int, char**);
         std::vector<std::string> args;
     } cases[] = {
-        {run_check, {"rida.ini"}},  {run_export, {"rida.ini"}},     {run_map, {"rida.ini"}},
-        {run_import, {"one.csv"}}, {run_import, {"bad.csv"}}, {run_import, {"one.csv", "new.ini"}},
+        {run_check, {"rida.ini"}}, {run_export, {"rida.ini"}}, {run_map, {"rida.ini"}},
+        {run_import, {"one.csv"}}, {run_import, {"bad.csv"}},  {run_import, {"one.csv", "new.ini"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -714,8 +733,7 @@ TEST_F(TextCommands, ImportSavesTheFileItRead) {
     // takes its name.
     file_ops.openat = [](int d, const char* n, int f, mode_t m) {
         const int fd = ::openat(d, n, f, m);
-        if ((f & O_ACCMODE) == O_RDONLY && (f & O_PATH) == 0 && std::strcmp(n, "rida.ini") == 0 &&
-            !fs::exists("b")) {
+        if ((f & O_ACCMODE) == O_RDONLY && (f & O_PATH) == 0 && std::strcmp(n, "rida.ini") == 0 && !fs::exists("b")) {
             fs::rename("a", "b");
             fs::create_directory("a");
             write_bytes("a/rida.ini", patterned_image());

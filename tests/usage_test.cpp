@@ -38,7 +38,8 @@ child_result run_editor(const std::vector<std::string>& args, const char* lang =
 }
 
 TEST(CommandLine, HelpOptionsPrintTheUsageInTheLocalesEncoding) {
-    for (const std::vector<std::string>& option : {std::vector<std::string>{"/?"}, {"?"}, {"-?"}, {"-h"}, {"/?", "/l"}}) {
+    for (const std::vector<std::string>& option :
+         {std::vector<std::string>{"/?"}, {"?"}, {"-?"}, {"-h"}, {"/?", "/l"}}) {
         const child_result r = run_editor(option);
         EXPECT_EQ(r.status, 0) << option[0];
         EXPECT_EQ(r.out, usage_utf8) << option[0];
@@ -57,8 +58,8 @@ TEST(CommandLine, AnUnknownLongOptionIsNamedWithTheUsageAndExitStatus2) {
 }
 
 TEST(CommandLine, TableScreenWithoutATerminalIsOneLineOnStandardError) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/L"}, {"-L"}, {"/?x"}, {"x", "/?"}, {"-x"},
-                                                 {"myscenario.ini"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"/L"}, {"-L"}, {"/?x"}, {"x", "/?"}, {"-x"}, {"myscenario.ini"}}) {
         const std::string what = args.empty() ? "no arguments" : args[0];
         const child_result r = run_editor(args);
         EXPECT_EQ(r.status, 1) << what;

@@ -109,7 +109,9 @@ protected:
         windows_console_ops = saved;
         console = nullptr;
     }
-    void queue(const std::vector<INPUT_RECORD>& records) { fake.records.insert(fake.records.end(), records.begin(), records.end()); }
+    void queue(const std::vector<INPUT_RECORD>& records) {
+        fake.records.insert(fake.records.end(), records.begin(), records.end());
+    }
     void queue(std::wstring_view text) { queue(typed(text)); }
 
     fake_console fake;
@@ -192,7 +194,12 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
          L"奥~a~b"},
         {"a key among pasted text stays a key", joined(typed(L"ab"), std::vector{key(0, VK_UP)}, typed(L"\rc")),
          L"~a~b#"},
-        {"a held key repeated", {[] { INPUT_RECORD r = key(L'x'); r.Event.KeyEvent.wRepeatCount = 3; return r; }()},
+        {"a held key repeated",
+         {[] {
+             INPUT_RECORD r = key(L'x');
+             r.Event.KeyEvent.wRepeatCount = 3;
+             return r;
+         }()},
          L"xxx"},
     };
     for (const batch_case& c : cases) {

@@ -1,8 +1,9 @@
+#include "console/cp932_convert.h"
+
 #include <algorithm>
 #include <climits>
 #include <cwchar>
 
-#include "console/cp932_convert.h"
 #include "console/cp932_tables.h"
 #include "console/utf8.h"
 

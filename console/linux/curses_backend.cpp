@@ -17,10 +17,10 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/linux/first_update.h"
+#include "console/linux/terminal_probe.h"
+#include "console/linux/terminal_restore.h"
 #include "console/render_row.h"
 #include "console/terminal_locale.h"
-#include "console/linux/terminal_restore.h"
-#include "console/linux/terminal_probe.h"
 
 namespace {
 
@@ -267,8 +267,7 @@ input_event curses_backend::next_input() {
 }
 
 void curses_backend::sleep_until(const timespec& deadline) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {}
 }
 
 void curses_backend::bell() { beep(); }

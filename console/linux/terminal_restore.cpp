@@ -8,14 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "console/terminal.h"
 #include "console/linux/terminal_probe.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ byte_string resume;
 // Every signal whose default action ends the process, but SIGXFSZ, which the
 // program ignores so that a file-size limit makes a write fail instead; and the
 // real-time signals, from SIGRTMIN to SIGRTMAX.
-constexpr int fatal_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int fatal_signals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                 SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                 SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 struct sigaction curses_stop {};
 std::string_view (*volatile ending_hook)() = nullptr;
@@ -57,7 +57,9 @@ void append_capability(byte_string& to, const char* name) { append(to, capabilit
 
 void send(const byte_string& s) { send_to_terminal({s.bytes, s.size}); }
 template <std::size_t N>
-void send(const char (&literal)[N]) { send_to_terminal({literal, N - 1}); }
+void send(const char (&literal)[N]) {
+    send_to_terminal({literal, N - 1});
+}
 
 void resend_keypad_mode(int) {
     const int saved_errno = errno;

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "console/cp932_convert.h"
+
+#include <windows.h>
 
 namespace {
 
@@ -8,10 +8,10 @@ constexpr UINT CP932 = 932;
 
 std::wstring from_utf8(std::string_view utf8, bool& ok) {
     std::wstring wide(utf8.size(), L'\0');  // never more units than bytes
-    const int n = utf8.empty() ? 0
-                               : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                                     static_cast<int>(utf8.size()), wide.data(),
-                                                     static_cast<int>(wide.size()));
+    const int n = utf8.empty()
+                      ? 0
+                      : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                            wide.data(), static_cast<int>(wide.size()));
     ok = utf8.empty() || n > 0;
     wide.resize(n);
     return wide;

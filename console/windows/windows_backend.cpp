@@ -32,9 +32,8 @@ struct code_range {
 // under wine, gives every other character one cell, Greek, Cyrillic and the
 // line-drawing and other symbols among them.
 constexpr code_range wide_ranges[] = {
-    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
-    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60},
-    {0xFFE0, 0xFFE6},
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA4CF},
+    {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6},
 };
 
 int console_width(wchar_t wc) {
@@ -145,7 +144,8 @@ bool windows_backend::use_vt_input(DWORD input_mode, DWORD output_mode) {
         for (std::int64_t left = PROBE_MS; !probe_answered(answer) && left > 0; left = deadline - now_ms()) {
             static INPUT_RECORD records[BATCH_RECORDS];
             DWORD n = 0;
-            if (!c.wait_input(input_, static_cast<DWORD>(left)) || !c.read_input(input_, records, BATCH_RECORDS, &n)) break;
+            if (!c.wait_input(input_, static_cast<DWORD>(left)) || !c.read_input(input_, records, BATCH_RECORDS, &n))
+                break;
             answer += vt_bytes(records, n);
         }
         vt_input_ = answer.find(PASTE_SET) != std::string::npos || answer.find(PASTE_ALWAYS_SET) != std::string::npos;
@@ -279,7 +279,8 @@ input_event windows_backend::next_input() {
             if (const std::optional<input_event> e = decoder_next(decoder_, now_ms())) return *e;
             // An unfinished sequence (a lone Esc) is taken as it stands once no more comes in time.
             const std::int64_t deadline = decoder_deadline(decoder_);
-            if (deadline >= 0 && !windows_console_ops.wait_input(input_, static_cast<DWORD>(std::max<std::int64_t>(deadline - now_ms(), 0)))) {
+            if (deadline >= 0 && !windows_console_ops.wait_input(
+                                     input_, static_cast<DWORD>(std::max<std::int64_t>(deadline - now_ms(), 0)))) {
                 continue;
             }
         }

@@ -28,7 +28,8 @@ std::vector<input_event> batch_inputs(const INPUT_RECORD* records, std::size_t c
             ++characters;
             line_break = line_break || is_line_break(e.ch);
         }
-        const int repeats = r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.wRepeatCount > 1 ? r.Event.KeyEvent.wRepeatCount : 1;
+        const int repeats =
+            r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.wRepeatCount > 1 ? r.Event.KeyEvent.wRepeatCount : 1;
         for (int n = 0; n < repeats; ++n) all.push_back({e, counts});
     }
     if (paste == paste_state::none && characters >= 2 && line_break) paste = paste_state::first_line;

@@ -13,8 +13,8 @@
 #include <string>
 
 struct found_file {
-    int dir = -1;       // the folder that holds the file (a path-only descriptor)
-    std::string name;   // the file's name in that folder
+    int dir = -1;         // the folder that holds the file (a path-only descriptor)
+    std::string name;     // the file's name in that folder
     int fd = -1;          // the file, once open_found opened it; -1 when nothing has that name
     struct stat st {};    // of fd
     int error = 0;        // why the lookup failed, or 0

@@ -56,7 +56,7 @@ void release_signals(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before,
 
 struct new_file {
     int fd = -1;
-    int lock = -1;  // the same open file, holding its lock until the rename is done
+    int lock = -1;                           // the same open file, holding its lock until the rename is done
     char name[sizeof unfinished_name] = "";  // empty while it has none
 };
 
@@ -169,10 +169,13 @@ bool make_new_file(int dir, mode_t mode, new_file& file) {
         return false;  // the folder refuses it, or is full: a named one would fare no better
     }
     const bool folder_held = flock(dir, LOCK_SH) == 0;
-    const bool made = under_temp_name(dir, file, [&](const char* name) {
-        file.fd = file_ops.openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        return file.fd >= 0;
-    }) && hold_lock(file);
+    const bool made = under_temp_name(dir, file,
+                                      [&](const char* name) {
+                                          file.fd = file_ops.openat(
+                                              dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                                          return file.fd >= 0;
+                                      }) &&
+                      hold_lock(file);
     const int error = errno;
     if (folder_held) flock(dir, LOCK_UN);
     errno = error;
@@ -292,14 +295,10 @@ write_result write_file(found_file& found, std::string_view bytes) {
     // Other names of the file must go on seeing it.
     if (found.fd >= 0 && found.st.st_nlink > 1) return rewrite_in_place(found.fd, bytes);
     switch (replace(found, bytes)) {
-    case attempt::done:
-        return write_result::written;
-    case attempt::failed:
-        return write_result::cannot_write;
-    case attempt::unsynced:
-        return write_result::not_synced;
-    case attempt::refused:
-        break;
+        case attempt::done: return write_result::written;
+        case attempt::failed: return write_result::cannot_write;
+        case attempt::unsynced: return write_result::not_synced;
+        case attempt::refused: break;
     }
     return found.fd >= 0 ? rewrite_in_place(found.fd, bytes) : write_result::cannot_open;
 }

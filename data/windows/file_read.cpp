@@ -1,10 +1,11 @@
+#include "data/file_read.h"
+
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 
 #include "data/bounded_read.h"
-#include "data/file_read.h"
 #include "data/windows/file_lookup.h"
 #include "data/windows/windows_path.h"
 
@@ -64,9 +65,8 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
 
 bool read_standard_input(std::string& contents, std::size_t limit) {
     // Through the C runtime, whose binary mode the caller has set.
-    return read_bounded(contents, limit, [](char* buffer, std::size_t room) {
-        return _read(0, buffer, static_cast<unsigned>(room));
-    });
+    return read_bounded(contents, limit,
+                        [](char* buffer, std::size_t room) { return _read(0, buffer, static_cast<unsigned>(room)); });
 }
 
 bool file_exists(const char* name) {

@@ -1,3 +1,5 @@
+#include "data/file_write.h"
+
 #include <windows.h>
 
 #include <iterator>
@@ -5,7 +7,6 @@
 
 #include "console/terminal.h"
 #include "data/file_read.h"
-#include "data/file_write.h"
 #include "data/windows/file_lookup.h"
 #include "data/windows/windows_file_calls.h"
 

@@ -1,8 +1,9 @@
+#include "data/new_file.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "data/new_file.h"
 #include "data/windows/windows_path.h"
 
 // CREATE_NEW fails on any name that exists, a link included.

@@ -1,12 +1,13 @@
-#include <windows.h>
-
 #include "child_process.h"
+
+#include <windows.h>
 
 namespace {
 
 std::wstring wide(const std::string& utf8) {
     std::wstring text(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), static_cast<int>(text.size()));
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                        static_cast<int>(text.size()));
     return text;
 }
 
