@@ -12,6 +12,7 @@
 #include "data/file_read.h"
 #include "data/name_text.h"
 #include "data/scenario_image.h"
+#include "editor/scenario_faults.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ bool image_of(const char* name, bool read, const std::string& bytes, scenario_im
         return false;
     }
     if (bytes.size() < IMAGE_SIZE) {
-        print_line(stderr, std::string(name) + ": ",
-                   std::to_string(bytes.size()) + " bytes, fewer than " + std::to_string(IMAGE_SIZE));
+        print_line(stderr, std::string(name) + ": ", short_file_text(bytes.size()));
         return false;
     }
     image = image_from(bytes);

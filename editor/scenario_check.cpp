@@ -57,7 +57,7 @@ void check_links(const scenario_image& image, int r, std::vector<finding>& out) 
 
 std::vector<finding> check_file(std::string_view bytes) {
     if (bytes.size() < IMAGE_SIZE) {
-        return {{false, std::to_string(bytes.size()) + " bytes, fewer than the 1856 of a data file"}};
+        return {{false, short_file_text(bytes.size())}};
     }
     std::vector<finding> out;
     if (bytes.size() > IMAGE_SIZE) {

@@ -481,8 +481,8 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
     } cases[] = {
         {"defaults", defaults, 0, ""},
         {"one byte more", defaults + "x", 1, "f.ini: more than 1856 bytes; the game and a save ignore the rest\n"},
-        {"short", defaults.substr(0, 1855), 1, "f.ini: 1855 bytes, fewer than the 1856 of a data file\n"},
-        {"empty", "", 1, "f.ini: 0 bytes, fewer than the 1856 of a data file\n"},
+        {"short", defaults.substr(0, 1855), 1, "f.ini: 1855 bytes, fewer than 1856\n"},
+        {"empty", "", 1, "f.ini: 0 bytes, fewer than 1856\n"},
         {"no terminator", with(province_at(0), "ABCDEFGHIJKLMNOPQRST"), 1,
          "f.ini: 国番号 1, 国名: no terminator within its 20 bytes\n"
          "f.ini: 国番号 1, 国名: 20 bytes in Shift_JIS, more than 8\n"},
