@@ -28,6 +28,11 @@ constexpr bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) |
 constexpr bool is_trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 // Whether a and then b are the two bytes of one character.
 constexpr bool starts_pair(unsigned char a, unsigned char b) { return is_lead_byte(a) && is_trail_byte(b); }
+// The size of the character at i of text: two bytes where they pair, else one.
+constexpr std::size_t char_size_at(std::string_view text, std::size_t i) {
+    if (i + 1 >= text.size()) return 1;
+    return starts_pair(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1])) ? 2 : 1;
+}
 
 // The Unicode form of a one- or two-byte character, or 0 where the bytes form none.
 wchar_t cp932_to_wide(unsigned char lead, unsigned char trail);

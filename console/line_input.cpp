@@ -22,18 +22,11 @@ struct line_state {
 
 enum class edit { none, insert, enter, backspace, del, kill, left, right, home, end, recall };
 
-// The size of the character at i: two bytes for a first and a second byte.
-std::size_t char_size(const std::string& s, std::size_t i) {
-    const bool pair = i + 1 < s.size() &&
-                      starts_pair(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]));
-    return pair ? 2 : 1;
-}
-
 // Where the character before i starts, counted from the line's start as the
 // bytes pair up there.
 std::size_t char_before(const std::string& s, std::size_t i) {
     std::size_t start = 0;
-    for (std::size_t at = 0; at < i; at += char_size(s, at)) start = at;
+    for (std::size_t at = 0; at < i; at += char_size_at(s, at)) start = at;
     return start;
 }
 
@@ -107,15 +100,15 @@ void apply(line_state& l, edit what, std::string_view recall) {
         case edit::backspace:
             if (l.cursor == 0) break;
             l.cursor = char_before(l.bytes, l.cursor);
-            l.bytes.erase(l.cursor, char_size(l.bytes, l.cursor));
+            l.bytes.erase(l.cursor, char_size_at(l.bytes, l.cursor));
             break;
         case edit::del:
-            if (l.cursor < l.bytes.size()) l.bytes.erase(l.cursor, char_size(l.bytes, l.cursor));
+            if (l.cursor < l.bytes.size()) l.bytes.erase(l.cursor, char_size_at(l.bytes, l.cursor));
             break;
         case edit::kill: l = {}; break;
         case edit::left: l.cursor = char_before(l.bytes, l.cursor); break;
         case edit::right:
-            if (l.cursor < l.bytes.size()) l.cursor += char_size(l.bytes, l.cursor);
+            if (l.cursor < l.bytes.size()) l.cursor += char_size_at(l.bytes, l.cursor);
             break;
         case edit::home: l.cursor = 0; break;
         case edit::end: l.cursor = l.bytes.size(); break;

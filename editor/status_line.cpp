@@ -45,7 +45,7 @@ std::string rule_text(const field_def& field) {
 std::string cut_to(std::string text, std::size_t width) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t size = i + 1 < text.size() && starts_pair(text[i], text[i + 1]) ? 2 : 1;
+        const std::size_t size = char_size_at(text, i);
         if (i + size > width) break;
         i += size;
     }
