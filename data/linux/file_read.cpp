@@ -35,17 +35,6 @@ bool read_file(found_file& file, std::string& contents, std::size_t limit, std::
     return read;
 }
 
-bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
-    found_file file;
-    find_file(name, file);
-    return read_file(file, contents, limit, size);
-}
-
-bool read_file(const char* name, std::string& contents, std::size_t limit) {
-    std::uint64_t size = 0;
-    return read_file(name, contents, limit, size);
-}
-
 bool read_standard_input(std::string& contents, std::size_t limit) {
     return read_descriptor(STDIN_FILENO, contents, limit);
 }

@@ -275,12 +275,6 @@ write_result rewrite_in_place(int& fd, std::string_view bytes) {
 
 }  // namespace
 
-write_result write_file(const char* name, std::string_view bytes) {
-    found_file found;
-    find_file(name, found);
-    return write_file(found, bytes);
-}
-
 write_result write_file(found_file& found, std::string_view bytes) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     // Opening the old file for writing asks the system exactly what a plain

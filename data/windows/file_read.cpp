@@ -25,10 +25,6 @@ int reason(DWORD error) {
 
 }  // namespace
 
-bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size) {
-    return read_file(*look_up_file(name), contents, limit, size);
-}
-
 bool read_file(found_file& found, std::string& contents, std::size_t limit, std::uint64_t& size) {
     // Sharing everything: the game or the emulator may have the file open.
     const HANDLE file = CreateFileW(found.path.c_str(), GENERIC_READ,
@@ -56,11 +52,6 @@ bool read_file(found_file& found, std::string& contents, std::size_t limit, std:
     if (!read) errno = reason(GetLastError());
     CloseHandle(file);
     return read;
-}
-
-bool read_file(const char* name, std::string& contents, std::size_t limit) {
-    std::uint64_t size = 0;
-    return read_file(name, contents, limit, size);
 }
 
 bool read_standard_input(std::string& contents, std::size_t limit) {

@@ -135,8 +135,6 @@ write_result result_of(attempt a) { return a == attempt::done ? write_result::wr
 
 }  // namespace
 
-write_result write_file(const char* name, std::string_view bytes) { return write_file(*look_up_file(name), bytes); }
-
 write_result write_file(found_file& found, std::string_view bytes) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     const std::wstring& target = found.path;
