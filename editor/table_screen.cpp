@@ -143,8 +143,7 @@ bool may_leave() {
 
 void save_and_erase() {
     save_data();
-    set_cursor(0, prompt_row);
-    put_text(save_blank());
+    put_message(save_blank());
     draw_table();  // a save leaves no value changed
 }
 
