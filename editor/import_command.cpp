@@ -100,7 +100,9 @@ int run_import(int count, char** args) {
     }
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
     if (size > IMAGE_SIZE) {
-        print_line(stderr, file, std::to_string(size - IMAGE_SIZE) + " bytes after the 1856 of the tables dropped");
+        print_line(stderr, file,
+                   std::to_string(size - IMAGE_SIZE) + " bytes after the " + std::to_string(IMAGE_SIZE) +
+                       " of the tables dropped");
     }
     return 0;
 }

@@ -61,7 +61,8 @@ std::vector<finding> check_file(std::string_view bytes) {
     }
     std::vector<finding> out;
     if (bytes.size() > IMAGE_SIZE) {
-        out.push_back({false, "more than 1856 bytes; the game and a save ignore the rest"});
+        out.push_back(
+            {false, "more than " + std::to_string(IMAGE_SIZE) + " bytes; the game and a save ignore the rest"});
     }
     const scenario_image image = image_from(bytes);
     for (int r = 0; r < ENTRY_COUNT; ++r) {
