@@ -238,9 +238,6 @@ unit pasted_unit(std::string_view b, const key_decoder& d) {
     return u;
 }
 
-// Takes the next unit that gives an event; an unfinished one only when no more
-// bytes can finish it. A paste's markers give none, nor its text after its first
-// line break.
 void end_paste(key_decoder& d) {
     d.in_paste = false;
     d.paste_line_ended = false;
@@ -252,6 +249,9 @@ void pass_cut(key_decoder& d) {
     if (d.in_paste) end_paste(d);
 }
 
+// Takes the next unit that gives an event; an unfinished one only when no more
+// bytes can finish it. A paste's markers give none, nor its text after its first
+// line break.
 std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
     while (d.start < d.pending.size()) {
         if (d.start >= d.paste_cut) pass_cut(d);
