@@ -219,18 +219,23 @@ TEST(WindowsInputBatch, APasteGoesOnIntoTheNextRead) {
     EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"");
 }
 
+// The next count inputs, each of which must be pasted text, as text.
+std::wstring pasted_text(windows_backend& backend, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        const input_event e = backend.next_input();
+        EXPECT_TRUE(e.pasted) << "input " << i;
+        text += e.ch;
+    }
+    return text;
+}
+
 // Through the backend: one read is one batch, and the next starts afresh.
 TEST_F(windows_console, a_paste_is_one_read) {
     windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
     queue(L"ab\rcd");
     EXPECT_TRUE(backend.input_waiting());
-    std::wstring got;
-    for (int i = 0; i < 2; ++i) {
-        const input_event e = backend.next_input();
-        EXPECT_TRUE(e.pasted);
-        got += e.ch;
-    }
-    EXPECT_EQ(got, L"ab");
+    EXPECT_EQ(pasted_text(backend, 2), L"ab");
     EXPECT_FALSE(backend.input_waiting());
     queue(L"\r");
     const input_event enter = backend.next_input();
@@ -275,13 +280,7 @@ TEST_F(windows_console, virtual_terminal_input_only_where_the_console_says_paste
         // Keys as sequences, a paste between its markers: typed up to its line break.
         queue(L"\x1b[A\x1b[200~5奥\r6\x1b[201~x");
         EXPECT_EQ(backend.next_input().word, KEY_WORD_UP);
-        std::wstring pasted;
-        for (int i = 0; i < 2; ++i) {
-            const input_event e = backend.next_input();
-            EXPECT_TRUE(e.pasted);
-            pasted += e.ch;
-        }
-        EXPECT_EQ(pasted, L"5奥");
+        EXPECT_EQ(pasted_text(backend, 2), L"5奥");
         const input_event x = backend.next_input();
         EXPECT_EQ(x.ch, L'x');
         EXPECT_FALSE(x.pasted);
