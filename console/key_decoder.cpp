@@ -100,18 +100,18 @@ struct key_parameters {
     int text_count = 0;  // how many characters it types, where reported
 };
 
-constexpr int MAX_NUMBER = 0x110000;  // past every code point: larger numbers are no key either
-constexpr std::size_t MAX_FIELDS = 3;
+constexpr int MAX_NUMBER = 0x110000;                        // past every code point: larger numbers are no key either
+constexpr std::size_t MAX_FIELDS = 3, MAX_SUB_NUMBERS = 3;  // the most a key uses
 
 // False for any form that is not a key's: private markers, more fields than
 // a key has, sub-numbers where only the progressive form has them.
 bool read_parameters(std::string_view p, bool progressive, key_parameters& k) {
-    int numbers[MAX_FIELDS][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    int numbers[MAX_FIELDS][MAX_SUB_NUMBERS] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
     std::size_t field = 0, sub = 0;
     int value = 0;
     bool digits = false;
     const auto close = [&] {
-        if (digits && sub < 3) numbers[field][sub] = value;
+        if (digits && sub < MAX_SUB_NUMBERS) numbers[field][sub] = value;
         if (field == 2 && digits) ++k.text_count;
         value = 0;
         digits = false;
