@@ -40,6 +40,7 @@ constexpr final_key csi_finals[] = {
     {'A', KEY_WORD_UP},   {'B', KEY_WORD_DOWN},     {'C', KEY_WORD_RIGHT},
     {'D', KEY_WORD_LEFT}, {'H', KEY_WORD_HOME},     {'F', KEY_WORD_END},
     {'E', KEY_WORD_KEYPAD_5}, {'G', KEY_WORD_KEYPAD_5},  // the keypad's middle key
+    {'P', KEY_WORD_F1},   {'Q', KEY_WORD_F2},       {'S', KEY_WORD_F4},  // F3 in plain_csi_key
 };
 constexpr final_key ss3_finals[] = {
     {'A', KEY_WORD_UP},   {'B', KEY_WORD_DOWN},     {'C', KEY_WORD_RIGHT},
@@ -56,6 +57,9 @@ constexpr final_key ss3_finals[] = {
 // Application keypad mode sends the keypad's other keys as SS3 too: they type their character.
 constexpr std::string_view ss3_keypad_finals = "jklmnoX";
 constexpr std::string_view ss3_keypad_chars = "*+,-./=";
+
+// The keypad's middle key in the progressive encoding: CSI 57427 ~.
+constexpr int KEYPAD_BEGIN = 57427;
 
 // CSI number ~, the VT220 editing and function keys (rxvt's Home and End as
 // 7 and 8); 0 for a number that is no key.
@@ -81,35 +85,81 @@ std::uint16_t by_final(const final_key (&table)[N], char final) {
     return 0;
 }
 
-// The parameters as keys send them: at most two numbers, the second the
-// modifier ("", "3", "1;5"). False for any other form: private markers,
-// sub-parameters, a third number.
-bool read_parameters(std::string_view p, int& first, int& modifier) {
-    int numbers[2] = {-1, 1};  // absent: no number, no modifier
-    int index = 0, value = 0;
+// The numbers of a key's control sequence, as up to three fields split by
+// ';', each of numbers split by ':'. The progressive keyboard encoding uses
+// them all: "97:65;2" is a with Shift, reported with the A it shifts to;
+// "57399;129:3" the keypad's 0 let go with Num Lock on; "0;;229" the text å.
+// The classic forms use the first number of the first two fields.
+struct key_parameters {
+    int code = -1;       // the key; -1 where absent
+    int shifted = -1;    // the character Shift gives the key, where reported
+    int base = -1;       // the key at that place on a US keyboard, where reported
+    int modifier = 1;    // 1 + the modifier bits
+    int event = 1;       // 1 pressed, 2 repeated, 3 let go
+    int text = -1;       // the one character the key types, where reported
+    int text_count = 0;  // how many characters it types, where reported
+};
+
+constexpr int MAX_NUMBER = 0x110000;                        // past every code point: larger numbers are no key either
+constexpr std::size_t MAX_FIELDS = 3, MAX_SUB_NUMBERS = 3;  // the most a key uses
+
+// False for any form that is not a key's: private markers, more fields than
+// a key has, sub-numbers where only the progressive form has them.
+bool read_parameters(std::string_view p, bool progressive, key_parameters& k) {
+    int numbers[MAX_FIELDS][MAX_SUB_NUMBERS] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    std::size_t field = 0, sub = 0;
+    int value = 0;
     bool digits = false;
+    const auto close = [&] {
+        if (digits && sub < MAX_SUB_NUMBERS) numbers[field][sub] = value;
+        if (field == 2 && digits) ++k.text_count;
+        value = 0;
+        digits = false;
+    };
     for (const char c : p) {
         if (c >= '0' && c <= '9') {
-            value = std::min(value * 10 + (c - '0'), 10000);
+            value = std::min(value * 10 + (c - '0'), MAX_NUMBER);
             digits = true;
-        } else if (c == ';' && index == 0) {
-            if (digits) numbers[0] = value;
-            index = 1;
-            value = 0;
-            digits = false;
+        } else if (c == ';' && field + 1 < (progressive ? MAX_FIELDS : 2)) {
+            close();
+            ++field;
+            sub = 0;
+        } else if (c == ':' && (progressive || field == 1)) {
+            close();
+            ++sub;
         } else {
             return false;
         }
     }
-    if (digits) numbers[index] = value;
-    first = numbers[0];
-    modifier = numbers[1];
+    close();
+    k.code = numbers[0][0];
+    k.shifted = numbers[0][1];
+    k.base = numbers[0][2];
+    if (numbers[1][0] >= 0) k.modifier = numbers[1][0];
+    if (numbers[1][1] >= 0) k.event = numbers[1][1];
+    k.text = numbers[2][0];
     return true;
+}
+
+// The modifier bits of the keyboard encodings xterm began and the progressive
+// one extends (Alt, Super, Hyper, Meta: any beyond these three).
+constexpr int SHIFT = 1, CTRL = 4;
+constexpr int CAPS_LOCK = 64, NUM_LOCK = 128;  // states of the keyboard, not keys held
+constexpr int KEY_LET_GO = 3;
+
+// The modifier keys held, or -1 for a parameter no key sends.
+int held_modifiers(const key_parameters& k) {
+    return k.modifier >= 1 ? (k.modifier - 1) & ~(CAPS_LOCK | NUM_LOCK) : -1;
 }
 
 // The key of an unmodified CSI key: its first number and its final byte.
 std::uint16_t plain_csi_key(int first, char final) {
-    if (final == '~') return first >= 0 && first < static_cast<int>(std::size(tilde_keys)) ? tilde_keys[first] : 0;
+    if (final == '~') {
+        if (first == KEYPAD_BEGIN) return KEY_WORD_KEYPAD_5;
+        return first >= 0 && first < static_cast<int>(std::size(tilde_keys)) ? tilde_keys[first] : 0;
+    }
+    // CSI R with numbers is the answer to a cursor position request, never F3.
+    if (final == 'R') return first < 0 ? KEY_WORD_F3 : 0;
     if (first > 1) return 0;
     return by_final(csi_finals, final);
 }
@@ -121,16 +171,131 @@ std::uint16_t with_ctrl(std::uint16_t word) {
     return 0;
 }
 
-constexpr int CTRL_MODIFIER = 5;  // xterm's parameter for Ctrl alone
+// A key without a character, as held modifiers leave it.
+std::uint16_t modified(std::uint16_t word, int held) {
+    if (held == CTRL) return with_ctrl(word);
+    return held == 0 ? word : 0;  // any other modified key does nothing
+}
+
+const input_event no_key = input_event::of_key(0);
+
+constexpr int LAST_CODE_POINT = 0x10FFFF;
+
+// A code point as a typed character; a number that is none, or that a
+// wchar_t cannot hold, types nothing.
+input_event typed(int c) {
+    if (c < 0 || c > LAST_CODE_POINT || c > static_cast<int>(WCHAR_MAX) || (c >= 0xD800 && c <= 0xDFFF)) return no_key;
+    return input_event::character(static_cast<wchar_t>(c));
+}
+
+// What Ctrl makes of an ASCII key, as terminals have always sent it: the
+// control character of letters and of the keys that stand for the rest,
+// any other key unchanged.
+int control_character(int c) {
+    constexpr std::string_view to_nul = " @2", to_esc = "[3", to_fs = "\\4", to_gs = "]5", to_rs = "^6~", to_us = "_/7",
+                               to_del = "?8";
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return c & 0x1F;
+    const auto among = [c](std::string_view keys) { return keys.find(static_cast<char>(c)) != keys.npos; };
+    if (among(to_nul)) return 0;
+    if (among(to_esc)) return 0x1B;
+    if (among(to_fs)) return 0x1C;
+    if (among(to_gs)) return 0x1D;
+    if (among(to_rs)) return 0x1E;
+    if (among(to_us)) return 0x1F;
+    if (among(to_del)) return 0x7F;
+    return c;
+}
+
+// The keys of the progressive encoding that type a control character, as
+// their classic forms do: plainly, with Shift, with Ctrl. Shift with Tab is
+// back-tab, which types nothing.
+struct control_key {
+    int code;
+    wchar_t plain, shifted, ctrl;
+};
+constexpr control_key control_keys[] = {
+    {0x1B, 0x1B, 0x1B, 0x1B},  // Esc
+    {'\r', '\r', '\r', '\r'},  // Enter
+    {'\t', '\t', 0, '\t'},     // Tab
+    {0x7F, 0x7F, 0x7F, 0x08},  // Backspace
+};
+
+input_event control_key_meaning(const control_key& key, int held) {
+    if ((held & ~(SHIFT | CTRL)) != 0) return no_key;  // Alt and the rest: the classic forms' Esc first
+    const wchar_t c = (held & SHIFT) ? key.shifted : key.plain;
+    if (c == 0) return no_key;
+    return input_event::character((held & CTRL) ? key.ctrl : c);
+}
+
+// The character a key with a character types, as the classic forms send it:
+// Ctrl makes a control character of it, Shift (or Caps Lock on a letter) the
+// character Shift gives the key. The layout's own shifted characters are
+// known only where reported; a letter's are its capital.
+input_event text_key_meaning(const key_parameters& k, int held) {
+    if ((held & ~(SHIFT | CTRL)) != 0) return no_key;  // with Alt and the rest no binding has a use for the key
+    if (held & CTRL) {
+        const int key = k.code < 0x80 ? k.code : k.base;  // another layout's letter by the US key at its place
+        return key >= 0x20 && key < 0x80 ? typed(control_character(key)) : no_key;
+    }
+    const bool letter = k.code >= 'a' && k.code <= 'z';
+    const bool capital = ((held & SHIFT) != 0) != (letter && ((k.modifier - 1) & CAPS_LOCK) != 0);
+    if (!capital) return typed(k.code);
+    if (k.shifted >= 0) return typed(k.shifted);
+    return letter ? typed(k.code - 'a' + 'A') : no_key;
+}
+
+// The keypad's keys by their own numbers in the progressive encoding, from
+// KEYPAD_FIRST on, as the keypad's classic forms give them: its digits as
+// with Num Lock on, its other keys as the keys they stand for.
+constexpr int KEYPAD_FIRST = 57399;
+// clang-format off
+constexpr struct {
+    std::uint16_t word;
+    char ch;  // for the keys that type a character
+} keypad_keys[] = {
+    {KEY_WORD_KEYPAD_0, 0}, {KEY_WORD_KEYPAD_1, 0}, {KEY_WORD_KEYPAD_2, 0}, {KEY_WORD_KEYPAD_3, 0},
+    {KEY_WORD_KEYPAD_4, 0}, {KEY_WORD_KEYPAD_5, 0}, {KEY_WORD_KEYPAD_6, 0}, {KEY_WORD_KEYPAD_7, 0},
+    {KEY_WORD_KEYPAD_8, 0}, {KEY_WORD_KEYPAD_9, 0},
+    {0, '.'}, {0, '/'}, {0, '*'}, {0, '-'}, {0, '+'}, {KEY_WORD_ENTER, 0}, {0, '='}, {0, ','},
+    {KEY_WORD_LEFT, 0},     {KEY_WORD_RIGHT, 0},    {KEY_WORD_UP, 0},       {KEY_WORD_DOWN, 0},
+    {KEY_WORD_PAGE_UP, 0},  {KEY_WORD_PAGE_DOWN, 0}, {KEY_WORD_HOME, 0},    {KEY_WORD_END, 0},
+    {KEY_WORD_INSERT, 0},   {KEY_WORD_DELETE, 0},   {KEY_WORD_KEYPAD_5, 0},  // Begin, the middle key
+};
+// clang-format on
+static_assert(KEYPAD_FIRST + static_cast<int>(std::size(keypad_keys)) - 1 == KEYPAD_BEGIN);
+
+// Numbers from here to PRIVATE_LAST are keys without a character (F13 and on,
+// media keys, modifier keys themselves); the editor has a word only for the keypad's.
+constexpr int PRIVATE_FIRST = 0xE000, PRIVATE_LAST = 0xF8FF;
+
+// A key of the progressive encoding: CSI code ; modifiers u.
+input_event progressive_meaning(const key_parameters& k, int held) {
+    // What the key types, where the terminal reports it; 0 is then no key, only that text.
+    if (k.text_count == 1 && k.text >= 0x20 && k.text != 0x7F) return typed(k.text);
+    for (const control_key& c : control_keys) {
+        if (c.code == k.code) return control_key_meaning(c, held);
+    }
+    const int keypad = k.code - KEYPAD_FIRST;
+    if (keypad >= 0 && keypad < static_cast<int>(std::size(keypad_keys))) {
+        const auto& key = keypad_keys[keypad];
+        if (key.ch == 0) return input_event::of_key(modified(key.word, held));
+        return held == 0 ? input_event::character(key.ch) : no_key;
+    }
+    if (k.code >= PRIVATE_FIRST && k.code <= PRIVATE_LAST) return no_key;
+    return k.code >= 0x20 && k.code != 0x7F ? text_key_meaning(k, held) : no_key;
+}
 
 // What a whole CSI unit means: its parameter bytes, intermediate bytes and final byte.
-std::uint16_t csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
-    int first = 0, modifier = 1;
-    if (!intermediates.empty() || !read_parameters(parameters, first, modifier)) return 0;
+input_event csi_meaning(std::string_view parameters, std::string_view intermediates, char final) {
+    key_parameters k;
+    if (!intermediates.empty() || !read_parameters(parameters, final == 'u', k)) return no_key;
+    const int held = held_modifiers(k);
+    // Only a key pressed (or held until it repeats) acts, not one let go.
+    if (held < 0 || k.event < 1 || k.event >= KEY_LET_GO) return no_key;
+    if (final == 'u') return progressive_meaning(k, held);
     // rxvt ends a key with Ctrl in '^' where it ends the plain key in '~'.
-    if (final == '^') return modifier == 1 ? with_ctrl(plain_csi_key(first, '~')) : 0;
-    if (modifier == CTRL_MODIFIER) return with_ctrl(plain_csi_key(first, final));
-    return modifier > 1 ? 0 : plain_csi_key(first, final);  // any other modified key does nothing
+    if (final == '^') return input_event::of_key(held == 0 ? with_ctrl(plain_csi_key(k.code, '~')) : 0);
+    return input_event::of_key(modified(plain_csi_key(k.code, final), held));
 }
 
 unit control_sequence(std::string_view b) {
@@ -150,7 +315,7 @@ unit control_sequence(std::string_view b) {
     while (i < b.size() && is_intermediate(b[i])) ++i;
     if (i == b.size()) return unfinished;
     if (!is_final(b[i])) return nothing(i);  // broken off: the byte begins the next unit
-    return key(i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end), b[i]));
+    return {i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end), b[i])};
 }
 
 unit ss3_sequence(std::string_view b) {

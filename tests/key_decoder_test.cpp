@@ -119,6 +119,59 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
     });
 }
 
+// Keys in the progressive encoding (CSI code ; modifiers u), as terminals
+// send them once a program, this one or another before it, turned it on:
+// each bound key as its classic form gives it.
+TEST(KeyDecoder, TheProgressiveEncodingGivesTheClassicKeys) {
+    using namespace std::string_literals;
+    expect_all({
+        {"Esc, Enter, Tab and Backspace", "\x1b[27u\x1b[13u\x1b[9u\x1b[127u", "\x1b \r \t \x7f $"},
+        {"with Shift and Ctrl, as their classic forms",
+         "\x1b[27;5u\x1b[27;2u\x1b[13;5u\x1b[13;2u\x1b[127;5u\x1b[127;2u\x1b[127;6u\x1b[9;5u",
+         "\x1b \x1b \r \r \b \x7f \b \t $"},
+        {"Shift with Tab is back-tab", "\x1b[9;2u\x1b[9;6u", "~ ~ $"},
+        {"with Alt, Super and the rest: Esc first in the classic forms", "\x1b[27;3u\x1b[13;3u\x1b[127;7u\x1b[9;9u",
+         "~ ~ ~ ~ $"},
+        {"Ctrl with letters, Shift or not",
+         "\x1b[115;5u\x1b[114;5u\x1b[108;5u\x1b[117;5u\x1b[115;6u\x1b[109;5u\x1b[104;5u",
+         "\x13 \x12 \x0c \x15 \x13 \r \b $"},
+        {"Ctrl with other keys, as terminals map them", "\x1b[91;5u\x1b[63;5u\x1b[56;5u\x1b[49;5u\x1b[59;5u",
+         "\x1b \x7f \x7f 1 ; $"},
+        {"Ctrl with Space", "\x1b[32;5ux", "\0 x $"s},
+        {"Ctrl with another layout's letter, by the US key at its place", "\x1b[1089::115;5u\x1b[1089;5u", "\x13 ~ $"},
+        {"Alt with letters, and Ctrl with Alt", "\x1b[115;3u\x1b[115;7u\x1b[115;4u\x1b[115;17u", "~ ~ ~ ~ $"},
+        {"typing keys, when the terminal reports every key", "\x1b[115u\x1b[117u\x1b[32u\x1b[49u\x1b[47u\x1b[1082u",
+         "s u   1 / U+1082 $"},
+        {"Shift and Caps Lock on letters", "\x1b[115;2u\x1b[115;65u\x1b[115;66u\x1b[49;65u", "S S s 1 $"},
+        {"Shift on other keys: the character only where the terminal reports it",
+         "\x1b[49:33;2u\x1b[49;2u\x1b[59:58;2u", "! ~ : $"},
+        {"the text the terminal reports with the key", "\x1b[97;2;65u\x1b[0;;229u\x1b[97;3;229u\x1b[0u",
+         "A U+229 U+229 ~ $"},
+        {"keys let go do nothing, held keys repeat",
+         "\x1b[115;5:3u\x1b[115;5:2u\x1b[27;1:1u\x1b[1;1:3A\x1b[1;1:2B\x1b[5;1:3~\x1b[5;1:2~",
+         "~ \x13 \x1b ~ down ~ pgup $"},
+        {"Num Lock and Caps Lock are no modifiers",
+         "\x1b[1;129A\x1b[1;65D\x1b[1;133H\x1b[5;129~\x1b[27;129u\x1b[115;133u", "up left ^home pgup \x1b \x13 $"},
+        {"the keypad by its own numbers: digits", "\x1b[57399u\x1b[57401;129u\x1b[57408u", "kp0 kp2 kp9 $"},
+        {"the keypad's other keys", "\x1b[57409u\x1b[57413u\x1b[57414u\x1b[57415u\x1b[57416u", ". + enter = , $"},
+        {"the keypad's cursor keys", "\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u",
+         "left right up down pgup pgdn $"},
+        {"the keypad's editing keys and middle key",
+         "\x1b[57423u\x1b[57424u\x1b[57425u\x1b[57426u\x1b[57427u\x1b[57427~", "home end ins del kp5 kp5 $"},
+        {"the keypad modified", "\x1b[57423;5u\x1b[57424;5u\x1b[57419;3u\x1b[57413;5u\x1b[57399;2u",
+         "^home ^end ~ ~ ~ $"},
+        {"keys without a word: F13, modifier and lock keys, media keys", "\x1b[57376u\x1b[57441u\x1b[57358u\x1b[57428u",
+         "~ ~ ~ ~ $"},
+        {"numbers that are no key", "\x1b[u\x1b[8u\x1b[55296u\x1b[1114112u\x1b[99999999999u\x1b[97;0u",
+         "~ ~ ~ ~ ~ ~ $"},
+        {"the terminal's answers and forms no key has", "\x1b[?1u\x1b[>1u\x1b[97;1;97;1u\x1b[97 u", "~ ~ ~ ~ $"},
+        {"F1 to F4 in their CSI forms", "\x1b[P\x1b[Q\x1b[R\x1b[S\x1b[13~", "f1 f2 f3 f4 f3 $"},
+        {"a cursor position report is no F3", "\x1b[12;40R\x1b[1;1R\x1b[1;5R", "~ ~ ~ $"},
+    });
+    EXPECT_EQ(decode({{0, "\x1b[115;"}, {5, "5u"}}), "\x13 $") << "Ctrl-S in two reads";
+    EXPECT_EQ(decode({{0, "\x1b[27u"}, {5, "x"}}), "\x1b x $") << "Esc at once followed by a key is still Esc";
+}
+
 TEST(KeyDecoder, EscWaitsForTheDelay) {
     EXPECT_EQ(decode({{0, "\x1b"}}), "\x1b $");
     EXPECT_EQ(decode({{0, "\x1b"}, {100, "x"}}), "\x1b x $") << "Esc, then a key after the delay";

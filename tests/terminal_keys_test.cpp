@@ -22,10 +22,12 @@ namespace {
 
 // Keys no binding uses, as terminals of several kinds send them: modified
 // arrows and editing keys, function keys, Alt with keys, rxvt's and the linux
-// console's own forms, mouse reports, a control string, bytes UTF-8 cannot
+// console's own forms, the progressive encoding's keys with Alt, let go or
+// without a word, mouse reports, a control string, bytes UTF-8 cannot
 // decode, and a paste holding keys of the table and the question.
 const std::string unbound =
     "\x1b[1;5D\x1b[1;5A\x1b[1;2A\x1b[1;3D\x1b[1;6H\x1b[5;5~\x1b[1;2P\x1b[23;2~"
+    "\x1b[115;3u\x1b[49;3u\x1b[27;3u\x1b[49;1:3u\x1b[50;1:3u\x1b[115;5:3u\x1b[57376u\x1b[57441u\x1b[9;2u"
     "\x1bx\x1b"
     "1\x1b"
     "2\x1bn\x1b \x1bs\x1b\x1b[A"

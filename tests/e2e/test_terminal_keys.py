@@ -15,10 +15,10 @@ TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-
 # tmux sends these in the pane's TERM's own forms.
 KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-S-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
              "F1", "F5", "F12", "BTab", "S-Home", "M-End", "S-PageUp", "IC", "DC"]
-# Forms of other terminals, mouse reports left on by another program, and bytes
-# no UTF-8 terminal should send.
-RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[E", b"\x1b[1;5D", b"\x1b[M !!", b"\x1b[<0;3;4M",
-       b"\x1b]11;?\x07", b"\xe9", b"\xff"]
+# Forms of other terminals, the progressive encoding's keys with Alt and let go,
+# mouse reports left on by another program, and bytes no UTF-8 terminal should send.
+RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[E", b"\x1b[1;5D", b"\x1b[115;3u", b"\x1b[27;3u",
+       b"\x1b[49;1:3u", b"\x1b[M !!", b"\x1b[<0;3;4M", b"\x1b]11;?\x07", b"\xe9", b"\xff"]
 
 
 def send_unbound(s):
@@ -135,6 +135,41 @@ class TerminalKeys(unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(4), "北a".encode("cp932") + b"\0")
                 s.leave()
+
+
+class ProgressiveEncoding(unittest.TestCase):
+    """Keys as terminals send them in their progressive keyboard encoding, once a program (another one,
+    or one that crashed) turned it on: CSI code ; modifiers u, and the cursor keys with the lock states."""
+
+    def test_the_editor_moves_edits_saves_and_leaves_by_those_keys(self):
+        work = tempfile.mkdtemp(prefix="zerariri-e2e-progressive-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        path = os.path.join(work, "rida.ini")
+        with open(path, "wb") as f:
+            f.write(b"the old file")
+        with TmuxSession.editor(env={"TERM": "xterm-256color"}, cwd=work) as s:
+            s.wait_for(lambda sc: cell_text(sc[2], SEPARATORS[0], MARKERS[0]) == "|>", "the table")
+            s.hex(b"\x1b[57420u\x1b[1;129B")  # the keypad's Down; Down with Num Lock on
+            s.wait_for(lambda sc: cell_text(sc[4], SEPARATORS[0], MARKERS[0]) == "|>", "the marker on entry 3")
+            s.hex(b"\x1b[13u")  # Enter
+            s.wait_text("名称 (cancel='/') ->")
+            s.hex(b"\x1b[97u\x1b[98;2u\x1b[99u\x1b[127u")  # a, Shift-b, c, Backspace
+            s.wait_for(lambda sc: "->aB" in sc[PROMPT_ROW] and "->aBc" not in sc[PROMPT_ROW], "aB typed")
+            s.hex(b"\x1b[57414u")  # the keypad's Enter
+            s.wait_for(lambda sc: field(sc[4], 0) == ">      aB", "the name stored")
+            s.hex(b"\x1b[115;5:3u\x1b[115;3u\x1b[1;133H")  # Ctrl-S let go, Alt-s; Ctrl-Home with Num Lock
+            s.wait_for(lambda sc: cell_text(sc[2], SEPARATORS[0], MARKERS[0]) == "|>", "the marker on entry 1")
+            self.assertNotIn(QUESTION, s.screen()[PROMPT_ROW], "a key let go or with Alt asked to save")
+            s.hex(b"\x1b[115;5u")  # Ctrl-S
+            s.wait_text(QUESTION)
+            s.hex(b"\x1b[49u")  # 1
+            wait_until(lambda: file_size(path) == IMAGE_SIZE, "the save")
+            s.hex(b"\x1b[27u")  # Esc
+            s.wait_text("[exit 0]")
+        with open(path, "rb") as f:
+            saved = f.read()
+        province_size = 1440 // 16
+        self.assertEqual(saved[2 * province_size:][:3], b"aB\0", "entry 3's name as typed")
 
 
 if __name__ == "__main__":
