@@ -48,7 +48,11 @@ void (*volatile ending_cleanup)() = nullptr;
 
 // On every way out that does not ask: the hook's emergency copy, the console
 // given back, the cleanup (a save's new file removed), and the hook's line.
-void end_abruptly() {
+// Once: a second event (another Ctrl-C, the window closed meanwhile) comes on
+// a thread of its own, waits until the copy is on disk and ends the program.
+INIT_ONCE ending_once = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK end_now(PINIT_ONCE, PVOID, PVOID*) {
     const auto hook = ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
     restore_console();
@@ -58,7 +62,10 @@ void end_abruptly() {
     if (!note.empty()) {
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
     }
+    return TRUE;
 }
+
+void end_abruptly() { InitOnceExecuteOnce(&ending_once, end_now, nullptr, nullptr); }
 
 // Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as
 // Windows' own handler does (wine's ends it with status 0).
