@@ -1,5 +1,6 @@
 #include "editor/emergency_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +62,7 @@ public:
         if (bytes_) bytes_[0] = '\0';
     }
     text_buffer& operator<<(std::string_view text) {
+        if (!bytes_) return *this;  // no room made yet
         const std::size_t n = std::min(text.size(), capacity_ - size_);
         std::memcpy(bytes_.get() + size_, text.data(), n);
         size_ += n;
@@ -106,9 +108,9 @@ std::string flat_name(const std::string& full) {
     }
     const std::size_t room = NAME_MAX_BYTES - (sizeof SAVE_SUFFIX - 1) - NUMBER_ROOM;
     if (flat.size() > room) {
+        // From the start of a whole character.
         std::size_t from = flat.size() - room;
-        while (from < flat.size() && (static_cast<unsigned char>(flat[from]) & 0xC0) == 0x80)
-            ++from;  // a whole character
+        while (from < flat.size() && (static_cast<unsigned char>(flat[from]) & 0xC0) == 0x80) ++from;
         flat.erase(0, from);
     }
     return flat + SAVE_SUFFIX;
