@@ -1,8 +1,8 @@
 # What differs between the systems zerariri is built for: the files in each
 # layer's linux/ or windows/ folder, which implement console/terminal.h,
 # console/terminal_locale.h, console/cp932_convert.h, data/file_read.h,
-# data/file_write.h and data/new_file.h, and what they link with (the interface
-# library platform_libraries).
+# data/file_write.h, data/new_file.h and data/user_folders.h, and what they
+# link with (the interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
 if(WIN32)
   set(PLATFORM_SOURCES
@@ -19,6 +19,7 @@ if(WIN32)
     data/windows/file_read.cpp
     data/windows/file_write.cpp
     data/windows/new_file.cpp
+    data/windows/user_folders.cpp
     data/windows/windows_file_calls.cpp
     data/windows/windows_path.cpp
   )
@@ -56,6 +57,7 @@ else()
     data/linux/file_read.cpp
     data/linux/file_write.cpp
     data/linux/new_file.cpp
+    data/linux/user_folders.cpp
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)

@@ -1,66 +1,194 @@
 #include "editor/emergency_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "console/decimal_text.h"
+#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/new_file.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
+#include "data/user_folders.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MAX_COPIES = 100;  // rida.ini.save, then .save.1 to .save.99
+constexpr int MAX_COPIES = 100;  // NAME.save, then .save.1 to .save.99
 constexpr char SAVE_SUFFIX[] = ".save";
+constexpr std::size_t NAME_MAX_BYTES = 255;  // the longest name a folder holds on every system built for
+constexpr std::size_t NUMBER_ROOM = 3;       // ".99"
 
-// Fixed buffers, as a signal handler may not allocate.
-struct text_buffer {
-    char bytes[512];
-    std::size_t size = 0;
+// What the line says of each errno value that a copy meets; others by number.
+struct reason {
+    int error;
+    std::string_view text;
+};
+constexpr reason reasons[] = {
+    {ENOSPC, "no room left"},
+    {EACCES, "no permission"},
+    {EPERM, "not permitted"},
+    {EROFS, "a read-only file system"},
+    {EIO, "an input/output error"},
+    {ENOENT, "no such folder"},
+    {ENOTDIR, "not a folder"},
+    {ENAMETOOLONG, "the name is too long"},
+    {ELOOP, "too many links"},
+    {EMFILE, "too many open files"},
+    {EEXIST, "every temporary name is taken"},
+};
+constexpr std::string_view OTHER_ERROR = "error ";
+constexpr std::size_t REASON_ROOM = 32;  // the longest text above, or OTHER_ERROR and a number
+constexpr std::string_view WRITTEN = "zerariri: the unsaved changes are in ";
+constexpr std::string_view LOST = "zerariri: the unsaved changes are lost: ";
+constexpr std::string_view ALL_TAKEN = " and every name before it exist";
 
+// Text of a size fixed beforehand, as a signal handler may not allocate.
+class text_buffer {
+public:
+    void make_room(std::size_t capacity) {
+        bytes_ = std::make_unique<char[]>(capacity + 1);
+        capacity_ = capacity;
+        clear();
+    }
+    void clear() {
+        size_ = 0;
+        if (bytes_) bytes_[0] = '\0';
+    }
     text_buffer& operator<<(std::string_view text) {
-        const std::size_t n = std::min(text.size(), sizeof bytes - 1 - size);
-        std::memcpy(bytes + size, text.data(), n);
-        size += n;
-        bytes[size] = '\0';
+        if (!bytes_) return *this;  // no room made yet
+        const std::size_t n = std::min(text.size(), capacity_ - size_);
+        std::memcpy(bytes_.get() + size_, text.data(), n);
+        size_ += n;
+        bytes_[size_] = '\0';
         return *this;
     }
     text_buffer& operator<<(int n) {
         char digits[MAX_DECIMAL_DIGITS];
         return *this << std::string_view(digits, write_decimal(static_cast<unsigned>(n), digits));
     }
+    const char* c_str() const { return bytes_ ? bytes_.get() : ""; }
+    std::string_view view() const { return {c_str(), size_}; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0, size_ = 0;
 };
 
+// A folder where the copy may go, and the first of the names it may take there.
+struct copy_place {
+    std::string folder;
+    std::string name;
+    std::string shown;  // the folder and the name as the line shows them
+    bool private_only;  // readable by the user alone, whatever the data file allows
+};
+
+std::vector<copy_place> places;
+text_buffer name;
 text_buffer note;
 
-// The n-th name that the copy may take.
-void copy_name(int n, text_buffer& name) {
-    name.size = 0;
-    name << data_file_name() << SAVE_SUFFIX;
-    if (n > 0) name << "." << n;
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+fs::path path_of(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+// The data file's full path as one name: every separator a '%'. Where that is
+// longer than a folder takes, its end, which names the file and the folders nearest it.
+std::string flat_name(const std::string& full) {
+    std::string flat = full;
+    for (char& c : flat) {
+        if (c == '/' || c == '\\' || c == ':') c = '%';
+    }
+    const std::size_t room = NAME_MAX_BYTES - (sizeof SAVE_SUFFIX - 1) - NUMBER_ROOM;
+    if (flat.size() > room) {
+        // From the start of a whole character.
+        std::size_t from = flat.size() - room;
+        while (from < flat.size() && (static_cast<unsigned char>(flat[from]) & 0xC0) == 0x80) ++from;
+        flat.erase(0, from);
+    }
+    return flat + SAVE_SUFFIX;
+}
+
+void add_place(const std::string& folder, const std::string& file_name, bool private_only) {
+    if (folder.empty()) return;
+    const std::string shown = utf8(path_of(folder) / path_of(file_name));
+    places.push_back({folder, file_name, visible_text(shown), private_only});
+}
+
+void append_reason(int error, text_buffer& out) {
+    for (const auto& r : reasons) {
+        if (r.error == error) {
+            out << r.text;
+            return;
+        }
+    }
+    out << OTHER_ERROR << error;
 }
 
 }  // namespace
+
+void prepare_emergency_copy() {
+    places.clear();
+    const fs::path data = path_of(data_file_name());
+    const std::string beside = utf8(data.parent_path());
+    // Beside the file, under the name it was given, as the user knows it.
+    places.push_back({beside.empty() ? "." : beside, utf8(data.filename()) + SAVE_SUFFIX,
+                      visible_text(std::string(data_file_name()) + SAVE_SUFFIX), false});
+    std::error_code error;
+    const fs::path full = fs::absolute(data, error);
+    const std::string flat = flat_name(utf8(error ? data : full.lexically_normal()));
+    add_place(home_folder(), flat, true);
+    add_place(temp_folder(), flat, true);
+
+    std::size_t longest = 0, all = 0;
+    for (const auto& place : places) {
+        longest = std::max(longest, place.name.size());
+        all += 2 * place.shown.size() + ALL_TAKEN.size() + REASON_ROOM + 2 * NUMBER_ROOM + 4;
+    }
+    name.make_room(longest + NUMBER_ROOM);
+    note.make_room(std::max(WRITTEN.size(), LOST.size()) + all + 1);
+}
 
 std::string_view write_emergency_copy() {
     if (!tables_changed()) return {};
     // The tables lie in memory as the file holds them: written as they are, nothing allocated.
     const char* image = reinterpret_cast<const char*>(&scenario_tables);
-    text_buffer name;
-    note.size = 0;
-    for (int n = 0; n < MAX_COPIES; ++n) {
-        copy_name(n, name);
-        switch (write_new_file(name.bytes, image, IMAGE_SIZE)) {
-            case new_file_result::written:
-                note << "zerariri: the unsaved changes are in " << name.bytes << "\n";
-                return {note.bytes, note.size};
-            case new_file_result::taken: continue;
-            case new_file_result::failed:
-                note << "zerariri: " << name.bytes << ": cannot be written; the unsaved changes are lost\n";
-                return {note.bytes, note.size};
+    note.clear();
+    note << LOST;
+    for (std::size_t p = 0; p < places.size(); ++p) {
+        const copy_place& place = places[p];
+        const unsigned mode = place.private_only ? 0600 : copy_permissions(data_file_name());
+        if (p > 0) note << "; ";
+        int n = 0;
+        for (; n < MAX_COPIES; ++n) {
+            name.clear();
+            name << place.name;
+            if (n > 0) name << "." << n;
+            const new_file_outcome outcome =
+                write_new_file(place.folder.c_str(), name.c_str(), image, IMAGE_SIZE, mode);
+            if (outcome.result == new_file_result::taken) continue;
+            if (outcome.result == new_file_result::written) {
+                note.clear();
+                note << WRITTEN << place.shown;
+                if (n > 0) note << "." << n;
+                note << "\n";
+                return note.view();
+            }
+            note << place.shown;
+            if (n > 0) note << "." << n;
+            note << ": ";
+            append_reason(outcome.error, note);
+            break;
         }
+        if (n == MAX_COPIES) note << place.shown << "." << MAX_COPIES - 1 << ALL_TAKEN;
     }
-    note << "zerariri: " << name.bytes << " and every name before it exist; the unsaved changes are lost\n";
-    return {note.bytes, note.size};
+    note << "\n";
+    return note.view();
 }

@@ -1,13 +1,22 @@
 // The emergency copy: where the editor ends without asking (a signal, the end
 // of its input) while the table holds unsaved changes, the tables go to a new
 // file beside the data file, "rida.ini.save", or "rida.ini.save.1", ".2", …
-// where that name is taken; never over an existing file.
+// where that name is taken; never over an existing file. Where the data file's
+// folder takes no copy, the copy goes to the user's home folder, then to the
+// temporary folder, under a name made of the data file's full path
+// ("%home%me%game%rida.ini.save" for /home/me/game/rida.ini), readable by the
+// user alone.
 #pragma once
 
 #include <string_view>
 
+// Works out, for the data file named now, every name the copy may take and
+// the room its line may need: a signal handler may not allocate. Call again
+// whenever the data file's name, the working directory or the environment changes.
+void prepare_emergency_copy();
+
 // Writes the copy when the tables hold unsaved changes, and returns the line
-// for standard error that says where it went or that it could not be written;
-// empty when nothing needed saving. Safe in a signal handler: it allocates
-// nothing and makes only async-signal-safe calls.
+// for standard error that names where it went, or every place tried and why
+// it took no copy; empty when nothing needed saving. Safe in a signal handler:
+// it allocates nothing and makes only async-signal-safe calls.
 std::string_view write_emergency_copy();

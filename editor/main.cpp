@@ -83,10 +83,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     console_open(*terminal);
+    prepare_emergency_copy();
     on_ending_signal(write_emergency_copy);
     run_table_screen();
     on_ending_signal(nullptr);
-    // The end of input leaves without asking: what the table holds is kept beside the file.
+    // The end of input leaves without asking: what the table holds is kept.
     const std::string_view note = console_input_ended() ? write_emergency_copy() : std::string_view{};
     console_close();
     stop_terminal();

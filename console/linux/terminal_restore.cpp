@@ -79,7 +79,11 @@ void stop_with_paste_off(int sig) {
     curses_stop.sa_handler(sig);
 }
 
-constexpr int SIGNAL_RESTORE_MS = 500;  // what a terminal that takes nothing may cost the way out
+// What a terminal that takes nothing may cost the way out: the restore, then the line.
+constexpr int SIGNAL_RESTORE_MS = 500;
+constexpr int SIGNAL_NOTE_MS = 250;
+// The signals by which a user who will not wait ends the program at once.
+constexpr int impatient_signals[] = {SIGTERM, SIGHUP, SIGINT};
 
 std::int64_t monotonic_ms() {
     timespec now{};
@@ -87,42 +91,89 @@ std::int64_t monotonic_ms() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The restore's bytes, for a handler that must end whatever the terminal does:
-// output stopped by Ctrl-S (or tcflow) goes on first, and a terminal that
-// still takes nothing gets at most SIGNAL_RESTORE_MS before the bytes are given up.
-void send_without_waiting(const byte_string& s) {
-    tcflow(STDOUT_FILENO, TCOON);
-    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags < 0 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return;
-    const std::int64_t deadline = monotonic_ms() + SIGNAL_RESTORE_MS;
-    std::string_view bytes{s.bytes, s.size};
-    while (!bytes.empty()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        const std::int64_t left = deadline - monotonic_ms();
-        if ((n < 0 && errno != EAGAIN && errno != EINTR) || left <= 0) break;
-        pollfd out{STDOUT_FILENO, POLLOUT, 0};
-        poll(&out, 1, static_cast<int>(left));
-    }
-    fcntl(STDOUT_FILENO, F_SETFL, flags);
+// A descriptor whose file the way out has made non-blocking, and its flags
+// before: put back by whatever ends the program meanwhile, as the file is
+// shared with the shell.
+volatile std::sig_atomic_t unblocked_fd = -1;
+volatile std::sig_atomic_t unblocked_flags = 0;
+
+void put_flags_back() {
+    const int fd = unblocked_fd;
+    if (fd >= 0) fcntl(fd, F_SETFL, static_cast<int>(unblocked_flags));
+    unblocked_fd = -1;
 }
 
+// Writes what it can of bytes to fd until the time is up, whatever the file
+// does: a terminal or pipe that takes nothing gets the time, then no more.
+void write_for(int fd, std::string_view bytes, int ms) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    unblocked_flags = flags;
+    unblocked_fd = fd;
+    if (fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+        const std::int64_t deadline = monotonic_ms() + ms;
+        while (!bytes.empty()) {
+            const ssize_t n = write(fd, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            const std::int64_t left = deadline - monotonic_ms();
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || left <= 0) break;
+            pollfd out{fd, POLLOUT, 0};
+            poll(&out, 1, static_cast<int>(left));
+        }
+    }
+    put_flags_back();
+}
+
+// A second signal while the way out waits on the terminal: nothing more to
+// wait for, as the copy is on disk and the modes are back.
+void end_at_once(int sig) {
+    put_flags_back();
+    std::signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(sig);
+}
+
+void let_impatient_signals_end_at_once() {
+    struct sigaction action {};
+    action.sa_handler = end_at_once;
+    sigfillset(&action.sa_mask);
+    sigset_t impatient;
+    sigemptyset(&impatient);
+    for (const int sig : impatient_signals) {
+        sigaction(sig, &action, nullptr);
+        sigaddset(&impatient, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &impatient, nullptr);
+}
+
+// Every signal is held until the cleanup and the copy are done; then the
+// terminal's modes come back, and only then the writes that may wait, each
+// for a bounded time and cut short by a second signal.
 void end_from_signal(int sig) {
     const auto cleanup = ending_cleanup;
     if (cleanup != nullptr) cleanup();
     const auto hook = ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
-    if (!restored) {
+    const bool restore = !restored;
+    if (restore) {
         restored = 1;
-        send_without_waiting(reset);
         // Not TCSAFLUSH, which waits until every byte is out; what was typed is dropped all the same.
         if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
-    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, note.data(), note.size());
+    let_impatient_signals_end_at_once();
+    if (restore) {
+        // Output stopped by Ctrl-S (or tcflow) goes on first.
+        tcflow(STDOUT_FILENO, TCOON);
+        write_for(STDOUT_FILENO, {reset.bytes, reset.size}, SIGNAL_RESTORE_MS);
+    }
+    if (!note.empty()) write_for(STDERR_FILENO, note, SIGNAL_NOTE_MS);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }

@@ -1,5 +1,6 @@
 #include "console/windows/windows_restore.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -48,7 +49,19 @@ void (*volatile ending_cleanup)() = nullptr;
 
 // On every way out that does not ask: the hook's emergency copy, the console
 // given back, the cleanup (a save's new file removed), and the hook's line.
+// Once: a second event (another Ctrl-C, the window closed meanwhile) comes on
+// a thread of its own and waits until the first is done; a crash inside it,
+// on the same thread, leaves at once.
+std::atomic<DWORD> ending_thread{0};
+std::atomic<bool> ended{false};
+
 void end_abruptly() {
+    DWORD first = 0;
+    if (!ending_thread.compare_exchange_strong(first, GetCurrentThreadId())) {
+        if (first == GetCurrentThreadId()) return;
+        while (!ended) Sleep(10);
+        return;
+    }
     const auto hook = ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
     restore_console();
@@ -58,6 +71,7 @@ void end_abruptly() {
     if (!note.empty()) {
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
     }
+    ended = true;
 }
 
 // Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as

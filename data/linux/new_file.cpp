@@ -1,7 +1,6 @@
 #include "data/new_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,100 +8,148 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/decimal_text.h"
+#include "data/linux/file_calls.h"
 #include "data/linux/proc_path.h"
 
 namespace {
 
-// The folder of name ("." for none) into folder; returns the last part of the
-// name, or nullptr where the folder's name is too long.
-const char* split_name(const char* name, char (&folder)[PATH_MAX]) {
-    const char* slash = std::strrchr(name, '/');
-    if (slash == nullptr) {
-        std::strcpy(folder, ".");
-        return name;
-    }
-    const std::size_t size = slash == name ? 1 : static_cast<std::size_t>(slash - name);
-    if (size >= sizeof folder) return nullptr;
-    std::memcpy(folder, name, size);
-    folder[size] = '\0';
-    return slash + 1;
+// A call made again for as long as a signal interrupts it.
+template <typename Call>
+auto retried(Call call) {
+    decltype(call()) result;
+    do result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
 }
 
 bool write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const ssize_t n = retried([&] { return file_ops.write(fd, bytes, size); });
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
+// The file written and synced, then closed. On Linux close() releases the
+// descriptor even when interrupted, so EINTR there is no failure.
+bool fill_and_close(int fd, const char* bytes, std::size_t size) {
+    bool done = write_all(fd, bytes, size) && retried([&] { return file_ops.fsync(fd); }) == 0;
+    const int saved_errno = errno;
+    if (file_ops.close(fd) != 0 && errno != EINTR) return false;
+    if (!done) errno = saved_errno;
+    return done;
+}
+
+// A quota reached is no room for this user.
+new_file_outcome failure() { return {new_file_result::failed, errno == EDQUOT ? ENOSPC : errno}; }
+new_file_outcome linked(int result) {
+    if (result == 0) return {new_file_result::written};
+    return errno == EEXIST ? new_file_outcome{new_file_result::taken} : failure();
+}
+
 // A file without a name, written and synced, then linked under the name:
-// linkat never replaces what stands there. Returns failed with errno
-// EOPNOTSUPP where the system makes no such files or cannot link one.
-new_file_result write_unnamed(int dir, const char* name, const char* bytes, std::size_t size) {
-    const int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+// linkat never replaces what stands there. Fails with EOPNOTSUPP where the
+// system makes no such files or cannot link one.
+new_file_outcome write_unnamed(int dir, const char* name, const char* bytes, std::size_t size, unsigned mode) {
+    const int fd = retried([&] { return file_ops.openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
     if (fd < 0) {
         if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;
-        return new_file_result::failed;
+        return failure();
     }
-    new_file_result result = new_file_result::failed;
-    if (write_all(fd, bytes, size) && fsync(fd) == 0) {
-        char path[32];
-        proc_path(fd, path);
-        if (linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0) {
-            result = new_file_result::written;
-        } else if (errno == EEXIST) {
-            result = new_file_result::taken;
-        } else if (errno == ENOENT) {
-            errno = EOPNOTSUPP;  // no /proc
+    if (!write_all(fd, bytes, size) || retried([&] { return file_ops.fsync(fd); }) != 0) {
+        const new_file_outcome failed = failure();
+        file_ops.close(fd);
+        return failed;
+    }
+    char path[32];
+    proc_path(fd, path);
+    new_file_outcome outcome =
+        linked(retried([&] { return file_ops.linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW); }));
+    if (outcome.result == new_file_result::failed && outcome.error == ENOENT) outcome.error = EOPNOTSUPP;  // no /proc
+    file_ops.close(fd);
+    return outcome;
+}
+
+// ".zerariri-copy.PID.N": a name of its own for the time it takes to write the
+// file where no file can be made without a name.
+constexpr char TEMP_PREFIX[] = ".zerariri-copy.";
+constexpr int TEMP_TRIES = 10;
+struct temp_name {
+    char bytes[sizeof TEMP_PREFIX + 2 * MAX_DECIMAL_DIGITS + 1];
+    explicit temp_name(int n) {
+        char* end = bytes + sizeof TEMP_PREFIX - 1;
+        std::memcpy(bytes, TEMP_PREFIX, sizeof TEMP_PREFIX - 1);
+        end += write_decimal(static_cast<unsigned>(getpid()), end);
+        *end++ = '.';
+        end += write_decimal(static_cast<unsigned>(n), end);
+        *end = '\0';
+    }
+};
+
+// Written and synced under a temporary name, then linked to the name, which
+// link() never replaces; the temporary name goes again either way. A kill at
+// any moment leaves at most the temporary file, never an empty one under the name.
+new_file_outcome write_named(int dir, const char* name, const char* bytes, std::size_t size, unsigned mode) {
+    for (int n = 0; n < TEMP_TRIES; ++n) {
+        const temp_name temp(n);
+        const int fd = retried([&] {
+            return file_ops.openat(dir, temp.bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        });
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return failure();
+        new_file_outcome outcome = fill_and_close(fd, bytes, size)
+                                       ? linked(retried([&] { return file_ops.linkat(dir, temp.bytes, dir, name, 0); }))
+                                       : failure();
+        unlinkat(dir, temp.bytes, 0);
+        return outcome;
+    }
+    errno = EEXIST;
+    return failure();
+}
+
+new_file_outcome write_in_folder(const char* folder, const char* name, const char* bytes, std::size_t size,
+                                 unsigned mode) {
+    const int dir = retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dir < 0) return failure();
+    // A name that stands already, even a link to nowhere, is taken.
+    struct stat st {};
+    new_file_outcome outcome{new_file_result::taken};
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        outcome = write_unnamed(dir, name, bytes, size, mode);
+        if (outcome.result == new_file_result::failed && outcome.error == EOPNOTSUPP) {
+            outcome = write_named(dir, name, bytes, size, mode);
         }
     }
-    close(fd);
-    return result;
-}
-
-// A file made under the name from the start, and removed again if a step fails.
-new_file_result write_named(int dir, const char* name, const char* bytes, std::size_t size) {
-    const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? new_file_result::taken : new_file_result::failed;
-    const bool done = write_all(fd, bytes, size) && fsync(fd) == 0;
-    if (close(fd) != 0 || !done) {
-        unlinkat(dir, name, 0);
-        return new_file_result::failed;
-    }
-    return new_file_result::written;
-}
-
-new_file_result write_in_folder(const char* name, const char* bytes, std::size_t size) {
-    char folder[PATH_MAX];
-    const char* last = split_name(name, folder);
-    if (last == nullptr) return new_file_result::failed;
-    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return new_file_result::failed;
-    struct stat st {};
-    new_file_result result = new_file_result::taken;
-    if (fstatat(dir, last, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        result = write_unnamed(dir, last, bytes, size);
-        if (result == new_file_result::failed && errno == EOPNOTSUPP) result = write_named(dir, last, bytes, size);
-    }
     // The new name lasts only once the folder is on disk.
-    if (result == new_file_result::written) fsync(dir);
+    if (outcome.result == new_file_result::written) retried([&] { return file_ops.fsync(dir); });
     close(dir);
-    return result;
+    return outcome;
 }
 
 }  // namespace
 
-new_file_result write_new_file(const char* name, const char* bytes, std::size_t size) {
+new_file_outcome write_new_file(const char* folder, const char* name, const char* bytes, std::size_t size,
+                                unsigned mode) {
     const int saved_errno = errno;
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    const new_file_result result = write_in_folder(name, bytes, size);
+    const new_file_outcome outcome = write_in_folder(folder, name, bytes, size, static_cast<mode_t>(mode));
     sigprocmask(SIG_SETMASK, &before, nullptr);
     errno = saved_errno;
-    return result;
+    return outcome;
+}
+
+unsigned copy_permissions(const char* name) {
+    const int saved_errno = errno;
+    struct stat st {};
+    const unsigned mode = stat(name, &st) == 0 ? (st.st_mode & 0666) | 0600 : 0600;
+    errno = saved_errno;
+    return mode;
 }

@@ -1,8 +1,11 @@
 """Signals, suspending and resizing in a real terminal: the terminal always comes back sane."""
 
 import os
+import select
+import shutil
 import signal
 import subprocess
+import tempfile
 import termios
 import time
 import unittest
@@ -15,6 +18,16 @@ def editor_pid(session):
     return int(wait_until(lambda: subprocess.run(["pgrep", "-P", str(session.pane_pid()), "-x", "zerariri"],
                                                  capture_output=True, text=True).stdout.split(),
                           "the editor to run")[0])
+
+
+def fill(fd):
+    """Writes to the non-blocking fd until it takes no more; says whether it took anything."""
+    took = False
+    try:
+        while True:
+            took = os.write(fd, b"x" * 4096) > 0 or took
+    except BlockingIOError:
+        return took
 
 
 class Signals(unittest.TestCase):
@@ -60,6 +73,59 @@ class Signals(unittest.TestCase):
                 screen = s.wait_text(f"[exit {128 + sig}]")
                 self.assert_sane(s, s.stty_after())
                 self.assertFalse(any("摂津" in line for line in screen))
+
+    def test_a_terminal_that_takes_nothing_does_not_hold_the_editor(self):
+        """A stalled link: a pseudo-terminal whose other side stops reading, its buffer full, so every
+        write to it would wait for ever. The way out gives up on the terminal within a second, and a
+        second signal ends it at once; the emergency copy is on disk either way."""
+        work = tempfile.mkdtemp(prefix="zerariri-e2e-stalled-")
+        self.addCleanup(shutil.rmtree, work)
+        for signals in ((signal.SIGTERM,), (signal.SIGTERM, signal.SIGHUP), (signal.SIGHUP, signal.SIGINT)):
+            with self.subTest(signals=[s.name for s in signals]):
+                master, slave = os.openpty()
+                editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave, stderr=slave,
+                                          cwd=work, env=dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+                self.addCleanup(os.close, master)
+                shown = bytearray()
+
+                def read_until(text):
+                    def seen():
+                        while select.select([master], [], [], 0.05)[0]:
+                            shown.extend(os.read(master, 65536))
+                        return text.encode() in shown
+                    wait_until(seen, repr(text))
+
+                read_until("摂津")
+                for keys in (b"\x1bOC", b" ", b"500\r"):
+                    os.write(master, keys)
+                    time.sleep(0.1)
+                read_until("未保存")
+                # From here on nobody reads the master: fill what the terminal holds, until even after
+                # a pause (in which the kernel moves bytes on to the other side) it takes nothing.
+                filler = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+                os.close(slave)
+                try:
+                    while fill(filler):
+                        time.sleep(0.1)
+                finally:
+                    os.close(filler)
+                start = time.monotonic()
+                os.kill(editor.pid, signals[0])
+                if len(signals) > 1:
+                    time.sleep(0.1)
+                    os.kill(editor.pid, signals[1])
+                try:
+                    status = editor.wait(5)
+                except subprocess.TimeoutExpired:
+                    editor.kill()
+                    editor.wait()
+                    self.fail("the editor hung on the terminal")
+                self.assertLess(time.monotonic() - start, 1)
+                self.assertEqual(status, -signals[-1])
+                copy = os.path.join(work, "rida.ini.save")
+                with open(copy, "rb") as f:
+                    self.assertEqual(len(f.read()), 1856)
+                os.remove(copy)
 
     def test_sigxfsz_is_ignored(self):
         with TmuxSession.editor() as s:

@@ -171,12 +171,62 @@ class UnsavedWork(unittest.TestCase):
         self.assertEqual(self.read("rida.ini.save"), b"older copy")
         self.assertEqual(self.names(), ["rida.ini.save", "rida.ini.save.1"])
 
+    def test_a_folder_that_takes_no_copy_sends_it_home(self):
+        """The data file's folder is not the user's to write: the copy goes to the home folder, readable
+        by the user alone, and the line names it. As root, the editor runs as nobody."""
+        saved = self.what_s_writes()
+        prefix = []
+        if os.geteuid() == 0:
+            if shutil.which("setpriv") is None:
+                self.skipTest("setpriv is not installed, and root writes into any folder")
+            prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        os.chmod(self.work, 0o755)
+        game, home = self.path("game"), self.path("home")
+        for folder in (game, home):
+            os.mkdir(folder)
+        if os.geteuid() == 0:
+            os.chown(home, 65534, 65534)
+        os.chmod(home, 0o700)
+        os.chmod(game, 0o555)
+        master, slave = os.openpty()
+        editor = subprocess.Popen(prefix + [os.path.abspath(BINARY)], stdin=slave, stdout=slave,
+                                  stderr=subprocess.PIPE, cwd=game,
+                                  env=dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home,
+                                           TMPDIR=self.path("nowhere")))
+        os.close(slave)
+        shown = bytearray()
+        stop = threading.Event()
+        reader = threading.Thread(target=self.drain, args=(master, shown, stop))
+        reader.start()
+        try:
+            wait_until(lambda: "摂津".encode() in shown, "the first frame")
+            for keys in (b"\x1bOC", b" ", b"500\r"):
+                os.write(master, keys)
+                time.sleep(0.1)
+            wait_until(lambda: "未保存".encode() in shown, "the change")
+            editor.send_signal(signal.SIGTERM)
+            err = editor.stderr.read().decode()
+            self.assertEqual(editor.wait(10), -signal.SIGTERM)
+        finally:
+            stop.set()
+            reader.join(10)
+            os.close(master)
+            editor.stderr.close()
+        copy = os.path.join(home, os.path.join(game, "rida.ini").replace("/", "%") + ".save")
+        self.assertEqual(err, COPY_NOTE + copy + "\n")
+        self.assertEqual(self.read(copy), saved)
+        self.assertEqual(os.stat(copy).st_mode & 0o777, 0o600)
+        self.assertEqual(os.listdir(game), [])
+
     @staticmethod
     def drain(fd, into, stop):
-        """What the editor sends, until stop is set."""
+        """What the editor sends, until stop is set or the editor's side is closed."""
         while not stop.is_set():
             if select.select([fd], [], [], 0.05)[0]:
-                into += os.read(fd, 4096)
+                try:
+                    into += os.read(fd, 4096)
+                except OSError:  # EIO: nothing holds the other side open any more
+                    return
 
     def test_a_save_over_a_file_keeps_it_as_the_backup(self):
         old = bytes(range(256)) * 7 + bytes(64)  # 1856 bytes
