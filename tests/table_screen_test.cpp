@@ -311,8 +311,8 @@ TEST_F(TableScreen, CtrlLShowsEveryCellAgainAndChangesNothing) {
     run();
     EXPECT_EQ(backend.repaints, 1);
     // The update after Ctrl-L shows all 25 rows; the one after Right only the row of the marker.
-    EXPECT_EQ(backend.rows_shown.at(2), 25);
-    EXPECT_LT(backend.rows_shown.at(1), 25);
+    EXPECT_EQ(std::count(backend.at("Ctrl-L").dirty_rows.begin(), backend.at("Ctrl-L").dirty_rows.end(), true), 25);
+    EXPECT_LT(std::count(backend.at("Right").dirty_rows.begin(), backend.at("Right").dirty_rows.end(), true), 25);
     for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(backend.at("Ctrl-L"), r), row_bytes(backend.at("Right"), r)) << r;
 }
 

@@ -145,8 +145,10 @@ constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYA
 attr_t curses_attr(std::uint8_t pc, short& pair) {
     pair = 0;
     attr_t attrs = (pc & 0x08) ? A_BOLD : A_NORMAL;
+    // Without colours, a background of its own shows as reverse video.
+    if (!has_colors()) return (pc & 0x70) != 0 ? attrs | A_REVERSE : attrs;
     // Pair 0, as start() made it: nearly every cell, so asked first.
-    if ((pc & 0x77) == BLANK_ATTR || !has_colors()) return attrs;
+    if ((pc & 0x77) == BLANK_ATTR) return attrs;
     const short fg = pc_colours[pc & 0x07], bg = pc_colours[(pc >> 4) & 0x07];
     pair = static_cast<short>(1 + (pc & 0x77) / 16 * 8 + (pc & 0x07));
     static bool made[1 + 64];
@@ -263,6 +265,16 @@ input_event curses_backend::next_input() {
         if (const auto e = decoder_next(decoder, now)) return *e;
         const std::int64_t due = decoder_deadline(decoder);
         wait_for_input(due < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(due - now, 0)));
+    }
+}
+
+bool curses_backend::input_within(int ms) {
+    const std::int64_t deadline = now_ms() + ms;
+    for (;;) {
+        if (input_waiting()) return true;
+        const std::int64_t left = deadline - now_ms();
+        if (left <= 0) return false;
+        wait_for_input(static_cast<int>(left));
     }
 }
 
