@@ -92,6 +92,43 @@ TEST_F(StatusLine, TheDataFileIsLookedForOnlyWhenAsked) {
     EXPECT_EQ(utf8(status_text()), "内蔵データ 変更無 " + STATUS_KEYS);
 }
 
+// A key never waits on the disk: the table screen looks for the data file as
+// it starts, on Ctrl-L and when no key has come for a while, and the status
+// line shows what it found then.
+TEST_F(StatusLine, TheScreenLooksForTheDataFileAtStartOnCtrlLAndWhenIdleOnly) {
+    const std::string beside = padded("内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS);
+    const std::string alone = padded("内蔵データ 変更無 " + STATUS_KEYS);
+    backend.press(KEY_WORD_RIGHT).press(KEY_WORD_UP).idle().press(KEY_WORD_LEFT).type("\x0c").press(KEY_WORD_DOWN);
+    // What another program does to the folder as the screen waits, and the status line at each wait.
+    const struct {
+        std::string status;
+        bool file_after;
+    } waits[] = {
+        {alone, true},    // as the screen started
+        {alone, true},    // after Right
+        {beside, false},  // after Up and an idle while
+        {beside, false},  // after Left
+        {alone, true},    // after Ctrl-L
+        {alone, true},    // after Down
+    };
+    std::size_t wait = 0;
+    backend.watch = [&](const screen_model& s) {
+        if (wait < std::size(waits)) {
+            EXPECT_EQ(status_utf8(s), waits[wait].status) << "wait " << wait;
+            if (waits[wait].file_after) {
+                write_bytes("rida.ini", patterned_image());
+            } else {
+                std::filesystem::remove("rida.ini");
+            }
+        }
+        ++wait;
+    };
+    run();
+    backend.watch = nullptr;
+    EXPECT_EQ(wait, std::size(waits));
+    EXPECT_EQ(backend.idle_waits, 1);
+}
+
 // Never wider than the row, the last column left free, and only characters
 // that every terminal gives the same columns: ASCII, kana and kanji, and the
 // ellipsis of a shortened name, which its two bytes give two columns whatever

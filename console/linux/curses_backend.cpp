@@ -97,6 +97,18 @@ bool resize_waiting() {
     return poll(&fd, 1, 0) > 0;
 }
 
+// curses clears the terminal and sends every cell at its next update. Where the
+// terminal cannot clear in the blank cells' colours, curses writes blanks from
+// where it believes the cursor stands, by relative motion; another program that
+// wrote on the terminal has moved it. So curses is told that the cursor stands
+// home, and it is sent there by absolute motion.
+void repaint_display() {
+    static const std::string home = home_sent();
+    clearok(curscr, TRUE);
+    mvcur(LINES - 1, COLS - 1, 0, 0);
+    send_to_terminal(home);
+}
+
 // The display's new size, once it changed.
 bool take_resize() {
     char bytes[64];
@@ -107,7 +119,7 @@ bool take_resize() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
-    clearok(curscr, TRUE);  // what the terminal shows now is anyone's guess
+    repaint_display();  // what the terminal shows now is anyone's guess
     return true;
 }
 
@@ -250,8 +262,7 @@ void curses_backend::present(screen_model& m) {
     wrefresh(stdscr);
 }
 
-// curses clears the terminal and sends every cell at its next update.
-void curses_backend::repaint() { clearok(curscr, TRUE); }
+void curses_backend::repaint() { repaint_display(); }
 
 bool curses_backend::input_waiting() {
     wait_for_input(0);
