@@ -77,6 +77,23 @@ class CellEntry(unittest.TestCase):
                     screen = s.wait_for(lambda sc: sc[PROMPT_ROW] == blank, "the prompt row blank")
                     self.assertTrue(screen[PROMPT_ROW + 1].startswith(BUILT_IN), screen[PROMPT_ROW + 1])
 
+    def test_the_cell_being_typed_stands_out_until_the_line_is_taken(self):
+        """In black on cyan where the terminal has colours, in reverse video where it has none; the
+        status line names the province and the field."""
+        for term, marked in (("xterm-256color", "\x1b[30m\x1b[46m  32"), ("vt100", "\x1b[7m  32")):
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
+                s.wait_text("摂津")
+                s.keys("Right", "Down", "Space")
+                screen = s.wait_text("数値 (cancel='/') ->")
+                self.assertIn(" 2 岩城 金: 1から999まで", screen[24])
+                self.assertIn("|" + marked, s.screen_with_attributes()[3])
+                s.text("50")
+                s.keys("Enter")
+                s.wait_for(lambda sc: field(sc[3], 1) == "> 50", "the value stored")
+                row = s.screen_with_attributes()[3]
+                self.assertNotIn("\x1b[46m", row)
+                self.assertNotIn("\x1b[7m", row)
+
     def test_slash_cancels_and_blanks_the_prompt(self):
         with TmuxSession.editor() as s:
             before = s.wait_text("摂津")
