@@ -106,6 +106,7 @@ void edit_cell() {
     }
     note_change(f, r, std::move(before));
     blank_prompt(STORED_BLANK);
-    mark_typed_cell(false);  // draws the row with the value stored
+    mark_typed_cell(false);
+    draw_row(r);
     show_status();
 }

@@ -86,6 +86,18 @@ std::string row_text(int i, row_values* values = nullptr) {
     return row;
 }
 
+// The selected cell's columns in its row, its blanks too (a short value alone
+// would hardly show), marked or as draw_row leaves them; none past the row's
+// end, where long names moved the cell.
+void paint_typed_cell(const value_span& value, int row, bool marked) {
+    const int width = std::max(value.size, field_table[cursor_col].width);
+    const auto paint = [row](int col, int count, std::uint8_t attr) {
+        paint_cells(col, row, std::clamp(SCREEN_COLS - col, 0, count), attr);
+    };
+    paint(value.at + value.size - width, width, marked ? TYPED_ATTR : BLANK_ATTR);
+    if (!marked && field_changed(cursor_col, cursor_row)) paint(value.at, value.size, CHANGED_ATTR);
+}
+
 // The first column of the two-byte character of text that covers col, or -1
 // where col holds a character of its own.
 int pair_covering(const std::string& text, int col) {
@@ -303,17 +315,16 @@ void draw_row(int i) {
     for (int f = 0; f < FIELD_COUNT; ++f) {
         if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
     }
-    if (typing && i == cursor_row) {
-        // The whole cell, its blanks too, or a short value would hardly show it.
-        const value_span& v = values[cursor_col];
-        const int width = std::max(v.size, field_table[cursor_col].width);
-        paint_cells(v.at + v.size - width, row, width, TYPED_ATTR);
-    }
+    if (typing && i == cursor_row) paint_typed_cell(values[cursor_col], row, true);
 }
 
+// Only the attributes change: the row's text, written again, would run on into
+// the next row where names are longer than their cells.
 void mark_typed_cell(bool marked) {
     typing = marked;
-    draw_row(cursor_row);
+    row_values values;
+    row_text(cursor_row, &values);
+    paint_typed_cell(values[cursor_col], screen_row(cursor_row), marked);
 }
 
 void draw_table() {

@@ -6,7 +6,7 @@
 
 void draw_row(int i);
 // Shows the selected cell marked while its value is typed, or as draw_row
-// shows it once the value is taken or given up.
+// shows it once the value is given up; its text stays as it is.
 void mark_typed_cell(bool marked);
 void draw_table();
 // Sets up the screen, runs the key loop until Esc, and blanks the screen again.

@@ -249,6 +249,23 @@ TEST_F(CellEntry, TheCellBeingTypedIsShownAndARefusedValueComesBackForMending) {
     }
 }
 
+// Names that fill their fields move the rest of their row past the screen's
+// edge, where its text runs on into the next row: marking a cell there, and
+// unmarking it, leaves every other row as it was.
+TEST_F(CellEntry, MarkingACellOfARowLongerThanTheScreenTouchesNoOtherRow) {
+    const std::string full = cp932("甲斐信濃越後加賀能登");
+    std::memcpy(province_table[0].name, full.data(), NAME_SIZE);
+    std::memcpy(daimyo_table[0].name, full.data(), NAME_SIZE);
+    edit(11, 0).mark("typing").press(KEY_WORD_ESC).mark("cancelled");
+    run();
+    for (const char* wait : {"typing", "cancelled"}) {
+        const screen_model& s = backend.at(wait);
+        for (int r = 3; r < 23; ++r) {
+            EXPECT_TRUE(std::equal(s.row(r), s.row(r) + SCREEN_COLS, backend.waits.front().row(r))) << wait << r;
+        }
+    }
+}
+
 // Esc empties a line that holds text, and on an empty line cancels as "/" does.
 TEST_F(CellEntry, EscEmptiesTheLineThenCancels) {
     edit(0, 0).type("AB").press(KEY_WORD_ESC).mark("emptied").press(KEY_WORD_ESC).mark("cancelled");
