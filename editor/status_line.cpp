@@ -13,8 +13,8 @@
 namespace {
 
 // Only ASCII, kana and kanji, and the ellipsis that a byte pair holds: characters
-// that take the same columns on every terminal.
-// Each form shorter than the one before it, for where that leaves no room.
+// that take the same columns on every terminal. Each form is shorter than the
+// one before it, for where that one leaves no room.
 struct source_text {
     const char* forms[3];
 };
@@ -63,10 +63,10 @@ const source_text& source() {
 
 std::string rule_text(const field_def& field) {
     const std::string max = std::to_string(field.max);
-    if (field.kind == field_kind::name) {
-        return cp932(max + "バイト(全角" + std::to_string(field.max / 2) + "字)まで Enter:確定 /:取消");
+    if (field.kind == field_kind::number) {
+        return cp932(std::to_string(field.min) + "から" + max + "まで Enter:確定 /:取消");
     }
-    return cp932(std::to_string(field.min) + "から" + max + "まで Enter:確定 /:取消");
+    return cp932(max + "バイト(全角" + std::to_string(field.max / 2) + "字)まで Enter:確定 /:取消");
 }
 
 // The cell as the header and the row name it: the province's number and name,
