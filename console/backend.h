@@ -20,6 +20,9 @@ public:
     virtual bool input_waiting() = 0;
     // Waits for the next input without using the processor.
     virtual input_event next_input() = 0;
+    // Waits the same way, up to ms milliseconds, for input to be waiting: false
+    // where none came.
+    virtual bool input_within(int ms) = 0;
     // Sleeps until the monotonic clock reaches the deadline.
     virtual void sleep_until(const timespec& deadline) = 0;
     virtual void bell() = 0;

@@ -26,17 +26,22 @@ const std::string& too_small_notice() {
     return text;
 }
 
-// Every input passes here, after the screen has been shown.
+// Every input passes here, after the screen has been shown. Ctrl-L repaints
+// before any screen sees it.
 input_event read_input() {
     if (input_ended) return input_event::end();
     backend->present(screen);
     const input_event e = backend->next_input();
     input_ended = e.kind == input_event::type::end_of_input;
+    if (e.word == KEY_WORD_CTRL_L) console_repaint();
     return e;
 }
 
 // Shows a one-line notice on a display too small for the layout until it is
-// large enough again, then has the screen drawn anew at its new size.
+// large enough again, then has the screen drawn anew at its new size. Each
+// size is drawn on a display blanked whole: rows of the old size, or text of
+// other programs, would otherwise stay beside the notice where the terminal
+// keeps them.
 void follow_resize() {
     const screen_model before = screen;
     while (!display_fits()) {
@@ -44,10 +49,16 @@ void follow_resize() {
         model_clear(screen, screen.rows - 1);
         screen.cursor_visible = false;
         model_write(screen, too_small_notice());
-        if (read_input().kind == input_event::type::end_of_input) return;
+        backend->repaint();
+        input_event e;
+        do {
+            e = read_input();
+            if (e.kind == input_event::type::end_of_input) return;
+        } while (e.kind != input_event::type::resize);
     }
     model_reset(screen, backend->rows());
     screen.cursor_visible = before.cursor_visible;
+    backend->repaint();
     if (resize_hook != nullptr) resize_hook(before);
 }
 
@@ -114,6 +125,11 @@ input_event next_key() {
 bool key_ready() {
     backend->present(screen);
     return input_ended || backend->input_waiting();
+}
+
+bool input_within(int ms) {
+    backend->present(screen);
+    return input_ended || backend->input_within(ms);
 }
 
 bool console_input_ended() { return input_ended; }

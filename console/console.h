@@ -24,7 +24,8 @@ void console_open(console_backend& backend);
 // Called after the display changed size, with the screen as it was before:
 // the model is blank at the new size, and the hook draws it again. While the
 // display is smaller than MIN_COLS x MIN_ROWS the console shows only a notice
-// and holds all input back.
+// and holds all input back. Every resize repaints the whole display, since
+// terminals differ in what they keep of the old rows.
 void console_on_resize(void (*hook)(const screen_model& before));
 // Puts a row of a saved screen back, cells and attributes, at row.
 void copy_row_from(const screen_model& saved, int saved_row, int row);
@@ -46,6 +47,10 @@ int screen_last_row();
 // Shows the whole screen again at the next update, every cell from the model,
 // whatever other programs have written on the display meanwhile.
 void console_repaint();
+// Ctrl-L, as typed: next_key repaints on it, whatever screen reads the keys
+// (the table, a prompt, a question, the notice of a display too small), and
+// still gives it to that screen.
+constexpr std::uint16_t KEY_WORD_CTRL_L = 0x260C;
 
 // Text at the cursor, by the screen's text rules.
 void put_text(std::string_view bytes);
@@ -60,6 +65,9 @@ bool key_ready();
 // gives the end, which reads as Esc, so that every screen leaves by its own
 // way out.
 input_event next_key();
+// Shows the screen and waits up to ms milliseconds for input, without taking
+// it: true once input is waiting (or has ended), false when none came.
+bool input_within(int ms);
 // True once input has ended.
 bool console_input_ended();
 // Returns when the 18.2 Hz clock tick has changed n times.

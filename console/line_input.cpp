@@ -20,7 +20,7 @@ struct line_state {
     std::size_t cursor = 0;
 };
 
-enum class edit { none, insert, enter, backspace, del, kill, left, right, home, end, recall };
+enum class edit { none, insert, enter, escape, backspace, del, kill, left, right, home, end, recall };
 
 // Where the character before i starts, counted from the line's start as the
 // bytes pair up there.
@@ -64,16 +64,17 @@ void show(const line_state& l, std::size_t shown_cursor, std::size_t shown_size)
 }
 
 // The keys that edit the line, by their whole word: a keypad digit, which
-// shares a cursor key's scan code, does nothing here.
+// shares a cursor key's scan code, does nothing here, nor Ctrl-L, which the
+// console takes to repaint the screen.
 const struct {
     std::uint16_t word;
     edit what;
 } key_edits[] = {
     {KEY_WORD_ENTER, edit::enter},  // Enter, Ctrl-M, Ctrl-J and the keypad's Enter
-    {KEY_WORD_BACKSPACE, edit::backspace}, {DEL_WORD, edit::backspace}, {CTRL_U_WORD, edit::kill},
-    {KEY_WORD_DELETE, edit::del},          {KEY_WORD_LEFT, edit::left}, {KEY_WORD_RIGHT, edit::right},
-    {KEY_WORD_HOME, edit::home},           {KEY_WORD_END, edit::end},   {KEY_WORD_UP, edit::recall},
-    {KEY_WORD_F3, edit::recall},
+    {KEY_WORD_BACKSPACE, edit::backspace}, {DEL_WORD, edit::backspace},  {CTRL_U_WORD, edit::kill},
+    {KEY_WORD_DELETE, edit::del},          {KEY_WORD_LEFT, edit::left},  {KEY_WORD_RIGHT, edit::right},
+    {KEY_WORD_HOME, edit::home},           {KEY_WORD_END, edit::end},    {KEY_WORD_UP, edit::recall},
+    {KEY_WORD_F3, edit::recall},           {KEY_WORD_ESC, edit::escape}, {KEY_WORD_CTRL_L, edit::none},
 };
 
 // What an input does: a key by its word, any other typed character goes in.
@@ -105,7 +106,8 @@ void apply(line_state& l, edit what, std::string_view recall) {
         case edit::del:
             if (l.cursor < l.bytes.size()) l.bytes.erase(l.cursor, char_size_at(l.bytes, l.cursor));
             break;
-        case edit::kill: l = {}; break;
+        case edit::kill:
+        case edit::escape: l = {}; break;
         case edit::left: l.cursor = char_before(l.bytes, l.cursor); break;
         case edit::right:
             if (l.cursor < l.bytes.size()) l.cursor += char_size_at(l.bytes, l.cursor);
@@ -124,22 +126,26 @@ void apply(line_state& l, edit what, std::string_view recall) {
 
 }  // namespace
 
-bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall) {
+bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall, std::string_view initial) {
     // However it ends, the caret is left after the whole line, where whoever
     // blanks the prompt row looks for the line's end.
     line_state l;
     const auto caret_to_end = [&l] { move_caret(caret_position() + static_cast<int>(l.bytes.size() - l.cursor)); };
+    if (!initial.empty()) {
+        apply(l, edit::recall, initial);
+        show(l, 0, 0);
+    }
     bool rang_for_paste = false;  // one bell for what a paste brings that is refused
     for (;;) {
         const input_event e = next_key();
         if (!e.pasted) rang_for_paste = false;
-        if (e.kind == input_event::type::end_of_input) {
+        const edit what = edit_of(e);
+        if (e.kind == input_event::type::end_of_input || (what == edit::escape && l.bytes.empty())) {
             caret_to_end();
             buffer[0] = '\0';
             return false;
         }
         if (e.kind == input_event::type::resize) continue;
-        const edit what = edit_of(e);
         if (what == edit::enter) break;
         if (what == edit::none) continue;
         const line_state before = l;

@@ -11,6 +11,7 @@ constexpr int SCREEN_COLS = 80;
 constexpr std::uint8_t BLANK_ATTR = 0x03;    // cyan on black
 constexpr std::uint8_t INITIAL_ATTR = 0x07;  // the PC's grey on black before anything is blanked
 constexpr std::uint8_t CHANGED_ATTR = 0x0E;  // bright yellow on black: bold where a terminal has no colours
+constexpr std::uint8_t TYPED_ATTR = 0x30;    // black on cyan, the blank cells' reversed: reverse video without colours
 
 struct cell {
     unsigned char ch;

@@ -40,6 +40,11 @@ scripted_backend& scripted_backend::resize(int cols, int rows) {
     return *this;
 }
 
+scripted_backend& scripted_backend::idle() {
+    queue_.push_back({input_event::end(), 0, 0, true});
+    return *this;
+}
+
 scripted_backend& scripted_backend::mark(const std::string& name) {
     if (!marks_.emplace(name, queued_).second) throw std::logic_error("mark set twice: " + name);
     return *this;
@@ -71,6 +76,7 @@ input_event scripted_backend::next_input() {
         waits.push_back(shown_);
     }
     changed_.assign(changed_.size(), false);
+    while (!queue_.empty() && queue_.front().idle) queue_.pop_front();
     if (queue_.empty()) return input_event::end();
     const step s = queue_.front();
     queue_.pop_front();
@@ -80,6 +86,13 @@ input_event scripted_backend::next_input() {
         rows_ = s.rows;
     }
     return s.event;
+}
+
+bool scripted_backend::input_within(int) {
+    if (queue_.empty() || !queue_.front().idle) return true;
+    queue_.pop_front();
+    ++idle_waits;
+    return false;
 }
 
 void scripted_backend::sleep_until(const timespec& deadline) {

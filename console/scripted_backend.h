@@ -27,6 +27,10 @@ public:
     scripted_backend& push(const input_event& e);
     // Queues a change of the display's size, seen when its event is read.
     scripted_backend& resize(int cols, int rows);
+    // Queues a pause in the input, as long as any wait the program times: the
+    // next input_within gives false for it. A read that waits for input takes
+    // no notice of it.
+    scripted_backend& idle();
     // Names the point the script has reached, so that a test reads the screen
     // that follows the events queued so far by what they did, not by a count.
     scripted_backend& mark(const std::string& name);
@@ -39,9 +43,10 @@ public:
     void set_rows(int rows) { rows_ = rows; }
     void present(screen_model& m) override;
     void repaint() override { ++repaints; }
-    bool input_waiting() override { return !queue_.empty(); }
+    bool input_waiting() override { return !queue_.empty() && !queue_.front().idle; }
     // Past the end of the script, input has ended.
     input_event next_input() override;
+    bool input_within(int ms) override;
     // Records the wait instead of sleeping.
     void sleep_until(const timespec& deadline) override;
     void bell() override { ++bells; }
@@ -59,6 +64,7 @@ public:
     // How many rows each present had to show, in order.
     std::vector<int> rows_shown;
     int sleeps = 0;
+    int idle_waits = 0;  // timed waits that the script let pass without input
     timespec last_deadline{};
     std::size_t pending() const { return queue_.size(); }
 
@@ -66,6 +72,7 @@ private:
     struct step {
         input_event event;
         int cols = 0, rows = 0;  // for a resize, the display's new size
+        bool idle = false;
     };
     int cols_ = 80;
     int rows_;

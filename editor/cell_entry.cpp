@@ -38,9 +38,21 @@ std::string current_value(int f, int r) {
     return std::to_string(stored_number(f, r));
 }
 
-bool fits(const field_def& field, std::string_view line) {
-    if (field.kind == field_kind::name) return !check_name(field, line).any();
-    return number_fits(field, entry_number(line));
+// Why the line is no value of the field, in a word or two of code page 932
+// that the status line puts before the field's rule; empty where it is one.
+std::string refusal(const field_def& field, std::string_view line) {
+    if (field.kind == field_kind::name) {
+        const name_faults faults = check_name(field, line);
+        if (faults.empty) return cp932("空");
+        if (faults.too_long) return std::to_string(line.size()) + cp932("バイト");
+        if (faults.control) return cp932("制御文字");
+        if (faults.invalid) return cp932("不正な文字");
+        return {};
+    }
+    const long value = entry_number(line);
+    if (number_fits(field, value)) return {};
+    // A saturated number is no number the user typed.
+    return value <= -SATURATED_NUMBER || value >= SATURATED_NUMBER ? cp932("範囲外") : std::to_string(value);
 }
 
 }  // namespace
@@ -61,24 +73,29 @@ long entry_number(std::string_view typed) {
 void edit_cell() {
     const int f = cursor_col, r = cursor_row;
     const field_def& field = field_table[f];
-    char line[LINE_BUFFER_SIZE];
+    char line[LINE_BUFFER_SIZE] = "";
     const std::string value = current_value(f, r);
+    typed_cell typing{f, r, {}};
+    mark_typed_cell(true);
     for (;;) {
         blank_prompt(PROMPT_BLANK);
-        show_status(&field);
+        show_status(&typing);
         set_cursor(0, prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();
-        const bool typed = read_line(line, value);
+        // A refused line comes back as it was, to be mended rather than typed again.
+        const bool typed = read_line(line, value, line);
         cursor_off();
-        // The end of input cancels, like "/".
+        // Esc on an empty line and the end of input cancel, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
             blank_prompt(PROMPT_BLANK);
+            mark_typed_cell(false);
             show_status();
             return;
         }
-        if (fits(field, line)) break;
-        console_bell();  // and the prompt again; the status line says what fits
+        typing.refused = refusal(field, line);
+        if (typing.refused.empty()) break;
+        console_bell();  // and the prompt again; the status line says why
     }
 
     std::string before(field_image(f, r));
@@ -89,6 +106,7 @@ void edit_cell() {
     }
     note_change(f, r, std::move(before));
     blank_prompt(STORED_BLANK);
+    mark_typed_cell(false);
     draw_row(r);
     show_status();
 }

@@ -1,36 +1,64 @@
 #include "editor/status_line.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/cp932.h"
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/table_origin.h"
+#include "editor/column_headings.h"
+#include "editor/shown_name.h"
 
 namespace {
 
-// Only ASCII, kana and kanji: characters every terminal gives the same width.
+// Only ASCII, kana and kanji, and the ellipsis that a byte pair holds: characters
+// that take the same columns on every terminal. Each form is shorter than the
+// one before it, for where that one leaves no room.
 struct source_text {
-    const char* full;
-    const char* short_form;  // where the full one leaves no room
+    const char* forms[3];
 };
 
 // The built-in scenario where a data file exists that was not loaded: that is
-// where one edit and a save replace a mod with the defaults.
-const source_text built_in_beside_file = {"内蔵データ(%s未読込 /lで読込)", "内蔵データ(%s未読込)"};
-const source_text built_in = {"内蔵データ", "内蔵データ"};
-const source_text from_file = {"%s", "%s"};
+// where one edit and a save replace a mod with the defaults. The table says so
+// in full; while a value is typed, the cell and its rule come first.
+const source_text built_in_beside_file = {{"内蔵データ(%s未読込 /lで読込)", "内蔵データ(%s未読込)", "内蔵データ"}};
+const source_text built_in = {{"内蔵データ", "内蔵データ", "内蔵データ"}};
+const source_text from_file = {{"%s", "%s", "%s"}};
 
-// The data file's name goes in as the screen can show it.
-std::string with_file_name(const char* format) {
+// As last looked up.
+bool file_beside = false;
+
+// A file name shortened to fit keeps at least this many columns, its end with
+// the ellipsis before it: enough to tell the file by.
+constexpr std::size_t MIN_NAME_WIDTH = 12;
+
+// The name in at most width columns: where it is wider, the characters of its
+// start (whole ones) give way to an ellipsis, so that its end, the file's own
+// name, stays.
+std::string name_within(const std::string& name, std::size_t width) {
+    static const std::string ellipsis = cp932("…");
+    if (name.size() <= width) return name;
+    std::size_t i = 0;
+    while (i < name.size() && name.size() - i + ellipsis.size() > width) i += char_size_at(name, i);
+    return ellipsis + name.substr(i);
+}
+
+// The data file's name goes in as the screen can show it, in no more than the
+// columns that the format's text leaves of room.
+std::string with_file_name(const char* format, std::size_t room) {
     std::string text = cp932(format);
-    if (const std::size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, name_to_cp932(data_file_name()));
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) {
+        const std::size_t around = text.size() - 2;
+        const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
+        text.replace(at, 2, name_within(name_to_cp932(data_file_name()), width));
+    }
     return text;
 }
 
 const source_text& source() {
     if (table_origin() == table_source::data_file) return from_file;
-    return file_exists(data_file_name()) ? built_in_beside_file : built_in;
+    return file_beside ? built_in_beside_file : built_in;
 }
 
 std::string rule_text(const field_def& field) {
@@ -41,32 +69,50 @@ std::string rule_text(const field_def& field) {
     return cp932(max + "バイト(全角" + std::to_string(field.max / 2) + "字)まで Enter:確定 /:取消");
 }
 
-// The first bytes of text that fit in width columns, cut at a whole character.
+// The cell as the header and the row name it: the province's number and name,
+// the field's heading; what was refused, then the rule.
+std::string typed_cell_text(const typed_cell& typing) {
+    std::string text = std::to_string(typing.entry + 1) + " " + shown_name(stored_name(0, typing.entry)).text + " " +
+                       cp932(column_headings()[typing.field + 1]);
+    if (!typing.refused.empty()) text += " " + typing.refused;
+    return text + ": " + rule_text(field_table[typing.field]);
+}
+
+// The first bytes of text that fit in width columns, cut after a whole word
+// where it must be cut, so that no key shows without what it does.
 std::string cut_to(std::string text, std::size_t width) {
-    std::size_t i = 0;
+    if (text.size() <= width) return text;
+    std::size_t i = 0, word_end = 0;
     while (i < text.size()) {
         const std::size_t size = char_size_at(text, i);
         if (i + size > width) break;
+        if (text[i] == ' ') word_end = i;
         i += size;
     }
-    text.resize(i);
+    text.resize(text[i] == ' ' || word_end == 0 ? i : word_end);
     return text;
 }
 
 }  // namespace
 
-std::string status_text(const field_def* typing) {
+// Where the row is short of room, the source gives way first (its shorter
+// forms, then the file name shortened from its start), so that the state and
+// the beginning of what follows it stay in sight; only then is the end cut.
+std::string status_text(const typed_cell* typing) {
     static const std::string changed = cp932("未保存"), unchanged = cp932("変更無");
     static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 Esc:終了");
     const std::string rest = " " + (tables_changed() ? changed : unchanged) + " " +
-                             (typing != nullptr ? rule_text(*typing) : keys);
+                             (typing != nullptr ? typed_cell_text(*typing) : keys);
     const source_text& from = source();
-    std::string text = with_file_name(from.full) + rest;
-    if (text.size() > STATUS_WIDTH) text = with_file_name(from.short_form) + rest;
-    return cut_to(text, STATUS_WIDTH);
+    for (const char* format : from.forms) {
+        std::string text = with_file_name(format, std::string::npos) + rest;
+        if (text.size() <= STATUS_WIDTH) return text;
+    }
+    const std::size_t room = rest.size() < STATUS_WIDTH ? STATUS_WIDTH - rest.size() : 0;
+    return cut_to(with_file_name(std::end(from.forms)[-1], room) + rest, STATUS_WIDTH);
 }
 
-void show_status(const field_def* typing) {
+void show_status(const typed_cell* typing) {
     std::string text = status_text(typing);
     text.resize(STATUS_WIDTH, ' ');
     const screen_model& s = console_screen();
@@ -83,3 +129,5 @@ void show_status(const field_def* typing) {
     paint_cells(0, row, STATUS_WIDTH, BLANK_ATTR);
     set_cursor(col, caret_row);
 }
+
+void look_for_data_file() { file_beside = file_exists(data_file_name()); }

@@ -1,6 +1,7 @@
 // The status line on the screen's last row, which the table's layout leaves
 // free: where the table came from, whether it holds unsaved changes, and the
-// keys of the table or, while a value is typed, the rule of its field.
+// keys of the table or, while a value is typed, the cell and the rule of its
+// field.
 #pragma once
 
 #include <string>
@@ -12,8 +13,22 @@
 // the last row would move the whole screen up.
 constexpr int STATUS_WIDTH = SCREEN_COLS - 1;
 
-// The text, in code page 932: for the table, or while a value of field is typed.
-std::string status_text(const field_def* typing = nullptr);
+// The value being typed: into field of entry, and why the line typed before
+// was refused ("9バイト", "1000", in code page 932), empty until one was.
+struct typed_cell {
+    int field = 0;
+    int entry = 0;
+    std::string refused;
+};
+
+// The text, in code page 932: for the table, or while a value is typed.
+std::string status_text(const typed_cell* typing = nullptr);
 // Writes the text on the last row, blank-padded, where the row does not show
 // it already; the cursor stays where it was.
-void show_status(const field_def* typing = nullptr);
+void show_status(const typed_cell* typing = nullptr);
+
+// Looks at the disk again for a data file beside the built-in table, which
+// the status line names: the text itself never looks, so that no key waits
+// on a slow folder. Called as the screen starts, after a save, on Ctrl-L and
+// now and then while no key comes.
+void look_for_data_file();

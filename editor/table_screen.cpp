@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "console/console.h"
 #include "console/cp932.h"
@@ -14,6 +13,7 @@
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/column_headings.h"
+#include "editor/shown_name.h"
 #include "editor/status_line.h"
 #include "editor/undo_history.h"
 #include "editor/view_state.h"
@@ -35,24 +35,13 @@ namespace {
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = FIELD_COUNT - 1;
 
-// A name as the row shows it: no further than its 20-byte field, terminated or
-// not; a newline or carriage return shown as '?', or the rest of the row would
-// be written elsewhere; and a first byte of a two-byte character left without
-// its second at the end shown as '?', or it would pair with the separator after it.
-struct shown_name {
-    char text[NAME_SIZE + 1];
-    explicit shown_name(std::string_view name) {
-        const std::size_t size = name.size();
-        std::memcpy(text, name.data(), size);
-        text[size] = '\0';
-        for (std::size_t i = 0; i < size; ++i) {
-            if (text[i] == '\n' || text[i] == '\r') text[i] = '?';
-            if (!is_lead_byte(static_cast<unsigned char>(text[i]))) continue;
-            if (i + 1 == size) text[i] = '?';
-            else if (is_trail_byte(static_cast<unsigned char>(text[i + 1]))) ++i;
-        }
-    }
-};
+// How long the key loop waits for a key before it looks at the disk again for
+// what the status line says about it.
+constexpr int IDLE_LOOK_MS = 3000;
+
+// Whether the selected cell's value is being typed: its row shows it marked,
+// also when drawn again after a resize.
+bool typing = false;
 
 // The screen row that shows entry i.
 int screen_row(int i) { return i - view_top + FIRST_TABLE_ROW; }
@@ -95,6 +84,18 @@ std::string row_text(int i, row_values* values = nullptr) {
         }
     }
     return row;
+}
+
+// The selected cell's columns in its row, its blanks too (a short value alone
+// would hardly show), marked or as draw_row leaves them; none past the row's
+// end, where long names moved the cell.
+void paint_typed_cell(const value_span& value, int row, bool marked) {
+    const int width = std::max(value.size, field_table[cursor_col].width);
+    const auto paint = [row](int col, int count, std::uint8_t attr) {
+        paint_cells(col, row, std::clamp(SCREEN_COLS - col, 0, count), attr);
+    };
+    paint(value.at + value.size - width, width, marked ? TYPED_ATTR : BLANK_ATTR);
+    if (!marked && field_changed(cursor_col, cursor_row)) paint(value.at, value.size, CHANGED_ATTR);
 }
 
 // The first column of the two-byte character of text that covers col, or -1
@@ -143,6 +144,7 @@ bool may_leave() {
 
 void save_and_erase() {
     save_data();
+    look_for_data_file();
     put_message(save_blank());
     draw_table();  // a save leaves no value changed
 }
@@ -177,6 +179,7 @@ void set_up_screen() {
     cursor_col = 0;
     cursor_row = 0;
     cursor_off();
+    look_for_data_file();
     draw_screen();
     console_on_resize(redraw_after_resize);
 }
@@ -242,7 +245,7 @@ void show_change(const stored_change* change) {
 void undo() { show_change(undo_change()); }
 void redo() { show_change(redo_change()); }
 
-constexpr std::uint8_t CTRL_L = 0x0C, CTRL_R = 0x12, CTRL_S = 0x13;
+constexpr std::uint8_t CTRL_R = 0x12, CTRL_S = 0x13;
 
 // The keys of the table screen, matched as a PC program tests a key word: a
 // key without a character by its scan code (so that the keypad's digits,
@@ -270,7 +273,7 @@ const struct {
     {CTRL_S, save_and_erase},
     {'u', undo},
     {CTRL_R, redo},
-    {CTRL_L, console_repaint},
+    {KEY_WORD_CTRL_L, look_for_data_file},  // the console has repainted the screen
 };
 
 bool matches(std::uint16_t binding, std::uint16_t word) {
@@ -312,6 +315,16 @@ void draw_row(int i) {
     for (int f = 0; f < FIELD_COUNT; ++f) {
         if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
     }
+    if (typing && i == cursor_row) paint_typed_cell(values[cursor_col], row, true);
+}
+
+// Only the attributes change: the row's text, written again, would run on into
+// the next row where names are longer than their cells.
+void mark_typed_cell(bool marked) {
+    typing = marked;
+    row_values values;
+    row_text(cursor_row, &values);
+    paint_typed_cell(values[cursor_col], screen_row(cursor_row), marked);
 }
 
 void draw_table() {
@@ -325,6 +338,10 @@ void run_table_screen() {
     for (;;) {
         show_status();
         put_marker(true);
+        while (!input_within(IDLE_LOOK_MS)) {
+            look_for_data_file();
+            show_status();
+        }
         const std::uint16_t key = next_key().word;
         // A resize while waiting may have moved the view; the marker goes with it.
         put_marker(false);

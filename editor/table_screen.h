@@ -5,6 +5,9 @@
 #include <string>
 
 void draw_row(int i);
+// Shows the selected cell marked while its value is typed, or as draw_row
+// shows it once the value is given up; its text stays as it is.
+void mark_typed_cell(bool marked);
 void draw_table();
 // Sets up the screen, runs the key loop until Esc, and blanks the screen again.
 void run_table_screen();

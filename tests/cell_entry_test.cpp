@@ -81,19 +81,19 @@ TEST(EntryNumber, FullWidthDigitsAndSignsReadAsTheirAsciiForms) {
 TEST_F(CellEntry, FullWidthNumbersAreStoredOrAskedAgainAsTheirAsciiForms) {
     for (const auto& c : full_width_cases) {
         restart();
-        edit(2, 1).line(c.line).line("5");
+        edit(2, 1).line(c.line).type("\x15").line("5");
         run();
         const bool accepted = c.value >= 1 && c.value <= 999;
         EXPECT_EQ(std::int16_t{province_table[1].rice}, accepted ? c.value : 5) << c.line;
     }
 }
 
-// A refused number asks again, and the 5 typed then is stored; an accepted one
-// ends the entry, and the 5 falls to the key loop.
+// A refused number asks again, and the 5 typed then in place of it is stored;
+// an accepted one ends the entry, and the rest falls to the key loop.
 TEST_F(CellEntry, NumbersInRangeAreStoredOthersAskedAgain) {
     for (const auto& c : number_cases) {
         restart();
-        edit(11, 4).line(c.line).line("5");
+        edit(11, 4).line(c.line).type("\x15").line("5");
         run();
         EXPECT_EQ(std::int16_t{daimyo_table[4].charisma}, c.accepted ? c.value : 5) << '"' << c.line << '"';
         // A refused line rings, as does a tab, which is no text.
@@ -103,8 +103,8 @@ TEST_F(CellEntry, NumbersInRangeAreStoredOthersAskedAgain) {
 }
 
 TEST_F(CellEntry, NameLimitsCountCodePage932Bytes) {
-    edit(0, 2).line("").line("五六七八九").line("五六七八");
-    edit(8, 0).line("山田 太郎一二").line("山田 太郎一");
+    edit(0, 2).line("").line("五六七八九").type("\x15").line("五六七八");
+    edit(8, 0).line("山田 太郎一二").type("\x15").line("山田 太郎一");
     run();
     EXPECT_EQ(std::string(province_table[2].name), cp932("五六七八"));
     EXPECT_EQ(std::string(daimyo_table[2].name), cp932("山田 太郎一"));
@@ -133,7 +133,7 @@ TEST_F(CellEntry, PromptWaitsAtColumn20WithTheCursorShown) {
 TEST_F(CellEntry, CancelLeavesTableAndRowAsTheyWere) {
     unsigned char before[sizeof province_table];
     std::memcpy(before, province_table, sizeof before);
-    edit(3, 5).line("12345").line("/");
+    edit(3, 5).line("12345").press(KEY_WORD_ESC).line("/");
     run();
     EXPECT_EQ(std::memcmp(before, province_table, sizeof before), 0);
     const screen_model& s = after_entry();
@@ -159,41 +159,129 @@ TEST_F(CellEntry, StoredValueRedrawsOnlyItsRow) {
 }
 
 TEST_F(CellEntry, EndedPromptLeavesNothingOfItsLineOnEitherRow) {
-    const std::string number_rule = "内蔵データ 変更無 1から999まで Enter:確定 /:取消";  // nothing changed yet
-    const std::string name_rule = "内蔵データ 変更無 11バイト(全角5字)まで Enter:確定 /:取消";
     const struct {
         int field;
-        std::vector<std::string> lines;  // each one answers a prompt
-        std::string typing_status, after;
+        std::string refused;  // typed first, and back in the line when asked again
+        const char* then;     // Enter follows; empty: Esc empties the line, Esc again cancels
+        std::string after;
     } cases[] = {
         // 99 digits taken, refused, then cancelled
-        {1, {std::string(150, '7'), "/"}, number_rule, "変更無"},
+        {1, std::string(99, '7'), "", "変更無"},
         // 13 bytes, refused: 後 stood on columns 31-32
-        {8, {"A甲斐信濃越後", "/"}, name_rule, "変更無"},
+        {8, "A甲斐信濃越後", "", "変更無"},
         // 漢 ends the prompt row, 字 begins the next
-        {8, {std::string(58, 'a') + "漢字", "/"}, name_rule, "変更無"},
-        // 99 bytes, stored as 42
-        {2, {std::string(97, '0') + "42"}, number_rule, "未保存"},
+        {8, std::string(58, 'a') + "漢字", "", "変更無"},
+        // 99 bytes, the 1000 of the end mended to 42 and stored
+        {2, std::string(95, '0') + "1000", "\b\b\b\b42", "未保存"},
     };
     for (const auto& c : cases) {
         restart();
-        edit(c.field, 0);
-        for (const std::string& line : c.lines) backend.line(line);
-        const std::string typing_status = status_row(c.typing_status);
-        run();
-        std::size_t prompts = 0;
-        for (const screen_model& s : backend.waits) {
-            if (!s.cursor_visible || s.caret_col != 20 || s.caret_row != 23) continue;  // a prompt, just shown
-            ++prompts;
-            EXPECT_EQ(row_bytes(s, 23, 20, 79), std::string(60, ' ')) << c.lines[0];
-            EXPECT_EQ(row_bytes(s, 24), typing_status) << c.lines[0];
+        edit(c.field, 0).line(c.refused).mark("asked again");
+        if (*c.then != '\0') {
+            backend.line(c.then);
+        } else {
+            backend.press(KEY_WORD_ESC).press(KEY_WORD_ESC);
         }
-        EXPECT_EQ(prompts, c.lines.size()) << c.lines[0];
+        run();
+        const screen_model& again = backend.at("asked again");
+        const std::string refused = cp932(c.refused);
+        const std::string line = row_bytes(again, 23, 20) + (refused.size() > 60 ? row_bytes(again, 24) : "");
+        EXPECT_EQ(line.substr(0, refused.size()), refused) << c.refused;
+        EXPECT_EQ(line.find_first_not_of(' ', refused.size()), std::string::npos) << c.refused;
         const screen_model& after = after_entry();
-        EXPECT_EQ(row_bytes(after, 23), blank_row) << c.lines[0];
-        EXPECT_EQ(row_bytes(after, 24), status_row("内蔵データ " + c.after + " " + STATUS_KEYS)) << c.lines[0];
+        EXPECT_EQ(row_bytes(after, 23), blank_row) << c.refused;
+        EXPECT_EQ(row_bytes(after, 24), status_row("内蔵データ " + c.after + " " + STATUS_KEYS)) << c.refused;
     }
     EXPECT_EQ(std::int16_t{province_table[0].rice}, 42);
+}
+
+// While a value is typed the status line names its cell and the row shows it
+// marked; a refused value comes back with the reason, and the bell.
+TEST_F(CellEntry, TheCellBeingTypedIsShownAndARefusedValueComesBackForMending) {
+    const struct {
+        int field, entry;
+        const char* typed;   // refused
+        const char* mended;  // keys then, Enter follows
+        std::string typing, refused;
+        std::string stored;
+    } cases[] = {
+        {2, 2, "1000", "\b", "内蔵データ 変更無 3 羽前 米: 1から999まで Enter:確定 /:取消",
+         "内蔵データ 変更無 3 羽前 米 1000: 1から999まで Enter:確定 /:取消", "100"},
+        {0, 8, "越後越後X", "\b", "内蔵データ 変更無 9 越後 国名: 8バイト(全角4字)まで Enter:確定 /:取消",
+         "内蔵データ 変更無 9 越後 国名 9バイト: 8バイト(全角4字)まで Enter:確定 /:取消", "越後越後"},
+        {8, 8, "", "上杉", "内蔵データ 変更無 9 越後 大名: 11バイト(全角5字)まで Enter:確定 /:取消",
+         "内蔵データ 変更無 9 越後 大名 空: 11バイト(全角5字)まで Enter:確定 /:取消", "上杉"},
+        {5, 0, "123456789012345678901234567890",
+         "\x15"
+         "5",
+         "内蔵データ 変更無 1 奥羽 忠誠: 1から999まで Enter:確定 /:取消",
+         "内蔵データ 変更無 1 奥羽 忠誠 範囲外: 1から999まで Enter:確定 /:取消", "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        restart();
+        edit(c.field, c.entry).mark("typing").line(c.typed).mark("refused").line(c.mended).mark("stored");
+        run();
+        const int row = c.entry + 2;
+        const screen_model& typing = backend.at("typing");
+        EXPECT_EQ(row_utf8(typing, 24), utf8(status_row(c.typing)));
+        // The cell's columns, and no others, marked.
+        const int first = marker(c.field), last = first + field_table[c.field].width - 1;
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            const bool in_cell = col >= first && col <= last;
+            EXPECT_EQ(typing.row(row)[col].attr, in_cell ? TYPED_ATTR : BLANK_ATTR) << col;
+        }
+        const screen_model& refused = backend.at("refused");
+        EXPECT_EQ(row_utf8(refused, 24), utf8(status_row(c.refused)));
+        EXPECT_EQ(row_bytes(refused, 23, 0, 19 + std::strlen(cp932(c.typed).c_str())),
+                  cp932(std::string(field_table[c.field].kind == field_kind::name ? "名称" : "数値") +
+                        " (cancel='/') ->" + c.typed));
+        EXPECT_EQ(refused.caret_col, 20 + static_cast<int>(cp932(c.typed).size()));
+        EXPECT_TRUE(refused.cursor_visible);
+        EXPECT_EQ(refused.row(row)[first].attr, TYPED_ATTR);
+        EXPECT_EQ(backend.bells, 1);
+        const std::string stored = field_table[c.field].kind == field_kind::name
+                                       ? utf8(std::string(stored_name(c.field, c.entry)))
+                                       : std::to_string(stored_number(c.field, c.entry));
+        EXPECT_EQ(stored, c.stored);
+        const screen_model& after = backend.at("stored");
+        for (int col = first; col <= last; ++col) EXPECT_NE(after.row(row)[col].attr, TYPED_ATTR) << col;
+    }
+}
+
+// Names that fill their fields move the rest of their row past the screen's
+// edge, where its text runs on into the next row: marking a cell there, and
+// unmarking it, leaves every other row as it was.
+TEST_F(CellEntry, MarkingACellOfARowLongerThanTheScreenTouchesNoOtherRow) {
+    const std::string full = cp932("甲斐信濃越後加賀能登");
+    std::memcpy(province_table[0].name, full.data(), NAME_SIZE);
+    std::memcpy(daimyo_table[0].name, full.data(), NAME_SIZE);
+    edit(11, 0).mark("typing").press(KEY_WORD_ESC).mark("cancelled");
+    run();
+    for (const char* wait : {"typing", "cancelled"}) {
+        const screen_model& s = backend.at(wait);
+        for (int r = 3; r < 23; ++r) {
+            EXPECT_TRUE(std::equal(s.row(r), s.row(r) + SCREEN_COLS, backend.waits.front().row(r))) << wait << r;
+        }
+    }
+}
+
+// Esc empties a line that holds text, and on an empty line cancels as "/" does.
+TEST_F(CellEntry, EscEmptiesTheLineThenCancels) {
+    edit(0, 0).type("AB").press(KEY_WORD_ESC).mark("emptied").press(KEY_WORD_ESC).mark("cancelled");
+    backend.press(KEY_WORD_RIGHT).mark("Right");
+    run();
+    const screen_model& emptied = backend.at("emptied");
+    EXPECT_EQ(row_utf8(emptied, 23), "名称 (cancel='/') ->" + std::string(60, ' '));
+    EXPECT_EQ(emptied.caret_col, 20);
+    EXPECT_TRUE(emptied.cursor_visible);
+    const screen_model& cancelled = backend.at("cancelled");
+    EXPECT_FALSE(cancelled.cursor_visible);
+    EXPECT_EQ(row_bytes(cancelled, 23), blank_row);
+    EXPECT_EQ(row_bytes(cancelled, 2), row_bytes(backend.waits.front(), 2));  // the cell unmarked, the marker back
+    EXPECT_EQ(row_bytes(backend.at("Right"), 2, marker(1), marker(1)), ">");  // the table's keys, and no question
+    EXPECT_EQ(std::string(province_table[0].name), cp932("奥羽"));
+    EXPECT_EQ(backend.bells, 0);
 }
 
 TEST_F(CellEntry, LineEditing) {
@@ -231,7 +319,7 @@ TEST_F(CellEntry, LookAlikesAreTakenAsTheCharacterTheyStandFor) {
 TEST_F(CellEntry, LineStopsAt99Bytes) {
     edit(0, 0).type(std::string(98, '1')).type("漢").type("2").type("漢").mark("99 bytes typed, two refused");
     backend.press(KEY_WORD_BACKSPACE).line("");
-    backend.line("/");
+    backend.press(KEY_WORD_ESC).line("/");
     run();
     EXPECT_EQ(backend.bells, 3);  // the two characters, then the line: 99 bytes are no province name
     const screen_model& s = backend.at("99 bytes typed, two refused");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cp932.h"
@@ -83,6 +85,52 @@ TEST_F(Resize, TooSmallShowsANoticeAndHoldsInputBack) {
     EXPECT_EQ(row_bytes(back, 0, 10, 12), "<<<");
     EXPECT_EQ(row_bytes(back, 2, 0, marker(0)), "      1|>");  // the keys while too small did nothing
     EXPECT_EQ(row_bytes(backend.waits.back(), 2, 0, marker(1)), cp932("      1|     奥羽|>"));
+}
+
+// From 80x25 to 60x5 and 79x4 and back, a key and Ctrl-L while too small:
+// the events before the marks 1 to 6.
+void too_small_and_back(scripted_backend& b) {
+    b.press(KEY_WORD_DOWN).mark("table").resize(60, 5).mark("60x5").type("x").mark("key held back");
+    b.resize(79, 4).mark("79x4").type("\x0c").mark("Ctrl-L").resize(80, 25).mark("back");
+}
+
+// Below 80x5 the notice stands alone on a display blanked whole at each size,
+// and the display is repainted on every resize and on Ctrl-L, whatever the
+// terminal kept of the old rows or other programs wrote there meanwhile.
+TEST_F(Resize, TooSmallShowsOnlyTheNoticeAndEveryResizeRepaints) {
+    too_small_and_back(backend);
+    int repaints_at_wait[8] = {};
+    int waits = 0;
+    backend.watch = [&](const screen_model&) { repaints_at_wait[std::min(waits++, 7)] = backend.repaints; };
+    run();
+    backend.watch = nullptr;
+    // The repaints that the events before each mark brought.
+    EXPECT_EQ(repaints_at_wait[2] - repaints_at_wait[1], 1) << "60x5";
+    EXPECT_EQ(repaints_at_wait[3] - repaints_at_wait[2], 0) << "a key";
+    EXPECT_EQ(repaints_at_wait[4] - repaints_at_wait[3], 1) << "79x4";
+    EXPECT_EQ(repaints_at_wait[5] - repaints_at_wait[4], 1) << "Ctrl-L";
+    EXPECT_EQ(repaints_at_wait[6] - repaints_at_wait[5], 1) << "back";
+}
+
+TEST_F(Resize, TooSmallNoticeStandsAloneAtEachSize) {
+    too_small_and_back(backend);
+    run();
+    const std::string notice = "画面が小さすぎます（80x5 以上）";
+    for (const auto& [name, rows] : {std::pair{"60x5", 5}, {"key held back", 5}, {"79x4", 4}, {"Ctrl-L", 4}}) {
+        SCOPED_TRACE(name);
+        const screen_model& s = backend.at(name);
+        ASSERT_EQ(s.rows, rows);
+        EXPECT_EQ(row_utf8(s, 0), notice + std::string(SCREEN_COLS - cp932(notice).size(), ' '));
+        for (int r = 1; r < rows; ++r) EXPECT_EQ(row_bytes(s, r), std::string(SCREEN_COLS, ' ')) << r;
+        for (int r = 0; r < rows; ++r) {
+            for (int col = 0; col < SCREEN_COLS; ++col) EXPECT_EQ(s.row(r)[col].attr, BLANK_ATTR) << r << ',' << col;
+        }
+        EXPECT_FALSE(s.cursor_visible);
+    }
+    const screen_model& ctrl_l = backend.at("Ctrl-L");
+    EXPECT_EQ(std::count(ctrl_l.dirty_rows.begin(), ctrl_l.dirty_rows.end(), true), 4);
+    const screen_model& back = backend.at("back");
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(back, r), row_bytes(backend.at("table"), r)) << r;
 }
 
 }  // namespace

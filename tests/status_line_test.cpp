@@ -1,6 +1,8 @@
 // The status line, the changed values' attribute, and Esc before unsaved changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -48,50 +50,155 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
         bool file_there;
         table_source origin;
         bool changed;
-        int typing;  // the field whose value is typed, or -1 on the table
+        int typing;  // the field whose value is typed into entry 8, or -1 on the table
+        const char* refused;
         std::string text;
     } cases[] = {
-        {"built-in, no file", false, table_source::built_in, false, -1, "内蔵データ 変更無 " + STATUS_KEYS},
-        {"built-in beside a file not loaded", true, table_source::built_in, false, -1,
+        {"built-in, no file", false, table_source::built_in, false, -1, "", "内蔵データ 変更無 " + STATUS_KEYS},
+        {"built-in beside a file not loaded", true, table_source::built_in, false, -1, "",
          "内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS},
-        {"built-in beside a file, changed, typing a daimyo name", true, table_source::built_in, true, 8,
-         "内蔵データ(rida.ini未読込) 未保存 11バイト(全角5字)まで Enter:確定 /:取消"},
-        {"loaded or saved", true, table_source::data_file, false, -1, "rida.ini 変更無 " + STATUS_KEYS},
-        {"changed, typing a province name", true, table_source::data_file, true, 0,
-         "rida.ini 未保存 8バイト(全角4字)まで Enter:確定 /:取消"},
-        {"typing a number", false, table_source::built_in, false, 5,
-         "内蔵データ 変更無 1から999まで Enter:確定 /:取消"},
+        {"built-in beside a file, changed, typing a daimyo name", true, table_source::built_in, true, 8, "",
+         "内蔵データ 未保存 9 越後 大名: 11バイト(全角5字)まで Enter:確定 /:取消"},
+        {"loaded or saved", true, table_source::data_file, false, -1, "", "rida.ini 変更無 " + STATUS_KEYS},
+        {"changed, typing a province name", true, table_source::data_file, true, 0, "",
+         "rida.ini 未保存 9 越後 国名: 8バイト(全角4字)まで Enter:確定 /:取消"},
+        {"a province name refused", true, table_source::data_file, true, 0, "9バイト",
+         "rida.ini 未保存 9 越後 国名 9バイト: 8バイト(全角4字)まで Enter:確定 /:取消"},
+        {"typing a number", false, table_source::built_in, false, 2, "",
+         "内蔵データ 変更無 9 越後 米: 1から999まで Enter:確定 /:取消"},
+        {"a number refused", false, table_source::built_in, false, 2, "1000",
+         "内蔵データ 変更無 9 越後 米 1000: 1から999まで Enter:確定 /:取消"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove("rida.ini");
         if (c.file_there) write_bytes("rida.ini", patterned_image());
+        look_for_data_file();
         set_default_tables();
         set_table_origin(c.origin);
         if (c.changed) province_table[3].gold = 500;
-        EXPECT_EQ(utf8(status_text(c.typing < 0 ? nullptr : &field_table[c.typing])), c.text);
+        const typed_cell typing{c.typing, 8, cp932(c.refused)};
+        EXPECT_EQ(utf8(status_text(c.typing < 0 ? nullptr : &typing)), c.text);
     }
 }
 
+// The text says what the disk held when it last looked, not what it holds now.
+TEST_F(StatusLine, TheDataFileIsLookedForOnlyWhenAsked) {
+    write_bytes("rida.ini", patterned_image());
+    look_for_data_file();
+    std::filesystem::remove("rida.ini");
+    EXPECT_EQ(utf8(status_text()), "内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS);
+    look_for_data_file();
+    EXPECT_EQ(utf8(status_text()), "内蔵データ 変更無 " + STATUS_KEYS);
+}
+
+// A key never waits on the disk: the table screen looks for the data file as
+// it starts, on Ctrl-L and when no key has come for a while, and the status
+// line shows what it found then.
+TEST_F(StatusLine, TheScreenLooksForTheDataFileAtStartOnCtrlLAndWhenIdleOnly) {
+    const std::string beside = padded("内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS);
+    const std::string alone = padded("内蔵データ 変更無 " + STATUS_KEYS);
+    backend.press(KEY_WORD_RIGHT).press(KEY_WORD_UP).idle().press(KEY_WORD_LEFT).type("\x0c").press(KEY_WORD_DOWN);
+    // What another program does to the folder as the screen waits, and the status line at each wait.
+    const struct {
+        std::string status;
+        bool file_after;
+    } waits[] = {
+        {alone, true},    // as the screen started
+        {alone, true},    // after Right
+        {beside, false},  // after Up and an idle while
+        {beside, false},  // after Left
+        {alone, true},    // after Ctrl-L
+        {alone, true},    // after Down
+    };
+    std::size_t wait = 0;
+    backend.watch = [&](const screen_model& s) {
+        if (wait < std::size(waits)) {
+            EXPECT_EQ(status_utf8(s), waits[wait].status) << "wait " << wait;
+            if (waits[wait].file_after) {
+                write_bytes("rida.ini", patterned_image());
+            } else {
+                std::filesystem::remove("rida.ini");
+            }
+        }
+        ++wait;
+    };
+    run();
+    backend.watch = nullptr;
+    EXPECT_EQ(wait, std::size(waits));
+    EXPECT_EQ(backend.idle_waits, 1);
+}
+
 // Never wider than the row, the last column left free, and only characters
-// that every terminal gives the same width: ASCII, kana and kanji.
+// that every terminal gives the same columns: ASCII, kana and kanji, and the
+// ellipsis of a shortened name, which its two bytes give two columns whatever
+// width the terminal draws it.
 TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
+    std::memcpy(province_table[15].name,
+                "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f", NAME_SIZE);
+    const std::string longest_name = province_table[15].name;
     for (const bool file_there : {false, true}) {
         std::filesystem::remove("rida.ini");
         if (file_there) write_bytes("rida.ini", patterned_image());
+        look_for_data_file();
         for (const table_source origin : {table_source::built_in, table_source::data_file}) {
             for (const bool changed : {false, true}) {
                 set_default_tables();
+                std::memcpy(province_table[15].name, longest_name.data(), NAME_SIZE);  // no terminator
                 set_table_origin(origin);
                 if (changed) province_table[0].gold = 1;
                 for (int f = -1; f < FIELD_COUNT; ++f) {
-                    const std::string text = status_text(f < 0 ? nullptr : &field_table[f]);
+                    const typed_cell typing{std::max(f, 0), 15, cp932("99バイト")};
+                    const std::string text = status_text(f < 0 ? nullptr : &typing);
                     EXPECT_LE(text.size(), static_cast<std::size_t>(SCREEN_COLS - 1)) << utf8(text);
+                    EXPECT_NE(text.find(cp932(changed ? "未保存" : "変更無")), std::string::npos) << utf8(text);
                     for (const wchar_t wc : cp932_to_unicode(text)) {
                         const bool plain = (wc >= 0x20 && wc < 0x7F) || (wc >= 0x3041 && wc <= 0x30FE) ||
-                                           (wc >= 0x4E00 && wc <= 0x9FFF);
+                                           (wc >= 0x4E00 && wc <= 0x9FFF) || wc == L'…';
                         EXPECT_TRUE(plain) << "U+" << std::hex << static_cast<int>(wc) << " in " << utf8(text);
                     }
+                }
+            }
+        }
+    }
+}
+
+// A long path gives way from its start, by whole characters, so that the state
+// and the keys stay in sight at 80 columns; its end, the file's own name, stays.
+TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
+    std::string path_60 = "C:\\Users\\";
+    while (path_60.size() < 52) path_60 += "x";
+    path_60 += "\\mod.ini";
+    // Characters of one and of two columns, so that a cut by bytes would split one.
+    const std::string folder[] = {"日", "本", "語", "の", "フ", "ォ", "ル", "ダ", "/"};
+    std::string path_400;
+    for (int i = 0; i < 391; ++i) path_400 += folder[i % 9];
+    path_400 += "/rida.ini";
+    ASSERT_EQ(path_60.size(), 60u);
+    ASSERT_EQ(cp932_to_unicode(cp932(path_400)).size(), 400u);
+    const typed_cell typing{8, 0, cp932("12バイト")};
+    for (const std::string& path : {path_60, path_400}) {
+        const named_data_file named(path);
+        set_default_tables();
+        set_table_origin(table_source::data_file);
+        for (const bool changed : {false, true}) {
+            if (changed) province_table[3].gold = 500;
+            for (const typed_cell* t : {static_cast<const typed_cell*>(nullptr), &typing}) {
+                const std::string text = utf8(status_text(t));
+                SCOPED_TRACE(text);
+                EXPECT_LE(cp932(text).size(), static_cast<std::size_t>(STATUS_WIDTH));
+                ASSERT_TRUE(text.starts_with("…"));
+                const std::size_t state_at = text.find(changed ? " 未保存 " : " 変更無 ");
+                ASSERT_NE(state_at, std::string::npos);
+                // The name's end, whole characters, the file's own name in it.
+                const std::string tail = text.substr(std::string("…").size(), state_at - std::string("…").size());
+                EXPECT_TRUE(path.ends_with(tail));
+                EXPECT_NE(tail.find(path.substr(path.find_last_of("/\\") + 1)), std::string::npos);
+                const std::string after = text.substr(state_at + std::string(" 未保存 ").size());
+                EXPECT_TRUE(
+                    after.starts_with(t == nullptr ? "矢印:選択 Space:入力" : "1 奥羽 大名 12バイト: 11バイト"));
+                if (t == nullptr) {
+                    EXPECT_TRUE(after.ends_with(STATUS_KEYS));
                 }
             }
         }
@@ -143,17 +250,19 @@ TEST_F(StatusLine, StandsOnTheLastRowOnEveryHeightAndAfterAResize) {
     EXPECT_EQ(backend.at("25 rows").rows, 25);
 }
 
-// A typed line that runs on into the last row takes it whole; the status line
-// comes back once the entry ends.
+// A typed line that runs on into the last row takes it whole, also when it
+// comes back refused; the status line comes back once the entry ends.
 TEST_F(StatusLine, YieldsToALongTypedLineAndComesBack) {
     for (int i = 0; i < 8; ++i) backend.press(KEY_WORD_RIGHT);
-    // Too long a name, asked again, cancelled.
-    backend.type(" ").type(std::string(65, 'a')).mark("65 bytes typed").line("").mark("asked again").line("/");
+    // Too long a name, asked again, emptied, then too long by a byte, and cancelled.
+    backend.type(" ").type(std::string(65, 'a')).mark("65 bytes typed").line("").mark("asked again");
+    backend.press(KEY_WORD_ESC).line(std::string(12, 'b')).mark("12 bytes refused").press(KEY_WORD_ESC).line("/");
     run();
     const screen_model& typing = backend.at("65 bytes typed");
     EXPECT_EQ(row_bytes(typing, 24), "aaaaa" + std::string(75, ' '));
-    const std::string rule = "内蔵データ 変更無 11バイト(全角5字)まで Enter:確定 /:取消";
-    EXPECT_EQ(status_utf8(backend.at("asked again")), padded(rule));
+    EXPECT_EQ(row_bytes(backend.at("asked again"), 24), "aaaaa" + std::string(75, ' '));
+    const std::string refused = "内蔵データ 変更無 1 奥羽 大名 12バイト: 11バイト(全角5字)まで Enter:確定 /:取消";
+    EXPECT_EQ(status_utf8(backend.at("12 bytes refused")), padded(refused));
     EXPECT_EQ(status_utf8(backend.waits.back()), padded("内蔵データ 変更無 " + STATUS_KEYS));
 }
 

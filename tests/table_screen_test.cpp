@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -306,14 +308,32 @@ TEST_F(TableScreen, EnterAndF2StartCellEntryAsSpaceDoes) {
     }
 }
 
-TEST_F(TableScreen, CtrlLShowsEveryCellAgainAndChangesNothing) {
-    backend.press(KEY_WORD_RIGHT).mark("Right").type("\x0c").mark("Ctrl-L");
-    run();
-    EXPECT_EQ(backend.repaints, 1);
-    // The update after Ctrl-L shows all 25 rows; the one after Right only the row of the marker.
-    EXPECT_EQ(backend.rows_shown.at(2), 25);
-    EXPECT_LT(backend.rows_shown.at(1), 25);
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(backend.at("Ctrl-L"), r), row_bytes(backend.at("Right"), r)) << r;
+// Wherever the keys are read, Ctrl-L shows every cell again and changes nothing:
+// no character typed, no question answered, no bell.
+TEST_F(TableScreen, CtrlLShowsEveryCellAgainInEveryStateAndChangesNothing) {
+    const struct {
+        const char* state;
+        const char* keys;    // after Right
+        const char* prompt;  // what the prompt row shows then
+    } cases[] = {{"the table", "", ""},
+                 {"a prompt", " 12", "数値 (cancel='/') ->12"},
+                 {"a question", " 5\r\x1b", "変更を保存せずに終了しますか？(Yes=1/No=2)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        restart();
+        backend.press(KEY_WORD_RIGHT).type(c.keys).mark("before").type("\x0c").mark("Ctrl-L");
+        run();
+        EXPECT_EQ(backend.repaints, 1);
+        // The update after Ctrl-L shows all 25 rows; the one before it not.
+        const screen_model &before = backend.at("before"), &after = backend.at("Ctrl-L");
+        EXPECT_EQ(std::count(after.dirty_rows.begin(), after.dirty_rows.end(), true), 25);
+        EXPECT_LT(std::count(before.dirty_rows.begin(), before.dirty_rows.end(), true), 25);
+        EXPECT_EQ(row_utf8(before, 23).substr(0, std::strlen(c.prompt)), c.prompt);
+        EXPECT_EQ(after.cells, before.cells);
+        EXPECT_EQ(std::pair(after.caret_col, after.caret_row), std::pair(before.caret_col, before.caret_row));
+        EXPECT_EQ(after.cursor_visible, before.cursor_visible);
+        EXPECT_EQ(backend.bells, 0);
+    }
 }
 
 TEST_F(TableScreen, CtrlSSavesAsSDoesAndCtrlQDoesNothing) {

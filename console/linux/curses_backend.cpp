@@ -97,6 +97,18 @@ bool resize_waiting() {
     return poll(&fd, 1, 0) > 0;
 }
 
+// curses clears the terminal and sends every cell at its next update. Where the
+// terminal cannot clear in the blank cells' colours, curses writes blanks from
+// where it believes the cursor stands, by relative motion; another program that
+// wrote on the terminal has moved it. So curses is told that the cursor stands
+// home, and it is sent there by absolute motion.
+void repaint_display() {
+    static const std::string home = home_sent();
+    clearok(curscr, TRUE);
+    mvcur(LINES - 1, COLS - 1, 0, 0);
+    send_to_terminal(home);
+}
+
 // The display's new size, once it changed.
 bool take_resize() {
     char bytes[64];
@@ -107,7 +119,7 @@ bool take_resize() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
-    clearok(curscr, TRUE);  // what the terminal shows now is anyone's guess
+    repaint_display();  // what the terminal shows now is anyone's guess
     return true;
 }
 
@@ -145,8 +157,10 @@ constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYA
 attr_t curses_attr(std::uint8_t pc, short& pair) {
     pair = 0;
     attr_t attrs = (pc & 0x08) ? A_BOLD : A_NORMAL;
+    // Without colours, a background of its own shows as reverse video.
+    if (!has_colors()) return (pc & 0x70) != 0 ? attrs | A_REVERSE : attrs;
     // Pair 0, as start() made it: nearly every cell, so asked first.
-    if ((pc & 0x77) == BLANK_ATTR || !has_colors()) return attrs;
+    if ((pc & 0x77) == BLANK_ATTR) return attrs;
     const short fg = pc_colours[pc & 0x07], bg = pc_colours[(pc >> 4) & 0x07];
     pair = static_cast<short>(1 + (pc & 0x77) / 16 * 8 + (pc & 0x07));
     static bool made[1 + 64];
@@ -248,8 +262,7 @@ void curses_backend::present(screen_model& m) {
     wrefresh(stdscr);
 }
 
-// curses clears the terminal and sends every cell at its next update.
-void curses_backend::repaint() { clearok(curscr, TRUE); }
+void curses_backend::repaint() { repaint_display(); }
 
 bool curses_backend::input_waiting() {
     wait_for_input(0);
@@ -263,6 +276,16 @@ input_event curses_backend::next_input() {
         if (const auto e = decoder_next(decoder, now)) return *e;
         const std::int64_t due = decoder_deadline(decoder);
         wait_for_input(due < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(due - now, 0)));
+    }
+}
+
+bool curses_backend::input_within(int ms) {
+    const std::int64_t deadline = now_ms() + ms;
+    for (;;) {
+        if (input_waiting()) return true;
+        const std::int64_t left = deadline - now_ms();
+        if (left <= 0) return false;
+        wait_for_input(static_cast<int>(left));
     }
 }
 

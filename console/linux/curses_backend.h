@@ -20,6 +20,7 @@ public:
     void repaint() override;
     bool input_waiting() override;
     input_event next_input() override;
+    bool input_within(int ms) override;
     void sleep_until(const timespec& deadline) override;
     void bell() override;
 

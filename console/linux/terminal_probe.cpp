@@ -30,11 +30,18 @@ bool probe_terminal(terminal_probe& found) {
     return true;
 }
 
-std::string capability_sent(const char* name) {
+namespace {
+
+std::string sent_for(const char* value) {
     static std::string sent;  // tputs takes a plain function
     sent.clear();
-    if (const char* value = capability(name)) {
-        tputs(value, 1, [](int c) { return sent += static_cast<char>(c), c; });
-    }
+    if (value != nullptr) tputs(value, 1, [](int c) { return sent += static_cast<char>(c), c; });
     return sent;
 }
+
+}  // namespace
+
+std::string capability_sent(const char* name) { return sent_for(capability(name)); }
+
+// The start refuses a terminal without cup.
+std::string home_sent() { return sent_for(tiparm(capability("cup"), 0, 0)); }

@@ -20,3 +20,5 @@ const char* capability(const char* name);
 // The bytes curses sends for a capability of the description in use, padding
 // included; empty where it has none.
 std::string capability_sent(const char* name);
+// The bytes that take the cursor to the top-left corner by absolute motion.
+std::string home_sent();

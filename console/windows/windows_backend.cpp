@@ -289,6 +289,16 @@ input_event windows_backend::next_input() {
     }
 }
 
+bool windows_backend::input_within(int ms) {
+    const std::int64_t deadline = now_ms() + ms;
+    for (;;) {
+        if (ended_ || input_waiting()) return true;
+        const std::int64_t left = deadline - now_ms();
+        if (left <= 0) return false;
+        windows_console_ops.wait_input(input_, static_cast<DWORD>(left));
+    }
+}
+
 void windows_backend::sleep_until(const timespec& deadline) {
     for (;;) {
         timespec now{};

@@ -33,6 +33,7 @@ public:
     void repaint() override { fit_to_window(); }
     bool input_waiting() override;
     input_event next_input() override;
+    bool input_within(int ms) override;
     void sleep_until(const timespec& deadline) override;
     void bell() override;
 

@@ -2,7 +2,8 @@
 
 import unittest
 
-from tmux_session import BUILT_IN, NUMBER_RULE, PROMPT_ROW, SEPARATORS, TmuxSession, cell_text, field, misaligned
+from tmux_session import (BUILT_IN, PROMPT_ROW, SEPARATORS, TmuxSession, cell_text, cp932_columns, field,
+                          misaligned)
 
 
 class CellEntry(unittest.TestCase):
@@ -44,31 +45,54 @@ class CellEntry(unittest.TestCase):
             screen = s.wait_for(lambda sc: field(sc[2], 0) == ">      ab", "the new name")
             self.assertNotIn("é", "".join(screen))
 
-    def test_long_and_refused_lines_leave_the_prompt_rows_blank(self):
-        """The row below the prompt is the status line's: a long line takes it, and leaves it to the
-        status line again."""
+    def test_long_and_refused_lines_come_back_and_leave_the_prompt_rows_blank(self):
+        """A refused line comes back to be mended, the reason on the status line where the line
+        leaves it room; the row below the prompt is the status line's: a long line takes it, and
+        leaves it to the status line again. Esc empties the line, and "/" still cancels."""
         blank = " " * 80
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
-            for field_keys, line, prompt, rule in (
-                    (["Right"], "7" * 150, "数値 (cancel='/') ->", NUMBER_RULE),
-                    (["Right"] * 7, "A甲斐信濃越後", "名称 (cancel='/') ->", "11バイト(全角5字)まで")):
+            for field_keys, line, prompt, reason in (
+                    (["Right"], "7" * 150, "数値 (cancel='/') ->", None),
+                    (["Right"] * 7, "A甲斐信濃越後", "名称 (cancel='/') ->",
+                     "1 奥羽 大名 13バイト: 11バイト(全角5字)まで")):
                 with self.subTest(line=line):
                     s.keys(*field_keys, "Space")
                     s.wait_text(prompt)
                     s.text(line)
                     typed = line[:99]  # the rest is refused with the bell
-                    s.wait_for(lambda sc: typed in (sc[PROMPT_ROW] + sc[PROMPT_ROW + 1]).replace(" ", ""),
-                               "the line echoed")
+                    echoed = lambda sc: typed in (sc[PROMPT_ROW] + sc[PROMPT_ROW + 1]).replace(" ", "")
+                    s.wait_for(echoed, "the line echoed")
                     s.keys("Enter")  # refused: out of range, or 13 bytes for a daimyo name
-                    screen = s.wait_for(lambda sc: sc[PROMPT_ROW].rstrip() == prompt, "the prompt alone again")
-                    self.assertTrue(screen[PROMPT_ROW + 1].startswith(BUILT_IN), screen[PROMPT_ROW + 1])
-                    self.assertIn(rule, screen[PROMPT_ROW + 1])
-                    self.assertNotIn("7", screen[PROMPT_ROW + 1].replace("999", ""))
+                    if reason:
+                        screen = s.wait_text(reason)
+                        self.assertTrue(screen[PROMPT_ROW + 1].startswith(BUILT_IN), screen[PROMPT_ROW + 1])
+                    screen = s.wait_for(echoed, "the refused line back")
+                    end = PROMPT_ROW * 80 + 20 + cp932_columns(typed)  # the caret after the line
+                    self.assertEqual(s.cursor(), (end % 80, end // 80, True))
+                    s.keys("Escape")
+                    s.wait_for(lambda sc: sc[PROMPT_ROW].rstrip() == prompt, "the line emptied")
                     s.text("/")
                     s.keys("Enter")
                     screen = s.wait_for(lambda sc: sc[PROMPT_ROW] == blank, "the prompt row blank")
                     self.assertTrue(screen[PROMPT_ROW + 1].startswith(BUILT_IN), screen[PROMPT_ROW + 1])
+
+    def test_the_cell_being_typed_stands_out_until_the_line_is_taken(self):
+        """In black on cyan where the terminal has colours, in reverse video where it has none; the
+        status line names the province and the field."""
+        for term, marked in (("xterm-256color", "\x1b[30m\x1b[46m  32"), ("vt100", "\x1b[7m  32")):
+            with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}) as s:
+                s.wait_text("摂津")
+                s.keys("Right", "Down", "Space")
+                screen = s.wait_text("数値 (cancel='/') ->")
+                self.assertIn(" 2 岩城 金: 1から999まで", screen[24])
+                self.assertIn("|" + marked, s.screen_with_attributes()[3])
+                s.text("50")
+                s.keys("Enter")
+                s.wait_for(lambda sc: field(sc[3], 1) == "> 50", "the value stored")
+                row = s.screen_with_attributes()[3]
+                self.assertNotIn("\x1b[46m", row)
+                self.assertNotIn("\x1b[7m", row)
 
     def test_slash_cancels_and_blanks_the_prompt(self):
         with TmuxSession.editor() as s:

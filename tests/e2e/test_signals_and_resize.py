@@ -30,6 +30,13 @@ def fill(fd):
         return took
 
 
+def write_foreign_text(session):
+    """Text of another program on the editor's terminal, over the rows it drew, at the place
+    of the notice and beyond the 80 columns."""
+    with open(session.info("#{pane_tty}"), "w") as tty:
+        tty.write("\x1b[1;1HFOREIGN\x1b[2;3HFOREIGN\x1b[3;70HFOREIGN TEXT FOREIGN")
+
+
 class Signals(unittest.TestCase):
     def assert_sane(self, session, modes):
         flat = " " + modes.replace("\n", " ") + " "
@@ -180,6 +187,55 @@ class Resizing(unittest.TestCase):
             s.resize(80, 25)
             screen = s.wait_text("摂津")
             self.assertEqual(row_start(screen[2], 0), "      1|>")
+
+    def test_too_small_leaves_nothing_beside_the_notice(self):
+        """From 80x25 to 60x5 and 79x4 and back, with another program's text written on the terminal
+        in between: each size shows the notice alone, Ctrl-L repaints it, and the table comes back
+        whole."""
+        notice = "画面が小さすぎます（80x5 以上）"
+
+        def notice_alone(sc):
+            return sc[0].rstrip() == notice and all(line.strip() == "" for line in sc[1:])
+
+        with TmuxSession.editor() as s:
+            s.keys("Down")
+            table = s.wait_for(lambda sc: row_start(sc[3], 0) == "      2|>", "the marker on entry 2")
+            s.resize(60, 5)
+            s.wait_for(notice_alone, "the notice alone at 60x5")
+            write_foreign_text(s)
+            s.wait_text("FOREIGN")
+            s.resize(79, 4)
+            s.wait_for(notice_alone, "the notice alone at 79x4")
+            write_foreign_text(s)
+            s.wait_text("FOREIGN")
+            s.keys("C-l")
+            s.wait_for(notice_alone, "the notice alone after Ctrl-L")
+            write_foreign_text(s)
+            s.wait_text("FOREIGN")
+            s.resize(80, 25)
+            self.assertEqual(s.wait_for(lambda sc: sc == table, "the table as it was"), table)
+
+    def test_ctrl_l_repaints_in_every_state(self):
+        """What another program wrote on the terminal goes at Ctrl-L, on the table, in a prompt and at
+        a question, and the state stays as it was."""
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            for state, keys, shown in (("the table", ["Right"], "摂津"),
+                                       ("a prompt", ["Space", "1", "2"], "数値 (cancel='/') ->12"),
+                                       ("a question", ["Enter", "Escape"], "変更を保存せずに終了しますか？")):
+                with self.subTest(state=state):
+                    s.keys(*keys)
+                    before = s.wait_text(shown)
+                    cursor = s.cursor()
+                    if not cursor[2]:
+                        cursor = (None, None, False)  # a hidden cursor stands anywhere
+                    write_foreign_text(s)
+                    s.wait_text("FOREIGN")
+                    s.keys("C-l")
+                    self.assertEqual(s.wait_for(lambda sc: sc == before, "the screen as it was"), before)
+                    self.assertEqual(s.cursor() if cursor[2] else (None, None, s.cursor()[2]), cursor)
+            s.keys("1")  # Ctrl-L answered nothing: the question takes its answer still
+            s.wait_text("[exit 0]")
 
     def test_resize_during_a_prompt_keeps_the_typed_text(self):
         with TmuxSession.editor() as s:

@@ -1,8 +1,15 @@
 """The table screen in a real terminal: what a user sees and what the shell gets back."""
 
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
 import unittest
 
-from tmux_session import MARKERS, SEPARATORS, TmuxSession, cell_text, entry_number, field, marker_at, misaligned
+from tmux_session import (BINARY, MARKERS, SEPARATORS, TmuxSession, cell_text, entry_number, field, marker_at,
+                          misaligned)
 
 TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
 
@@ -44,6 +51,32 @@ class TableScreen(unittest.TestCase):
             screen = s.wait_for(lambda sc: entry_number(sc[2]) == "      1", "entry 1 back on top")
             self.assertTrue(marker_at(screen, MARKERS[0], 2))
             self.assertEqual(screen[13].strip(), "")
+
+    def test_keys_never_wait_on_the_disk(self):
+        """20 arrow keys make no call that looks a file up (newfstatat, access, openat, ...): a slow
+        or hung network folder would hold up each key. The editor looks only at start, after a
+        save, on Ctrl-L and after 3 idle seconds."""
+        strace = shutil.which("strace")
+        if strace is None or subprocess.run([strace, "-o", os.devnull, "true"], capture_output=True).returncode:
+            self.skipTest("strace is missing or may not trace here")
+        folder = tempfile.mkdtemp(prefix="zerariri-e2e-trace-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        trace = os.path.join(folder, "trace")
+        with TmuxSession(f"{shlex.quote(strace)} -o {shlex.quote(trace)} -e trace=%file "
+                         f"{shlex.quote(os.path.abspath(BINARY))}") as s:
+            s.wait_text("摂津")
+            time.sleep(0.2)  # strace has written what the start did
+            with open(trace) as f:
+                at_start = f.read().count("\n")
+            started = time.monotonic()
+            s.keys(*["Down"] * 10, *["Right"] * 10)
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[10], 12), "the marker after the 20 keys")
+            if time.monotonic() - started >= 3:
+                self.skipTest("the keys took as long as the idle wait: a look-up then proves nothing")
+            time.sleep(0.2)
+            with open(trace) as f:
+                calls = f.read().splitlines()[at_start:]
+            self.assertEqual(calls, [])
 
     def test_esc_gives_the_shell_a_sane_terminal(self):
         with TmuxSession.editor() as s:

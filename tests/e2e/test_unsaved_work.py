@@ -11,8 +11,8 @@ import threading
 import time
 import unittest
 
-from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, PROMPT_ROW, TABLE_KEYS, TmuxSession,
-                          UNCHANGED, field, marker_at, wait_until)
+from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, NUMBER_RULE, PROMPT_ROW, TABLE_KEYS,
+                          TmuxSession, UNCHANGED, field, marker_at, wait_until)
 from test_signals_and_resize import editor_pid
 
 COPY_NOTE = "zerariri: the unsaved changes are in "
@@ -74,6 +74,9 @@ class UnsavedWork(unittest.TestCase):
             s.text("1000")
             s.keys("Enter")
             s.wait_for(lambda sc: s.info("#{window_bell_flag}") == "1", "the bell for 1000")
+            s.wait_text("1 奥羽 金 1000: " + NUMBER_RULE)
+            s.keys("BSpace", "BSpace", "BSpace", "BSpace")
+            s.wait_for(lambda sc: sc[PROMPT_ROW].rstrip() == "数値 (cancel='/') ->", "the line mended")
             s.text("500")
             s.keys("Enter", "Escape")
             s.wait_text(LEAVE_QUESTION)
