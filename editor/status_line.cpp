@@ -16,7 +16,7 @@ struct source_text {
 
 // The built-in scenario where a data file exists that was not loaded: that is
 // where one edit and a save replace a mod with the defaults.
-const source_text built_in_beside_file = {"内蔵データ(%s未読込 /lで読込)", "内蔵データ(%s未読込)"};
+const source_text built_in_beside_file = {"内蔵データ(%s未読込 l:読込)", "内蔵データ(%s未読込)"};
 const source_text built_in = {"内蔵データ", "内蔵データ"};
 const source_text from_file = {"%s", "%s"};
 
