@@ -57,7 +57,7 @@ std::string cut_to(std::string text, std::size_t width) {
 
 std::string status_text(const field_def* typing) {
     static const std::string changed = cp932("未保存"), unchanged = cp932("変更無");
-    static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 Esc:終了");
+    static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 l:読込 Esc:終了");
     const std::string rest = " " + (tables_changed() ? changed : unchanged) + " " +
                              (typing != nullptr ? rule_text(*typing) : keys);
     const source_text& from = source();

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int PROMPT_ROW = 23, STATUS_ROW = 24, FIRST_ROW = 2;
 const std::string DROP_QUESTION = "変更を捨てて読み込みますか？(Yes=1/No=2)";
-const std::string BESIDE_FILE = "内蔵データ(rida.ini未読込 l:読込) ";
+const std::string BESIDE_FILE = "内蔵データ(rida.ini未読込) ";
 
 // The built-in scenario with the first province's gold at 99 and its
 // daimyo's politics at 7: a mod as a player keeps it.

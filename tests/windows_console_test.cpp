@@ -312,7 +312,7 @@ TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
     const std::string mod = tables_image();
     const std::vector<INPUT_RECORD> gold_500 =
         joined(std::vector{key(0, VK_RIGHT), key(0, VK_RIGHT, FALSE)}, typed(L" 500"), typed(L"\r", VK_RETURN));
-    const std::wstring beside_file = L"内蔵データ(rida.ini未読込 l:読込) ";
+    const std::wstring beside_file = L"内蔵データ(rida.ini未読込) ";
     const struct {
         const char* what;
         std::string file;

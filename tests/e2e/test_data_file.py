@@ -114,7 +114,7 @@ class DataFile(unittest.TestCase):
         with TmuxSession.editor(cwd=self.work) as s:
             screen = s.wait_text("摂津")
             self.assertEqual(field(screen[2], 1), "  42")
-            self.assertTrue(screen[24].startswith(f"{BUILT_IN}(rida.ini未読込 l:読込) {UNCHANGED}"), screen[24])
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN}(rida.ini未読込) {UNCHANGED}"), screen[24])
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("500")
