@@ -1,6 +1,6 @@
-# The Windows release: a zip of one folder with zerariri.exe, the README and
-# the manual page as text, made by `cpack` in the build folder or by the
-# target release_zip. The page is rendered by mandoc where the build machine
+# The Windows release: a zip of one folder with zerariri.exe, a starter that
+# runs it with /l, the README and the manual page as text, made by `cpack` in
+# the build folder or by the target release_zip. The page is rendered by mandoc where the build machine
 # has it (with col taking out its overstrikes); elsewhere the folder holds
 # the page's source instead.
 configure_file(man/zerariri.1.in zerariri.1 @ONLY)
@@ -18,15 +18,29 @@ else()
   set(MANUAL_FILE ${PROJECT_BINARY_DIR}/zerariri.1)
 endif()
 add_custom_target(manual_text ALL DEPENDS ${MANUAL_FILE})
-install(FILES README.md ${MANUAL_FILE} DESTINATION .)
+# A player who starts programs by double-clicking them cannot pass /l: this
+# starter, named so that a Japanese player finds it, runs zerariri.exe beside
+# it with /l in its own folder, and keeps the window open where the load
+# failed, so that its message can be read. Its text is ASCII, the same bytes
+# in every console code page, with the CRLF line ends that cmd expects.
+set(STARTER_NAME "rida.iniを読み込んで起動.bat")
+file(WRITE ${PROJECT_BINARY_DIR}/${STARTER_NAME}
+     "@echo off\r\n"
+     "rem Starts zerariri.exe with /l: it loads rida.ini from this folder.\r\n"
+     "cd /d \"%~dp0\"\r\n"
+     "zerariri.exe /l\r\n"
+     "if errorlevel 1 pause\r\n")
+install(FILES README.md ${MANUAL_FILE} ${PROJECT_BINARY_DIR}/${STARTER_NAME} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zerariri)
 set(CPACK_PACKAGE_FILE_NAME zerariri-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
+# In a UTF-8 locale: the archive library names the starter only there.
 add_custom_target(release_zip
-                  COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+                  COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+                          ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
                   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
                   DEPENDS zerariri manual_text
                   VERBATIM)

@@ -1,6 +1,7 @@
 #include "data/data_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "console/visible_text.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
+#include "data/image_read.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
@@ -71,29 +73,58 @@ void set_data_file_name(const char* name) { file_name = name; }
 
 std::string save_blank() { return covering("", std::max(SAVE_BLANK_BYTES, overwrite_question().size())); }
 
-std::string cannot_read_line(const char* name) { return visible_text(name) + cp932_to_locale(cp932("を読めません")); }
+namespace {
 
+// What a failed load says before the table screen, on standard output, as
+// it always has: the file cannot be opened (named as given), or is too short.
+std::string cannot_read_line(const char* name) { return visible_text(name) + cp932_to_locale(cp932("を読めません")); }
 std::string short_file_line() { return cp932_to_locale(cp932("ファイルを読めません。")); }
 
+// The same on the message row, followed by the line that standard error gets,
+// the file and why; where that is wider than the row, "..." and its end.
+std::string load_failure_message(const char* name, const image_read& read) {
+    const std::string said = read.outcome == image_read::result::too_short
+                                 ? cp932("ファイルを読めません。")
+                                 : name_to_cp932(name) + cp932("を読めません");
+    const std::string text = said + " " + name_to_cp932(name) + ": " + name_to_cp932(read.reason);
+    if (text.size() <= SCREEN_COLS) return text;
+    static const std::string cut = "...";
+    std::size_t from = 0;
+    while (text.size() - from > SCREEN_COLS - cut.size()) from += char_size_at(text, from);
+    return cut + text.substr(from);
+}
+
+}  // namespace
+
 bool load_data() {
-    if (!load_image(file_name, read_file, stdout)) return false;
-    set_table_origin(table_source::data_file);
+    scenario_image image;
+    const image_read read = read_image_file(file_name, image);
+    if (!read.loaded()) {
+        const bool opened = read.outcome == image_read::result::too_short;
+        print_text(stdout, (opened ? short_file_line() : cannot_read_line(file_name)) + "\n");
+        std::fflush(stdout);  // first, where both go to one terminal
+        print_text(stderr, read_failure_line(file_name, read.reason));
+        return false;
+    }
+    use_data_file_image(image);
     return true;
 }
 
-bool load_image(const char* name, bool (*read)(const char*, std::string&, std::size_t), std::FILE* out) {
-    // Read whole before either table changes; bytes past the image are not looked at.
-    std::string image;
-    if (!read(name, image, IMAGE_SIZE)) {
-        print_text(out, cannot_read_line(name) + "\n");
-        return false;
-    }
-    if (image.size() < IMAGE_SIZE) {
-        print_text(out, short_file_line() + "\n");
-        return false;
-    }
-    image_to_tables(image.data());
-    return true;
+bool names_data_file(const char* name) {
+    std::string nothing;
+    if (read_file(name, nothing, 0)) return true;
+    return errno != ENOENT && errno != ENOTDIR && errno != EINVAL;
+}
+
+bool read_data_file(scenario_image& image, std::string& why_not) {
+    const image_read read = read_image_file(file_name, image);
+    if (!read.loaded()) why_not = load_failure_message(file_name, read);
+    return read.loaded();
+}
+
+void use_data_file_image(const scenario_image& image) {
+    scenario_tables = image;
+    set_table_origin(table_source::data_file);
 }
 
 void save_data() {

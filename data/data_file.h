@@ -1,9 +1,9 @@
 // The data file "rida.ini": a raw image of both tables, 1856 bytes.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
 #include <string>
+
+#include "data/scenario_image.h"
 
 // The data file the editor loads with /l and saves to: "rida.ini" in the
 // current directory, unless the command line named another.
@@ -11,19 +11,23 @@ const char* data_file_name();
 void set_data_file_name(const char* name);
 
 // Fills both tables from the file. On failure it has written its message to
-// standard output and returns false.
+// standard output (the name and "を読めません", or "ファイルを読めません。"),
+// and the file's name and the reason to standard error as every command
+// says them, and returns false; the tables are as they were.
 bool load_data();
-// The same for the file name as read gives it, with the message on out.
-bool load_image(const char* name, bool (*read)(const char* name, std::string& contents, std::size_t limit),
-                std::FILE* out);
+// Whether name holds what load_data would open as the data file: a regular
+// file, or one that cannot be looked at (a file that may not be read, a link
+// that may not be followed), which the load then refuses with its reason.
+// Not where nothing has that name, nor where it is no regular file.
+bool names_data_file(const char* name);
+// The table screen's load: reads the whole image of the data file, or gives
+// the message row's text (code page 932) saying why there is none.
+bool read_data_file(scenario_image& image, std::string& why_not);
+// Puts image into the tables as the data file's: where the table comes from.
+void use_data_file_image(const scenario_image& image);
 // Writes both tables to the file, asking first before an existing one is
 // replaced, and reports the outcome on the console's message row.
 void save_data();
 // What blanks the question and the messages of save_data from the prompt
 // row's start: 19 ideographic spaces, more for a long file name.
 std::string save_blank();
-
-// What a failed load says, in the locale's encoding, without a newline: the
-// file cannot be opened (name as given), or it is shorter than the image.
-std::string cannot_read_line(const char* name);
-std::string short_file_line();

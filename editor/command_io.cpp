@@ -1,18 +1,15 @@
 #include "editor/command_io.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cwchar>
 
 #include "console/cp932.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 #include "console/visible_text.h"
-#include "data/data_file.h"
 #include "data/file_read.h"
-#include "data/name_text.h"
+#include "data/image_read.h"
 #include "data/scenario_image.h"
-#include "editor/scenario_faults.h"
 
 namespace {
 
@@ -40,41 +37,30 @@ bool read_input(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit);
 }
 
+void print_cannot_read(const char* name) { print_text(stderr, read_failure_line(name, cannot_read_reason(errno))); }
+
 namespace {
 
-// The image of bytes read (or not) from name, or why there is none.
+// The image of what was read from name, or the file and why there is none on
+// standard error, as the table screen's load says it.
 bool image_of(const char* name, bool read, const std::string& bytes, scenario_image& image) {
-    if (!read) {
-        print_cannot_read(name);
-        return false;
-    }
-    if (bytes.size() < IMAGE_SIZE) {
-        print_line(stderr, std::string(name) + ": ", short_file_text(bytes.size()));
-        return false;
-    }
-    image = image_from(bytes);
-    return true;
+    const image_read outcome = image_of_read(read, bytes, image);
+    if (!outcome.loaded()) print_text(stderr, read_failure_line(name, outcome.reason));
+    return outcome.loaded();
 }
 
 }  // namespace
 
-void print_cannot_read(const char* name) {
-    const int err = errno;
-    const char* why = err == ENOENT || err == ENOTDIR ? "no such file"
-                      : err == EINVAL                 ? "not a regular file"
-                      : err == EACCES || err == EPERM ? "permission denied"
-                                                      : std::strerror(err);
-    print_line(stderr, std::string(name) + ": ", why);
-}
-
 bool read_image(const char* name, scenario_image& image) {
     std::string bytes;
-    return image_of(name, read_input(name, bytes, IMAGE_SIZE), bytes, image);
+    const bool read = read_input(name, bytes, IMAGE_SIZE);
+    return image_of(name, read, bytes, image);
 }
 
 bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size) {
     std::string bytes;
-    return image_of(name, read_file(file, bytes, IMAGE_SIZE, size), bytes, image);
+    const bool read = read_file(file, bytes, IMAGE_SIZE, size);
+    return image_of(name, read, bytes, image);
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {

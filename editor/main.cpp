@@ -12,49 +12,27 @@
 #include "data/tables.h"
 #include "editor/emergency_copy.h"
 #include "editor/table_screen.h"
-#include "editor/text_commands.h"
 #include "editor/usage.h"
 
 namespace {
 
-constexpr std::initializer_list<const char*> help_options = {"/?", "?", "-?", "-h"};
-
-bool is_one_of(const char* arg, std::initializer_list<const char*> options) {
-    for (const char* option : options) {
-        if (std::strcmp(arg, option) == 0) return true;
-    }
-    return false;
-}
-
-int print(const std::string& text) {
-    print_text(stdout, text);
-    return 0;
-}
-
-int print_usage(int, char**) { return print(cp932_to_locale(usage_text())); }
-int print_help(int, char**) { return print(cp932_to_locale(usage_text() + long_options_text() + keys_text())); }
-int print_version(int, char**) { return print(version_text()); }
-
-// First arguments that run something other than the table screen; each gets
-// the arguments after it.
-// clang-format off
-const struct {
-    const char* option;
-    int (*run)(int count, char** args);
-} commands[] = {
-    {"/?", print_usage},      {"?", print_usage},       {"-?", print_usage},      {"-h", print_usage},
-    {"--help", print_help},   {"--version", print_version},
-    {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
-    {"--map", run_map},
-};
-// clang-format on
-
-// A long option that is none of the above is a mistake, not a request for the
-// table screen on the built-in scenario.
+// A long option that is none of the program's forms is a mistake, not a
+// request for the table screen on the built-in scenario.
 int refuse_option(const char* option) {
     std::fprintf(stderr, "zerariri: unknown option %s\n", option);
     print_text(stderr, cp932_to_locale(usage_text()));
     return 2;
+}
+
+// The data file that the command line names, where it names one: FILE of
+// "/l FILE" ("/l" alone and "/l /?" name rida.ini), or a file given alone, as
+// a file manager's "open with" or a file dropped on the program passes it.
+// nullptr for the built-in scenario.
+const char* file_to_load(int argc, char** argv) {
+    const char* first = argv[1];
+    if (form_of(first) != nullptr) return argc > 2 && !asks_for_usage(argv[2]) ? argv[2] : data_file_name();
+    // A word that looks like an option never names a file.
+    return first[0] != '-' && names_data_file(first) ? first : nullptr;
 }
 
 }  // namespace
@@ -64,16 +42,15 @@ int main(int argc, char** argv) {
     use_utf8_arguments(argc, argv);
     set_default_tables();
     use_terminal_locale();
-    const char* first = argc > 1 ? argv[1] : "";
-
-    for (const auto& command : commands) {
-        if (std::strcmp(first, command.option) == 0) return command.run(argc - 2, argv + 2);
-    }
-    if (std::strncmp(first, "--", 2) == 0) return refuse_option(first);
-    if (is_one_of(first, {"/l", "-l"})) {
-        // "/l /?" loads rida.ini, as it always did: a help option names no file.
-        if (argc > 2 && !is_one_of(argv[2], help_options)) set_data_file_name(argv[2]);
-        if (!load_data()) return 1;
+    if (argc > 1) {
+        const char* first = argv[1];
+        const program_form* form = form_of(first);
+        if (form != nullptr && form->run != nullptr) return form->run(argc - 2, argv + 2);
+        if (form == nullptr && std::strncmp(first, "--", 2) == 0) return refuse_option(first);
+        if (const char* name = file_to_load(argc, argv)) {
+            set_data_file_name(name);
+            if (!load_data()) return 1;
+        }
     }
 
     std::string error;

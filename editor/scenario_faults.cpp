@@ -1,7 +1,6 @@
 #include "editor/scenario_faults.h"
 
 #include "data/entry_rules.h"
-#include "data/scenario_image.h"
 
 std::vector<std::string> name_fault_texts(const field_def& field, std::string_view name) {
     const name_faults faults = check_name(field, name);
@@ -18,7 +17,3 @@ std::vector<std::string> name_fault_texts(const field_def& field, std::string_vi
 std::string no_province_text(const std::string& letter) { return letter + " names no province (A to P)"; }
 
 std::string own_province_text(const std::string& letter) { return letter + " links the province to itself"; }
-
-std::string short_file_text(std::size_t size) {
-    return std::to_string(size) + " bytes, fewer than " + std::to_string(IMAGE_SIZE);
-}

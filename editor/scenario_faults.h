@@ -1,5 +1,5 @@
-// The words for what is wrong with a field or a file, one wording per fault,
-// which --check says of a data file and the other commands alike.
+// The words for what is wrong with a field, one wording per fault, which
+// --check says of a data file and the other commands alike.
 #pragma once
 
 #include <string>
@@ -15,6 +15,3 @@ std::vector<std::string> name_fault_texts(const field_def& field, std::string_vi
 // or the province's own.
 std::string no_province_text(const std::string& letter);
 std::string own_province_text(const std::string& letter);
-
-// A data file of size bytes, too short to hold the scenario.
-std::string short_file_text(std::size_t size);

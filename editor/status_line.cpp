@@ -22,7 +22,7 @@ struct source_text {
 // The built-in scenario where a data file exists that was not loaded: that is
 // where one edit and a save replace a mod with the defaults. The table says so
 // in full; while a value is typed, the cell and its rule come first.
-const source_text built_in_beside_file = {{"内蔵データ(%s未読込 /lで読込)", "内蔵データ(%s未読込)", "内蔵データ"}};
+const source_text built_in_beside_file = {{"内蔵データ(%s未読込 l:読込)", "内蔵データ(%s未読込)", "内蔵データ"}};
 const source_text built_in = {{"内蔵データ", "内蔵データ", "内蔵データ"}};
 const source_text from_file = {{"%s", "%s", "%s"}};
 
@@ -100,7 +100,7 @@ std::string cut_to(std::string text, std::size_t width) {
 // the beginning of what follows it stay in sight; only then is the end cut.
 std::string status_text(const typed_cell* typing) {
     static const std::string changed = cp932("未保存"), unchanged = cp932("変更無");
-    static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 Esc:終了");
+    static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 l:読込 Esc:終了");
     const std::string rest = " " + (tables_changed() ? changed : unchanged) + " " +
                              (typing != nullptr ? typed_cell_text(*typing) : keys);
     const source_text& from = source();

@@ -9,6 +9,7 @@
 #include "console/message_row.h"
 #include "data/data_file.h"
 #include "data/fields.h"
+#include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
@@ -149,6 +150,31 @@ void save_and_erase() {
     draw_table();  // a save leaves no value changed
 }
 
+// l loads the data file that the status line names. With unsaved changes it
+// asks first, as Esc does: 1 drops them, 2 or Esc keeps the table. A file that
+// cannot be read changes nothing, and the message row says why until another
+// message takes its place.
+void load_file() {
+    static const std::string question = cp932("変更を捨てて読み込みますか？(Yes=1/No=2)");
+    const std::string blank(SCREEN_COLS, ' ');
+    scenario_image image;
+    std::string why_not;
+    const bool read = read_data_file(image, why_not);
+    put_message(blank);
+    if (!read) {
+        put_message(why_not);
+        return;
+    }
+    if (tables_changed()) {
+        const answer answered = ask_yes_no(question, true);
+        put_message(blank);
+        if (answered != answer::yes) return;
+    }
+    use_data_file_image(image);
+    forget_changes();  // undo goes back to the file as loaded, no further
+    draw_table();
+}
+
 void draw_screen() {
     clear_window(screen_last_row());
     set_cursor(1, 1);
@@ -271,6 +297,8 @@ const struct {
     {'s', save_and_erase},
     {'S', save_and_erase},
     {CTRL_S, save_and_erase},
+    {'l', load_file},
+    {'L', load_file},
     {'u', undo},
     {CTRL_R, redo},
     {KEY_WORD_CTRL_L, look_for_data_file},  // the console has repainted the screen

@@ -1,29 +1,52 @@
 #include "editor/usage.h"
 
-#include "console/cp932.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
-const std::string& usage_text() {
-    static const std::string text = cp932(
-        "vudaz　データユーティリティ\n"
-        "Usage : ZERARIRI [/?] [/l]\n"
-        "\n"
-        "/?　この画面\n"
-        "/l　rida.iniからデータを読み込む\n"
-        "\n");
-    return text;
+#include "console/cp932.h"
+#include "console/message_row.h"
+#include "console/terminal.h"
+#include "editor/text_commands.h"
+
+namespace {
+
+// Text to standard output, or a line on standard error where the device
+// refuses it (a full disk, a closed pipe): printing is then no success.
+int print(const std::string& text, const char* what) {
+    if (print_text(stdout, text) && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "zerariri: cannot write the %s to standard output\n", what);
+    return 1;
 }
 
-const std::string& long_options_text() {
-    static const std::string text = cp932(
-        "/l FILE　　　　　　　rida.iniのかわりにFILEから読み込み、FILEにセーブする\n"
-        "-h　　　　　　　　　 /?と同じ\n"
-        "--export [FILE]　　　FILE（rida.ini、-は標準入力）をCSVで標準出力に書き出す\n"
-        "--export --excel　　 表計算ソフト用のCSV（BOM付きUTF-8、CRLF）で書き出す\n"
-        "--import CSV [FILE]　CSVで変えた値をFILE（rida.ini）にセーブする\n"
-        "--check [FILE]　　　 FILE（rida.ini、-は標準入力）を調べる\n"
-        "--map [FILE]　　　　 国のつながりをGraphvizのDOTで書き出す\n"
-        "--help　　　　　　　 この画面\n"
-        "--version　　　　　　バージョンを表示する\n");
+int print_usage(int, char**) { return print(cp932_to_locale(usage_text()), "usage"); }
+int print_help(int, char**) { return print(cp932_to_locale(help_text()), "help"); }
+int print_version(int, char**) { return print(version_text(), "version"); }
+
+// clang-format off
+const program_form forms[] = {
+    {{"/?", "?", "-?", "-h"}, "", "使い方を表示する", print_usage},
+    {{"/l", "-l"}, "[FILE]", "FILE（rida.ini）を読み込んで開く。セーブもFILEへ", nullptr},
+    {{}, "FILE", "FILEがあれば/l FILEと同じ", nullptr},
+    {{"--export"}, "[--excel] [FILE]",
+     "FILE（rida.ini、-は標準入力）をCSVで書き出す\n"
+     "--excel: 表計算ソフト用（BOM付きUTF-8、CRLF）", run_export},
+    {{"--import"}, "CSV [FILE]", "CSVで変えた値をFILE（rida.ini）にセーブする", run_import},
+    {{"--check"}, "[FILE]", "FILE（rida.ini、-は標準入力）を調べる", run_check},
+    {{"--map"}, "[FILE]", "国のつながりをGraphvizのDOTで書き出す", run_map},
+    {{"--help"}, "", "この画面", print_help},
+    {{"--version"}, "", "バージョンを表示する", print_version},
+};
+// clang-format on
+
+// The forms and operands, as the first column of --help shows them.
+std::string synopsis(const program_form& form) {
+    std::string text;
+    for (const char* f : form.forms) {
+        if (f != nullptr) text += std::string(f) + " ";
+    }
+    text += form.operands;
+    if (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 
@@ -37,6 +60,7 @@ const std::string& keys_text() {
         "PageUp PageDown　　　一画面ぶん上と下の行（テンキーの9 3も）\n"
         "Space Enter F2　　　 選んだ項目に値を入力する\n"
         "s S Ctrl-S　　　　　 セーブする（ファイルがあれば1で上書き、2でやめる）\n"
+        "l L　　　　　　　　　rida.ini（/lのFILE）を読み込む（変更は1で捨てる）\n"
         "u　　　　　　　　　　入力した値を元に戻す\n"
         "Ctrl-R　　　　　　　 元に戻した値をもう一度入れる\n"
         "Ctrl-L　　　　　　　 画面を描き直す\n"
@@ -48,6 +72,56 @@ const std::string& keys_text() {
         "← → Home End　　　 カーソルを動かす\n"
         "Delete Backspace　　 カーソルの位置と前の文字を消す\n"
         "Ctrl-U　　　　　　　 行全体を消す\n");
+    return text;
+}
+
+}  // namespace
+
+std::span<const program_form> program_forms() { return forms; }
+
+const program_form* form_of(const char* arg) {
+    for (const program_form& form : forms) {
+        for (const char* f : form.forms) {
+            if (f != nullptr && std::strcmp(arg, f) == 0) return &form;
+        }
+    }
+    return nullptr;
+}
+
+bool asks_for_usage(const char* arg) {
+    const program_form* form = form_of(arg);
+    return form != nullptr && form->run == print_usage;
+}
+
+const std::string& usage_text() {
+    static const std::string text = cp932(
+        "vudaz　データユーティリティ\n"
+        "Usage : ZERARIRI [/?] [/l]\n"
+        "\n"
+        "/?　この画面\n"
+        "/l　rida.iniからデータを読み込む\n"
+        "\n");
+    return text;
+}
+
+const std::string& help_text() {
+    static const std::string text = [] {
+        std::size_t width = 0;
+        for (const program_form& form : forms) width = std::max(width, synopsis(form).size());
+        // The descriptions start in one column, two beyond the widest synopsis.
+        std::string help = usage_text();
+        for (const program_form& form : forms) {
+            std::string first = synopsis(form);
+            const std::string_view lines = form.help;
+            for (std::size_t at = 0; at < lines.size();) {
+                const std::size_t end = std::min(lines.find('\n', at), lines.size());
+                help += covering(first, width + 2) + cp932(lines.substr(at, end - at)) + "\n";
+                first.clear();
+                at = end + 1;
+            }
+        }
+        return help + keys_text();
+    }();
     return text;
 }
 

@@ -113,4 +113,32 @@ TEST(CommandLine, FileNamesInKanjiReachEveryCommand) {
     EXPECT_EQ(no_csv.err, "無い.csv: no such file\r\n");
 }
 
+// A file dropped on the program comes as its whole path alone, and is opened
+// as /l FILE opens it: one too short is refused with the load's two lines.
+// What names no file is ignored, and the table screen starts as ever.
+TEST(CommandLine, AFileGivenAloneIsLoaded) {
+    const work_dir dir{"zerariri-dropped"};
+    write_bytes(L"短い.ini", std::string(100, 'x'));
+    CreateDirectoryW(L"folder", nullptr);
+    const std::wstring wide_path = dir.path().wstring() + L"\\短い.ini";
+    std::string path(WideCharToMultiByte(CP_UTF8, 0, wide_path.data(), static_cast<int>(wide_path.size()), nullptr, 0,
+                                         nullptr, nullptr),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide_path.data(), static_cast<int>(wide_path.size()), path.data(),
+                        static_cast<int>(path.size()), nullptr, nullptr);
+    const child_result dropped = run_editor({path});
+    EXPECT_EQ(dropped.status, 1);
+    EXPECT_EQ(dropped.out, "ファイルを読めません。\r\n");
+    EXPECT_EQ(dropped.err, path + ": 100 bytes, fewer than 1856\r\n");
+
+    for (const char* other : {"無い.ini", "folder"}) {
+        const child_result r = run_editor({other});
+        EXPECT_EQ(r.status, 1) << other;
+        EXPECT_EQ(r.out, "") << other;
+        EXPECT_EQ(r.err, "zerariri: the table screen needs a console on standard input and output\r\n") << other;
+    }
+    const child_result missing = run_editor({"/l", "無い.ini"});
+    EXPECT_EQ(missing.out + missing.err, "無い.iniを読めません\r\n無い.ini: no such file\r\n");
+}
+
 }  // namespace

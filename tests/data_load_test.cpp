@@ -12,19 +12,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A refused load says what it always said on standard output, and the file
+// and why on standard error, in the words of the text commands.
 TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
     struct load_case {
         const char* what;
         int size;  // of the file; -1 for none, -2 for a folder of that name
         const char* output;
+        const char* error;
     };
     const load_case cases[] = {
-        {"exactly 1856 bytes", 1856, ""},
-        {"bytes past the image", 1900, ""},
-        {"one byte short", 1855, "ファイルを読めません。\n"},
-        {"empty", 0, "ファイルを読めません。\n"},
-        {"missing", -1, "rida.iniを読めません\n"},
-        {"a folder", -2, "rida.iniを読めません\n"},
+        {"exactly 1856 bytes", 1856, "", ""},
+        {"bytes past the image", 1900, "", ""},
+        {"one byte short", 1855, "ファイルを読めません。\n", "rida.ini: 1855 bytes, fewer than 1856\n"},
+        {"empty", 0, "ファイルを読めません。\n", "rida.ini: 0 bytes, fewer than 1856\n"},
+        {"missing", -1, "rida.iniを読めません\n", "rida.ini: no such file\n"},
+        {"a folder", -2, "rida.iniを読めません\n", "rida.ini: not a regular file\n"},
     };
     const work_dir dir{"zerariri-load"};
     for (const load_case& c : cases) {
@@ -37,7 +40,9 @@ TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
         if (c.size == -2) fs::create_directory("rida.ini");
 
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const bool loaded = load_data();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
         EXPECT_EQ(loaded, *c.output == '\0');
         EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
@@ -50,6 +55,7 @@ TEST(DataFileName, LoadsFromTheNamedFileAndItsLoadMessageNamesIt) {
     const std::string image = patterned_image();
     write_bytes("mods/a.ini", image);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     {
         const named_data_file named("mods/a.ini");
         EXPECT_TRUE(load_data());
@@ -58,6 +64,7 @@ TEST(DataFileName, LoadsFromTheNamedFileAndItsLoadMessageNamesIt) {
         const named_data_file named("mods/none.ini");
         EXPECT_FALSE(load_data());
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "mods/none.ini: no such file\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "mods/none.iniを読めません\n");
     EXPECT_EQ(tables_image(), image);
     set_default_tables();

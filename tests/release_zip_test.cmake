@@ -2,20 +2,24 @@
 # runs the program in it under wine.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/unpacked")
-execute_process(COMMAND "${CPACK}" --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
+# In a UTF-8 locale, where the archive library can name the starter.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 "${CPACK}" --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack failed (${status})")
 endif()
 set(folder zerariri-${VERSION}-windows-x64)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${WORK}/${folder}.zip" WORKING_DIRECTORY "${WORK}/unpacked"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 "${CMAKE_COMMAND}" -E tar xf "${WORK}/${folder}.zip"
+                WORKING_DIRECTORY "${WORK}/unpacked"
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${folder}.zip cannot be unpacked (${status})")
 endif()
 file(GLOB_RECURSE files RELATIVE "${WORK}/unpacked" "${WORK}/unpacked/*")
 list(SORT files)
-set(expected ${folder}/README.md ${folder}/zerariri.exe ${folder}/${MANUAL})
+set(starter "rida.iniを読み込んで起動.bat")
+set(expected ${folder}/README.md ${folder}/zerariri.exe ${folder}/${MANUAL} ${folder}/${starter})
+list(SORT expected)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the zip holds\n  ${files}\nnot\n  ${expected}")
 endif()
@@ -40,5 +44,28 @@ function(run_unpacked expected_status expected_out expected_err)
 endfunction()
 run_unpacked(0 "zerariri ${VERSION}\n" "" --version)
 run_unpacked(2 "" "rida.ini: no such file" --check)
+
+# The starter is ASCII with CRLF line ends, whatever the console's code page;
+# started from another folder, it runs the program with /l on the rida.ini
+# beside it, here one too short, whose message it leaves to be read.
+file(READ "${WORK}/unpacked/${folder}/${starter}" starter_hex HEX)
+string(REGEX MATCHALL ".." starter_bytes "${starter_hex}")
+foreach(byte IN LISTS starter_bytes)
+  if(byte MATCHES "^[89a-f]")
+    message(FATAL_ERROR "${starter} holds a byte that is not ASCII: 0x${byte}")
+  endif()
+endforeach()
+# CR LF, "zerariri.exe /l", CR LF (read as hex: a text read drops each CR)
+string(FIND "${starter_hex}" "0d0a7a657261726972692e657865202f6c0d0a" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${starter} does not run zerariri.exe /l on a line of its own ended by CRLF")
+endif()
+file(WRITE "${WORK}/unpacked/${folder}/rida.ini" "short")
+execute_process(COMMAND env "WINEPREFIX=${prefix}" "${WINE_RUN}" cmd /c "${folder}\\${starter}"
+                WORKING_DIRECTORY "${WORK}/unpacked"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err INPUT_FILE /dev/null)
+if(NOT err MATCHES "rida\\.ini: 5 bytes, fewer than 1856")
+  message(FATAL_ERROR "${starter} from another folder: status ${status}, out [${out}], err [${err}]")
+endif()
 execute_process(COMMAND env "WINEPREFIX=${prefix}" wineserver -k)
 file(REMOVE_RECURSE "${WORK}")

@@ -29,4 +29,4 @@ std::string status_row(const std::string& utf8_text) {
     return text;
 }
 
-const std::string STATUS_KEYS = "矢印:選択 Space:入力 s:保存 Esc:終了";
+const std::string STATUS_KEYS = "矢印:選択 Space:入力 s:保存 l:読込 Esc:終了";

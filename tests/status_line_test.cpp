@@ -55,8 +55,8 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
         std::string text;
     } cases[] = {
         {"built-in, no file", false, table_source::built_in, false, -1, "", "内蔵データ 変更無 " + STATUS_KEYS},
-        {"built-in beside a file not loaded", true, table_source::built_in, false, -1, "",
-         "内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS},
+        {"built-in beside a file not loaded: l among the keys", true, table_source::built_in, false, -1, "",
+         "内蔵データ(rida.ini未読込) 変更無 " + STATUS_KEYS},
         {"built-in beside a file, changed, typing a daimyo name", true, table_source::built_in, true, 8, "",
          "内蔵データ 未保存 9 越後 大名: 11バイト(全角5字)まで Enter:確定 /:取消"},
         {"loaded or saved", true, table_source::data_file, false, -1, "", "rida.ini 変更無 " + STATUS_KEYS},

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/cp932.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console_calls.h"
 #include "console/windows/windows_input_batch.h"
+#include "data/tables.h"
+#include "data_file_helpers.h"
+#include "editor/table_screen.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -30,6 +35,12 @@ struct fake_console {
     std::deque<INPUT_RECORD> records;
     DWORD input_mode = 0, screen_mode = 0;
     bool vt_input_refused = false;
+    // How many records a read gives at most: two give a key at a time, as typed
+    // slowly enough that no read looks like a paste.
+    DWORD records_per_read = MAXDWORD;
+    // Whether input ends once the records are read, and the cells it ended on.
+    bool input_ends = false;
+    std::vector<std::wstring> chars_at_end;
 };
 fake_console* console = nullptr;
 
@@ -64,7 +75,11 @@ const windows_console_calls fake_calls = {
     },
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = 0;
-        for (; *read < size && !console->records.empty(); ++*read) {
+        if (console->records.empty() && console->input_ends) {
+            console->chars_at_end = console->chars;
+            return FALSE;
+        }
+        for (; *read < size && *read < console->records_per_read && !console->records.empty(); ++*read) {
             out[*read] = console->records.front();
             console->records.pop_front();
         }
@@ -285,6 +300,52 @@ TEST_F(windows_console, virtual_terminal_input_only_where_the_console_says_paste
         EXPECT_EQ(x.ch, L'x');
         EXPECT_FALSE(x.pasted);
     }
+}
+
+// l on the table, through the console: the rida.ini beside the program read
+// over the built-in scenario, once the question that unsaved changes bring is
+// answered 1; 2 keeps the table, and a file too short leaves it and says why.
+TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
+    const work_dir dir{"zerariri-console-load"};
+    set_default_tables();
+    province_table[0].gold = 99;
+    const std::string mod = tables_image();
+    const std::vector<INPUT_RECORD> gold_500 =
+        joined(std::vector{key(0, VK_RIGHT), key(0, VK_RIGHT, FALSE)}, typed(L" 500"), typed(L"\r", VK_RETURN));
+    const std::wstring beside_file = L"内蔵データ(rida.ini未読込) ";
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<INPUT_RECORD> keys;
+        std::wstring gold, status, message;
+    } cases[] = {
+        {"no changes", mod, typed(L"l"), L"  99", L"rida.ini 変更無", L""},
+        {"changes dropped", mod, joined(gold_500, typed(L"l1")), L"> 99", L"rida.ini 変更無", L""},
+        {"changes kept", mod, joined(gold_500, typed(L"l2")), L">500", beside_file + L"未保存", L""},
+        {"a file too short", mod.substr(0, 100), typed(L"l"), L"  42", beside_file + L"変更無",
+         L"ファイルを読めません。 rida.ini: 100 bytes, fewer than 1856"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_default_tables();
+        write_bytes("rida.ini", c.file);
+        fake = {};
+        fake.wide_is_two_cells = false;  // one cell for each character, as the text is compared
+        fake.records_per_read = 2;
+        fake.input_ends = true;
+        queue(c.keys);
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, true);
+        console_open(backend);
+        run_table_screen();
+        console_close();
+        const std::vector<std::wstring>& shown = fake.chars_at_end;
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(ROWS));
+        EXPECT_NE(shown[2].find(L"奥羽|" + c.gold + L"|"), std::wstring::npos) << shown[2];
+        EXPECT_EQ(shown[24].substr(0, c.status.size()), c.status) << shown[24];
+        const std::wstring message = shown[23].substr(0, shown[23].find_last_not_of(L' ') + 1);
+        EXPECT_EQ(message, c.message);
+    }
+    set_default_tables();
 }
 
 }  // namespace

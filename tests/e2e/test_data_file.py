@@ -5,7 +5,10 @@ import shutil
 import tempfile
 import unittest
 
-from tmux_session import IMAGE_SIZE, QUESTION, TmuxSession, field, file_size, wait_until
+from tmux_session import (BUILT_IN, IMAGE_SIZE, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession, field, file_size,
+                          wait_until)
+
+DROP_QUESTION = "変更を捨てて読み込みますか？(Yes=1/No=2)"
 
 GOLD, RICE = 20, 22  # offsets of the first province's gold and rice in the file
 
@@ -16,11 +19,12 @@ class DataFile(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.path = os.path.join(self.work, "rida.ini")
 
-    def contents(self):
-        """What rida.ini holds, or None where there is none."""
-        if not os.path.exists(self.path):
+    def contents(self, path=None):
+        """What rida.ini (or the file at path) holds, or None where there is none."""
+        path = path or self.path
+        if not os.path.exists(path):
             return None
-        with open(self.path, "rb") as f:
+        with open(path, "rb") as f:
             return f.read()
 
     def save_defaults(self):
@@ -59,18 +63,72 @@ class DataFile(unittest.TestCase):
             with open(self.path, "wb") as f:
                 f.write(b"\0" * (IMAGE_SIZE - 1))
 
-        cases = [("missing", lambda: None, "rida.iniを読めません"),
-                 ("short", short, "ファイルを読めません。"),
-                 ("a FIFO, which must not be waited on", lambda: os.mkfifo(self.path), "rida.iniを読めません")]
-        for what, make, message in cases:
+        # The line standard output has always had, then the file and why from standard error.
+        cases = [("missing", lambda: None, "rida.iniを読めません", "rida.ini: no such file"),
+                 ("short", short, "ファイルを読めません。", "rida.ini: 1855 bytes, fewer than 1856"),
+                 ("a FIFO, which must not be waited on", lambda: os.mkfifo(self.path), "rida.iniを読めません",
+                  "rida.ini: not a regular file")]
+        for what, make, message, reason in cases:
             with self.subTest(what):
                 if os.path.lexists(self.path):
                     os.remove(self.path)
                 make()
                 with TmuxSession.editor("-l", cwd=self.work) as s:
                     screen = s.wait_text("[exit 1]")
-                    self.assertEqual(screen[0].rstrip(), message)
+                    self.assertEqual([line.rstrip() for line in screen[:3]], [message, reason, "[exit 1]"])
                     self.assertEqual(s.info("#{alternate_on}"), "0")
+
+    def mod(self, gold):
+        """The built-in scenario with the first province's gold changed, as a player's mod."""
+        image = bytearray(self.save_defaults())
+        image[GOLD:GOLD + 2] = gold.to_bytes(2, "little")
+        return bytes(image)
+
+    def test_a_file_given_alone_opens_it_and_is_saved_to(self):
+        # As a file manager's "open with" passes it: the path alone.
+        mod = self.mod(99)
+        os.remove(self.path)
+        mod_path = os.path.join(self.work, "mod.ini")
+        with open(mod_path, "wb") as f:
+            f.write(mod)
+        with TmuxSession.editor(mod_path, cwd=self.work) as s:
+            screen = s.wait_text("摂津")
+            self.assertEqual(field(screen[2], 1), "  99")
+            self.assertTrue(screen[24].startswith(f"{mod_path} {UNCHANGED}"), screen[24])
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("120")
+            s.keys("Enter", "s")
+            s.wait_text(f"{mod_path}を上書きしますか？")
+            s.keys("1")
+            expected = bytearray(mod)
+            expected[GOLD:GOLD + 2] = (120).to_bytes(2, "little")
+            wait_until(lambda: self.contents(mod_path) == expected, "mod.ini to hold the new gold")
+            s.leave()
+        self.assertIsNone(self.contents(), "rida.ini is left alone")
+
+    def test_l_on_the_table_loads_the_file_the_status_line_names(self):
+        mod = self.mod(99)
+        with open(self.path, "wb") as f:
+            f.write(mod)
+        with TmuxSession.editor(cwd=self.work) as s:
+            screen = s.wait_text("摂津")
+            self.assertEqual(field(screen[2], 1), "  42")
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN}(rida.ini未読込) {UNCHANGED}"), screen[24])
+            s.keys("Right", "Space")
+            s.wait_text("数値 (cancel='/') ->")
+            s.text("500")
+            s.keys("Enter", "l")
+            s.wait_text(DROP_QUESTION)
+            s.keys("1")
+            screen = s.wait_for(lambda sc: field(sc[2], 1) == "> 99", "the file's gold")
+            self.assertTrue(screen[24].startswith(f"rida.ini {UNCHANGED}"), screen[24])
+            self.assertEqual(screen[PROMPT_ROW].strip(), "")
+            os.remove(self.path)
+            s.keys("l")
+            s.wait_text("rida.iniを読めません rida.ini: no such file")
+            self.assertEqual(field(s.screen()[2], 1), "> 99")
+            s.leave()
 
 
     def test_a_file_size_limit_fails_the_save_and_keeps_the_file(self):

@@ -15,7 +15,7 @@ from tmux_session import BINARY, TmuxSession, misaligned
 
 TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
 HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
-STATUS = "内蔵データ 変更無 矢印:選択 Space:入力 s:保存 Esc:終了"
+STATUS = "内蔵データ 変更無 矢印:選択 Space:入力 s:保存 l:読込 Esc:終了"
 FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
 
 # Whatever selects a character set other than ASCII into G0: a designation into G1-G3 (as enacs

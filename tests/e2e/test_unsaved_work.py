@@ -62,7 +62,7 @@ class UnsavedWork(unittest.TestCase):
         # Started again without /l beside that file, the built-in table says the file is not loaded.
         with TmuxSession.editor(cwd=self.work) as s:
             screen = s.wait_text("摂津")
-            self.assertTrue(screen[24].startswith(f"{BUILT_IN}(rida.ini未読込 /lで読込) {UNCHANGED}"), screen[24])
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN}(rida.ini未読込) {UNCHANGED}"), screen[24])
             s.leave()
 
     def test_esc_asks_before_unsaved_changes_and_a_refused_line_rings(self):

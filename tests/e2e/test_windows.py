@@ -338,11 +338,28 @@ class Windows(unittest.TestCase):
             self.assertIn("vudaz　データユーティリティ", screen[0])
             self.assertIn("/l　rida.iniからデータを読み込む", "".join(screen))
         for args, status, text in ((("/l",), 1, "rida.iniを読めません"),
+                                   (("/l",), 1, "rida.ini: no such file"),
                                    (("--export",), 1, "rida.ini: no such file"),
                                    (("--help",), 0, "Ctrl-U\u3000\u3000\u3000\u3000\u3000\u3000\u3000 行全体を消す")):
             with self.subTest(args=args), Session.exe(self.work, *args) as s:
                 screen = s.wait_text(f"[exit {status}]")
                 self.assertIn(text, "".join(screen))
+
+
+    def test_l_loads_the_rida_ini_beside_a_program_started_without_arguments(self):
+        # As a double click starts it: no /l, the built-in table, and l to load the file.
+        with open(self.path, "wb") as f:
+            f.write(sane_image())
+        with Session.exe(self.work) as s:
+            s.wait_for(lambda sc: sc[24].startswith("内蔵データ(rida.ini未読込) 変更無"), "the hint to load the file")
+            s.keys("l")
+            screen = s.wait_for(lambda sc: "摂津" not in "".join(sc) and sc[24].startswith("rida.ini 変更無"),
+                                "the file's table, named on the status line")
+            self.assertEqual(field(screen[3], 0).strip(), "奥羽")
+            self.assertEqual(misaligned(screen[2:18]), [])
+            s.leave()
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), sane_image(), "loading writes nothing")
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ LEAVE_QUESTION = "変更を保存せずに終了しますか？(Yes=1/No=2)"
 # The status line on the last row, as it begins and ends: where the table came from, whether
 # it is saved, and the keys or the rule of the value being typed.
 BUILT_IN, CHANGED, UNCHANGED = "内蔵データ", "未保存", "変更無"
-TABLE_KEYS = "矢印:選択 Space:入力 s:保存 Esc:終了"
+TABLE_KEYS = "矢印:選択 Space:入力 s:保存 l:読込 Esc:終了"
 NUMBER_RULE = "1から999まで Enter:確定 /:取消"
 SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]  # the columns of the '|' between a row's values
 
