@@ -87,7 +87,7 @@ TEST_F(StatusLine, TheDataFileIsLookedForOnlyWhenAsked) {
     write_bytes("rida.ini", patterned_image());
     look_for_data_file();
     std::filesystem::remove("rida.ini");
-    EXPECT_EQ(utf8(status_text()), "内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS);
+    EXPECT_EQ(utf8(status_text()), "内蔵データ(rida.ini未読込) 変更無 " + STATUS_KEYS);
     look_for_data_file();
     EXPECT_EQ(utf8(status_text()), "内蔵データ 変更無 " + STATUS_KEYS);
 }
@@ -96,7 +96,7 @@ TEST_F(StatusLine, TheDataFileIsLookedForOnlyWhenAsked) {
 // it starts, on Ctrl-L and when no key has come for a while, and the status
 // line shows what it found then.
 TEST_F(StatusLine, TheScreenLooksForTheDataFileAtStartOnCtrlLAndWhenIdleOnly) {
-    const std::string beside = padded("内蔵データ(rida.ini未読込 /lで読込) 変更無 " + STATUS_KEYS);
+    const std::string beside = padded("内蔵データ(rida.ini未読込) 変更無 " + STATUS_KEYS);
     const std::string alone = padded("内蔵データ 変更無 " + STATUS_KEYS);
     backend.press(KEY_WORD_RIGHT).press(KEY_WORD_UP).idle().press(KEY_WORD_LEFT).type("\x0c").press(KEY_WORD_DOWN);
     // What another program does to the folder as the screen waits, and the status line at each wait.
