@@ -50,9 +50,10 @@ const struct {
 // clang-format on
 
 // A long option that is none of the above is a mistake, not a request for the
-// table screen on the built-in scenario.
+// table screen on the built-in scenario. The option is shown as typed, but
+// never a control character of it: it may be anything a script passed on.
 int refuse_option(const char* option) {
-    std::fprintf(stderr, "zerariri: unknown option %s\n", option);
+    print_text(stderr, "zerariri: unknown option " + visible_text(option) + "\n");
     print_text(stderr, cp932_to_locale(usage_text()));
     return 2;
 }

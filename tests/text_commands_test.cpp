@@ -165,14 +165,22 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
         std::string csv, err;
     } cases[] = {
         {"国番号,金,金\n", "bad.csv:1: 金: column given twice\n"},
+        // What keeps the CSV out comes first, what was ignored after.
         {"国番号,備考,links,links\n1,x,B,B\n",
-         "bad.csv:1: note: 備考: no such column; it is ignored\nbad.csv:1: links: column given twice\n"},
+         "bad.csv:1: links: column given twice\nbad.csv:1: note: 備考: no such column; it is ignored\n"},
         // What the terminal would act on is shown, never sent: a title, a clear, CR, C1 CSI.
         {"国番号,\x1b]0;PWNED\x07\x1b[2J,金,金\n",
-         "bad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is ignored\nbad.csv:1: 金: column given "
-         "twice\n"},
-        {"国番号,a\rb\u009b2J\x7f,金,金\n",
-         "bad.csv:1: note: a\\x0db\\x9b2J\\x7f: no such column; it is ignored\nbad.csv:1: 金: column given twice\n"},
+         "bad.csv:1: 金: column given twice\nbad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is "
+         "ignored\n"},
+        {"国番号,\"a\rb\u009b2J\x7f\",金,金\n",
+         "bad.csv:1: 金: column given twice\nbad.csv:1: note: a\\x0db\\x9b2J\\x7f: no such column; it is ignored\n"},
+        {"国番号,米,国名,米,米,備考\n",
+         "bad.csv:1: 米: column given 3 times\nbad.csv:1: note: 備考: no such column; it is ignored\n"},
+        // A row a spreadsheet cleared is no row; one with a value is.
+        {"国番号,金\n,\n , \n,5\n",
+         "bad.csv:4: 国番号: not a row number from 1 to 16\nbad.csv:2: note: 2 rows whose cells are all empty skipped, "
+         "as "
+         "blank lines are\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"国番号,金\n0,5\n17,5\nx,5\n,5\n",
@@ -396,6 +404,12 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
         {{"--check", "missing.ini"}, 2, "missing.ini: no such file\n"},
         {{"--import", "\x1b[2J.csv"}, 1, "\\x1b[2J.csv: no such file\n"},
         {{"--export", "\x1b]0;t\x07"}, 1, "\\x1b]0;t\\x07: no such file\n"},
+        {{"--check",
+          "a\x9b"
+          "2J"},
+         2,
+         "a\\x9b2J: no such file\n"},  // CSI as a single byte
+        {{"--map", "\x85\x9b.ini"}, 1, "\\x85\\x9b.ini: no such file\n"},
         {{"--import"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--import", "a", "b", "c"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--export", "a", "b"}, 2, "zerariri: usage: zerariri --export [--excel] [FILE]\n"},
@@ -484,8 +498,7 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"short", defaults.substr(0, 1855), 1, "f.ini: 1855 bytes, fewer than 1856\n"},
         {"empty", "", 1, "f.ini: 0 bytes, fewer than 1856\n"},
         {"no terminator", with(province_at(0), "ABCDEFGHIJKLMNOPQRST"), 1,
-         "f.ini: 国番号 1, 国名: no terminator within its 20 bytes\n"
-         "f.ini: 国番号 1, 国名: 20 bytes in Shift_JIS, more than 8\n"},
+         "f.ini: 国番号 1, 国名: no terminator within its 20 bytes; 20 bytes in Shift_JIS, more than 8\n"},
         {"bytes that are no characters", with(daimyo_at(2), std::string("\x85\x40\x89\0", 4)), 1,
          "f.ini: 国番号 3, 大名: not valid Shift_JIS\n"},
         {"control bytes", with(province_at(3), std::string("A\nB\0", 4)), 1,
@@ -496,15 +509,19 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"numbers", numbers, 1,
          "f.ini: 国番号 1, 金: 0 is not from 1 to 999\nf.ini: 国番号 16, 戦闘: 1000 is not from 1 to 999\n"},
         {"links that are no provinces", with(province_at(0) + LINKS, std::string("BCZa\x01\0", 6)), 1,
-         "f.ini: 国番号 1, links: 'Z' names no province (A to P)\n"
-         "f.ini: 国番号 1, links: 'a' names no province (A to P)\n"
-         "f.ini: 国番号 1, links: 0x01 names no province (A to P)\n"},
-        {"a link to itself", with(province_at(1) + LINKS, std::string("ACDEHIB\0", 8)), 1,
-         "f.ini: 国番号 2, links: 'B' links the province to itself\n"},
-        {"links without a terminator", with(province_at(15) + LINKS, "MN" + std::string(48, 'M')), 1,
-         "f.ini: 国番号 16, links: no terminator within its 50 bytes\n"},
+         "f.ini: 国番号 1, links: 'Z' names no province (A to P); 'a' names no province (A to P); 0x01 names no "
+         "province (A to P)\n"},
+        // One damaged field is one line, each letter named once with how often it stands there.
+        {"links of damaged bytes",
+         with(province_at(0) + LINKS, std::string(44, '\xFF') + "ZBZC" + std::string(1, '\0')), 1,
+         "f.ini: 国番号 1, links: 0xFF names no province (A to P), 44 times; 'Z' names no province (A to P), 2 "
+         "times\n"},
+        {"links all damaged", with(province_at(15) + LINKS, "MN" + std::string(48, 'P')), 1,
+         "f.ini: 国番号 16, links: no terminator within its 50 bytes; 'P' links the province to itself, 48 times\n"},
         {"a link not returned is a note", with(province_at(0) + LINKS, std::string("BCP\0", 4)), 0,
          "f.ini: note: 国番号 1, links: lists 'P', which does not list 'A' back\n"},
+        {"links not returned", with(province_at(0) + LINKS, std::string("BCPPO\0", 6)), 0,
+         "f.ini: note: 国番号 1, links: lists 'P', 'O', which do not list 'A' back\n"},
     };
     for (const auto& c : cases) {
         write_bytes("f.ini", c.bytes);
