@@ -23,6 +23,7 @@
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 #include "linux/forked_child.h"
 #include "work_dir.h"
@@ -83,9 +84,27 @@ protected:
     void SetUp() override { set_default_tables(); }
 };
 
+// Names that begin or end with a blank, which the import drops around a cell
+// that is not quoted: the export quotes them.
+std::string blank_edged_image() {
+    set_default_tables();
+    std::string image = tables_image();
+    put(image, province_at(0), std::string(" AB\0", 4));
+    put(image, province_at(1), std::string("\x81\x40\0", 3));  // an ideographic space alone
+    put(image, daimyo_at(2), std::string("x \0", 3));
+    put(image, daimyo_at(3), std::string("\x89\x9C\x81\x40\0", 5));
+    return image;
+}
+
 TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
     set_default_tables();
-    for (const std::string& image : {tables_image(), crafted_image(), patterned_image()}) {
+    write_bytes("rida.ini", blank_edged_image());
+    const std::string quoted = run({"--export"}).out;
+    for (const char* cell : {"\n1,\" AB\",", "\n2,\"\u3000\",", ",\"x \",", ",\"奥\u3000\","}) {
+        EXPECT_NE(quoted.find(cell), std::string::npos) << cell << " in " << quoted;
+    }
+    set_default_tables();
+    for (const std::string& image : {tables_image(), crafted_image(), patterned_image(), blank_edged_image()}) {
         write_bytes("rida.ini", image);
         const child_result exported = run({"--export"});
         ASSERT_EQ(exported.status, 0) << exported.err;
@@ -278,6 +297,31 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
          "国番号,金,links\n1,０４２,BC\n",
          "rida.ini: no cell changed; the file was left as it was\n",
          {}},
+        // By hand: blanks after the commas, as people type them, are no part
+        // of a name or a heading; a quoted cell keeps every blank it holds.
+        {"blanks around unquoted names and headings",
+         "国番号, 国名 ,\u3000大名, links\n1, 陸奥 ,\u3000伊達 宗\u3000, BCP\n16,\" 隠岐\",\"\u3000上杉 謙\", MN \n",
+         "sheet.csv:1: note: blanks around 7 unquoted headings or names dropped; a quoted cell keeps them\n"
+         "rida.ini: 5 cells changed in 2 rows\n",
+         {{province_at(0), cp932("陸奥")},
+          {daimyo_at(0), cp932("伊達 宗") + std::string(1, '\0')},
+          {province_at(0) + LINKS, std::string("BCP\0", 4)},
+          {province_at(15), cp932(" 隠岐")},
+          {daimyo_at(15), cp932("\u3000上杉 謙") + std::string(1, '\0')}}},
+        {"CR-only line ends",
+         "国番号,金\r1,43\r\r2,33\r",
+         "rida.ini: 2 cells changed in 2 rows\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}, {province_at(1) + GOLD, std::string("\x21\0", 2)}}},
+        {"rows a spreadsheet cleared",
+         "国番号,金,国名\r\n,,\r\n1,43,\"奥羽\"\r\n,,\r\n\"\",\"\",\r\n",
+         "sheet.csv:2: note: 3 rows whose cells are all empty skipped, as blank lines are\n"
+         "rida.ini: 1 cell changed in 1 row\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
+        {"a header after a cleared row",
+         ",,\n国番号,金\n1,43\n",
+         "sheet.csv:1: note: 1 row whose cells are all empty skipped, as blank lines are\n"
+         "rida.ini: 1 cell changed in 1 row\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
     };
     for (const auto& c : cases) {
         set_default_tables();
@@ -290,6 +334,88 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
         for (const change& ch : c.changes) put(expected, ch.offset, ch.bytes);
         EXPECT_EQ(read_bytes("rida.ini"), expected) << c.name;
     }
+}
+
+// The import of a CSV, and the peak memory of the process that ran it (in kB),
+// measured by the child that waits for it.
+child_result import_measured(const std::string& csv, long& peak_kb) {
+    write_bytes("wide.csv", csv);
+    const child_result r = run_child([] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            exec_program(ZERARIRI_BINARY, {"--import", "wide.csv"});
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid) return CHILD_SKIPPED;
+        write_bytes("peak", std::to_string(usage.ru_maxrss));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    });
+    peak_kb = std::stol(read_bytes("peak"));
+    return r;
+}
+
+std::string repeated(std::string_view text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// A megabyte of CSV in the shape that costs most: a header or a row of a
+// million fields, a heading given a quarter of a million times, half a million
+// rows. Each takes a few MB more than a CSV of one line, and says what it is
+// in a few lines, each kind once with a count.
+TEST_F(TextCommands, AWideOrLongCsvTakesLittleMemoryAndFewLines) {
+    const struct {
+        const char* name;
+        std::string csv;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a million empty headings", "国番号" + std::string(1000000, ','), 0,
+         "wide.csv:1: note: 1000000 fields have no heading (the first is field 2); their columns are ignored\n"
+         "rida.ini: no cell changed; the file was left as it was\n"},
+        {"a row of half a million fields",
+         "国番号,金" + std::string(500000, ',') + "\n1,500" + std::string(500000, ','), 0,
+         "wide.csv:1: note: 500000 fields have no heading (the first is field 3); their columns are ignored\n"
+         "rida.ini: 1 cell changed in 1 row\n"},
+        {"a heading it does not know, over and over", "国番号" + repeated(",x", 262140) + "\n", 0,
+         "wide.csv:1: note: x: no such column; it is ignored\nwide.csv:1: note: x: no such column; it is ignored\n"
+         "wide.csv:1: note: x: no such column; it is ignored\n"
+         "wide.csv:1: note: 262137 more columns with a heading it does not know ignored\n"
+         "rida.ini: no cell changed; the file was left as it was\n"},
+        {"one column given over and over", "国番号" + repeated(",金", 262140) + "\n", 1,
+         "wide.csv:1: 金: column given 262140 times\n"},
+        {"a million empty fields and nothing else", std::string(1000000, ',') + "\n", 1,
+         "wide.csv:1: 国番号: the header lacks this column\n"
+         "wide.csv:1: note: 1 row whose cells are all empty skipped, as blank lines are\n"},
+    };
+    write_bytes("rida.ini", tables_image());
+    long small_kb = 0;
+    ASSERT_EQ(import_measured("国番号,金\n1,42\n", small_kb).status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes("rida.ini", tables_image());
+        long peak_kb = 0;
+        const child_result r = import_measured(c.csv, peak_kb);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_LT(peak_kb, small_kb + 16 * 1024) << "a CSV of one line took " << small_kb << " kB";
+    }
+
+    // Half a million rows, each a problem: the first few are listed, the rest counted.
+    std::string rows = "国番号\n";
+    for (int i = 0; i < 500000; ++i) rows += "1\n";
+    long peak_kb = 0;
+    const child_result r = import_measured(rows, peak_kb);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(peak_kb, small_kb + 16 * 1024);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(LISTED_PROBLEMS) + 1);
+    EXPECT_TRUE(r.err.starts_with("wide.csv:3: 国番号: row 1 given again, first on line 2\n")) << r.err;
+    EXPECT_TRUE(
+        r.err.ends_with("wide.csv: " + std::to_string(500000 - 1 - LISTED_PROBLEMS) + " more problems not listed\n"))
+        << r.err;
 }
 
 // A CSV written before the hidden fields had columns imports as it did.
@@ -629,6 +755,12 @@ TEST_F(TextCommands, ImportIntoDashIsAFilter) {
     put_word(expected, province_at(0) + GOLD, 500);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
+
+    // Bytes past the tables are read to the end and dropped, as a save drops them.
+    const child_result longer = run({"--import", "one.csv", "-"}, image + std::string(70000, 'x'));
+    EXPECT_EQ(longer.status, 0) << longer.err;
+    EXPECT_EQ(longer.err, "-: 1 cell changed in 1 row\n-: 70000 bytes after the 1856 of the tables dropped\n");
+    EXPECT_EQ(longer.out, expected);
 
     const child_result short_input = run({"--import", "one.csv", "-"}, image.substr(0, 100));
     EXPECT_EQ(short_input.status, 1);
