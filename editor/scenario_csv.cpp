@@ -189,7 +189,6 @@ struct header_reading {
     std::vector<std::string> unknown_named;          // the first headings it does not know
     long unknown = 0, empty = 0;                     // fields it ignores: headings it does not know, no heading
     std::size_t first_empty = 0;                     // the field of the first without a heading
-    long trimmed = 0;
     static constexpr std::size_t NOT_GIVEN = static_cast<std::size_t>(-1);
 
     header_reading() { at.fill(NOT_GIVEN); }
