@@ -201,6 +201,9 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
          "as "
          "blank lines are\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
+        {"金,備考,メモ\n1,x,y\n",
+         "bad.csv:1: 国番号: the header lacks this column\nbad.csv:1: note: 備考: no such column; it is ignored\n"
+         "bad.csv:1: note: メモ: no such column; it is ignored\n"},
         {"", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"国番号,金\n0,5\n17,5\nx,5\n,5\n",
          "bad.csv:2: 国番号: not a row number from 1 to 16\nbad.csv:3: 国番号: not a row number from 1 to 16\n"
