@@ -231,10 +231,18 @@ struct csv_import final : csv_visitor {
 
     explicit csv_import(scenario_image& changed) : image(changed) {}
 
+    // Whether the next problem is listed: past the first few each is only
+    // counted, and the text of one in every row of a long CSV is never made.
+    bool listed() {
+        if (outcome.problems.size() < LISTED_PROBLEMS) return true;
+        ++outcome.problems_unlisted;
+        return false;
+    }
+    void add(int line, std::string column, std::string what) {
+        outcome.problems.push_back({line, std::move(column), std::move(what)});
+    }
     void problem(int line, std::string column, std::string what) {
-        if (outcome.problems.size() < LISTED_PROBLEMS)
-            outcome.problems.push_back({line, std::move(column), std::move(what)});
-        else ++outcome.problems_unlisted;
+        if (listed()) add(line, std::move(column), std::move(what));
     }
     void note(int line, std::string column, std::string what) {
         outcome.notes.push_back({line, std::move(column), std::move(what)});
@@ -260,7 +268,7 @@ struct csv_import final : csv_visitor {
     void end(int line, std::size_t count, std::string_view fault) override {
         const bool empty_row = fault.empty() && !any_value;
         if (!stopped && !empty_row) {
-            if (!fault.empty()) problem(line, "", std::string(fault));
+            if (!fault.empty() && listed()) add(line, "", std::string(fault));
             if (in_header) {
                 // A header that is no record leaves nothing to read the rows by.
                 stopped = !fault.empty();
@@ -302,18 +310,20 @@ struct csv_import final : csv_visitor {
 
     void read_row(int line, std::size_t count) {
         if (count != header_count) {
-            problem(line, "", fields(count) + " where the header has " + fields(header_count));
+            if (listed()) add(line, "", fields(count) + " where the header has " + fields(header_count));
             return;
         }
         long number = 0;
         if (!read_number(cells[NUMBER_COLUMN], number) || number < 1 || number > ENTRY_COUNT) {
-            problem(line, column_headings()[NUMBER_COLUMN], "not a row number from 1 to 16");
+            if (listed()) add(line, column_headings()[NUMBER_COLUMN], "not a row number from 1 to 16");
             return;
         }
         const int r = static_cast<int>(number - 1);
         if (row_line[r] != 0) {
-            problem(line, column_headings()[NUMBER_COLUMN],
+            if (listed()) {
+                add(line, column_headings()[NUMBER_COLUMN],
                     "row " + std::to_string(number) + " given again, first on line " + std::to_string(row_line[r]));
+            }
             return;
         }
         row_line[r] = line;
