@@ -5,7 +5,7 @@ beside the same figures for a floor: a trivial curses program that draws one fra
 In the same interleaved rounds it starts a bare cat of zerariri's first frame and the terminal
 programs a user might pick instead (hexedit, less, nano, vim: those installed), and prints
 their first frame, its bytes, the answer to one Right arrow and their memory beside zerariri's.
-Last it times --import of the widest header the import reads.
+Last it times --import of the widest CSVs the import reads, and their memory.
 
     bench.py EDITOR FLOOR [--runs N]
 """
@@ -372,34 +372,52 @@ def side_by_side(rows, help_cpu, notes):
 
 
 def wide_header(editor, cwd, env):
-    """Seconds (medians of WIDE_RUNS) that --import takes for a header of WIDE_COLUMNS columns: one
-    that fails (a known heading over and over, each after the first an error) and one that imports
-    (unknown headings, each ignored with a note). Each heading is looked up once, so both take
-    time in proportion to the header; the lines go to a pipe that is read to its end."""
-    headers = {"fails (金 given 262,140 times)": "国番号" + ",金" * (WIDE_COLUMNS - 1),
-               "imports (262,140 unknown headings 注)": "国番号" + ",注" * (WIDE_COLUMNS - 1)}
+    """Seconds (medians of WIDE_RUNS), peak memory and lines on standard error of --import for the
+    widest CSVs the import reads: a header of WIDE_COLUMNS columns that fails (a known heading over
+    and over), one that imports (unknown headings, each ignored), and a million columns without a
+    heading; beside them a CSV of one row, whose memory is the floor. Each heading is looked up once
+    and no field is kept, so time grows with the header and memory hardly at all; each kind of
+    problem or note is one line, with a count."""
+    csvs = {"one row (the floor)": "国番号,金\n1,42\n",
+            f"fails (金 given {WIDE_COLUMNS - 1:,} times)": "国番号" + ",金" * (WIDE_COLUMNS - 1) + "\n",
+            f"imports ({WIDE_COLUMNS - 1:,} unknown headings 注)": "国番号" + ",注" * (WIDE_COLUMNS - 1) + "\n",
+            "imports (1,000,000 fields without a heading)": "国番号" + "," * 1000000 + "\n"}
+    # The peak memory of the import alone: GNU time forks it from a process of its own size, where
+    # a child of this one would count this interpreter's pages too.
+    gnu_time = shutil.which("time", path="/usr/bin:/bin")
     out = {}
-    for what, header in headers.items():
+    for what, csv in csvs.items():
         path = os.path.join(cwd, "wide.csv")
         with open(path, "w", encoding="utf-8") as f:
-            f.write(header + "\n")
+            f.write(csv)
         size = os.path.getsize(path)
-        times, lines = [], 0
+        times, peaks, lines = [], [], 0
         for _ in range(WIDE_RUNS):
+            measure = [gnu_time, "-f", "%M", "-o", os.path.join(cwd, "peak")] if gnu_time else []
             started = time.monotonic()
-            r = subprocess.run([editor, "--import", path, os.path.join(cwd, "wide.ini")], env=env,
+            r = subprocess.run(measure + [editor, "--import", path, os.path.join(cwd, "wide.ini")], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             times.append(time.monotonic() - started)
             lines = r.stderr.count(b"\n")
-        out[what] = (size, statistics.median(times), lines)
+            if gnu_time:
+                with open(os.path.join(cwd, "peak")) as f:
+                    peaks.append(int(f.read().split()[-1]) / 1024)
+        out[what] = (size, statistics.median(times), statistics.median(peaks) if peaks else None, lines)
     return out
 
 
 def wide_table(figures):
-    lines = [f"--import of a header of {WIDE_COLUMNS:,} columns, medians of {WIDE_RUNS} (target: < 1 s):", "",
-             "| header | bytes | lines on standard error | seconds | verdict |", "|---|--:|--:|--:|---|"]
-    for what, (size, seconds, count) in figures.items():
-        lines.append(f"| {what} | {size:,} | {count:,} | {seconds:.3f} | {'met' if seconds < 1 else 'MISSED'} |")
+    lines = [f"--import of the widest CSVs, medians of {WIDE_RUNS} (target: < 1 s, a few MB over the floor):", "",
+             "| CSV | bytes | lines on standard error | peak RSS (MB) | seconds | verdict |",
+             "|---|--:|--:|--:|--:|---|"]
+    peaks = [peak for _, _, peak, _ in figures.values() if peak is not None]
+    floor = min(peaks) if peaks else None
+    for what, (size, seconds, peak, count) in figures.items():
+        met = seconds < 1 and (peak is None or peak < floor + 8)
+        shown = "—" if peak is None else f"{peak:.1f}"
+        lines.append(f"| {what} | {size:,} | {count:,} | {shown} | {seconds:.3f} | {'met' if met else 'MISSED'} |")
+    if not peaks:
+        lines += ["", "- peak memory not measured: GNU time (/usr/bin/time, Debian's time) is not installed"]
     return "\n".join(lines)
 
 

@@ -6,105 +6,137 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 class csv_reader {
 public:
-    csv_reader(std::string_view text, char separator) : text_(text), separator_(separator) {
+    csv_reader(std::string_view text, char separator, csv_visitor& visitor)
+        : text_(text), separator_(separator), visitor_(visitor) {
         if (text_.starts_with(BYTE_ORDER_MARK)) pos_ = BYTE_ORDER_MARK.size();
     }
 
-    std::vector<csv_record> records() {
-        std::vector<csv_record> out;
+    void read() {
         while (pos_ < text_.size()) {
             if (skip_line_end()) continue;  // an empty line
-            csv_record r;
-            r.line = line_;
-            r.fault = read_record(r.fields);
-            if (!r.fault.empty()) skip_rest_of_line();
-            out.push_back(std::move(r));
+            const int line = line_;
+            std::size_t count = 0;
+            const std::string_view fault = read_record(line, count);
+            if (!fault.empty()) skip_rest_of_line();
+            visitor_.end(line, count, fault);
         }
-        return out;
     }
 
 private:
     std::string_view text_;
     char separator_;
+    csv_visitor& visitor_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    std::string quoted_;  // the field being unquoted, kept for its capacity
 
     bool at_end() const { return pos_ >= text_.size(); }
-    bool at_line_end() const { return text_.substr(pos_, 1) == "\n" || text_.substr(pos_, 2) == "\r\n"; }
+    bool at_field_end() const { return at_end() || text_[pos_] == separator_ || line_end_at(text_, pos_) > 0; }
 
     bool skip_line_end() {
-        if (!at_line_end()) return false;
-        pos_ += text_[pos_] == '\r' ? 2 : 1;
+        const std::size_t n = line_end_at(text_, pos_);
+        if (n == 0) return false;
+        pos_ += n;
         ++line_;
         return true;
     }
 
     void skip_rest_of_line() {
-        while (!at_end() && text_[pos_] != '\n') ++pos_;
-        if (!at_end()) ++pos_, ++line_;
+        while (!at_end() && !skip_line_end()) ++pos_;
     }
 
     // Reads fields up to and including the record's line end; a fault or "".
-    std::string read_record(std::vector<std::string>& fields) {
+    std::string_view read_record(int line, std::size_t& count) {
         for (;;) {
-            fields.emplace_back();
-            const std::string fault = at_end() || text_[pos_] != '"' ? read_plain(fields.back())
-                                                                     : read_quoted(fields.back());
+            const std::string_view fault = at_end() || text_[pos_] != '"' ? read_plain(line, count)
+                                                                          : read_quoted(line, count);
             if (!fault.empty()) return fault;
             if (at_end() || skip_line_end()) return "";
             ++pos_;  // the separator
         }
     }
 
-    std::string read_plain(std::string& field) {
-        while (!at_end() && text_[pos_] != separator_ && !at_line_end()) {
+    std::string_view read_plain(int line, std::size_t& count) {
+        const std::size_t start = pos_;
+        while (!at_field_end()) {
             if (text_[pos_] == '"') return "a quote inside a field that does not begin with one";
-            field += text_[pos_++];
+            ++pos_;
         }
+        visitor_.field(line, count++, text_.substr(start, pos_ - start), false);
         return "";
     }
 
-    std::string read_quoted(std::string& field) {
-        for (++pos_;; ++pos_) {
+    std::string_view read_quoted(int line, std::size_t& count) {
+        quoted_.clear();
+        for (++pos_;;) {
             if (at_end()) return "a quoted field that never ends";
             const char c = text_[pos_];
             if (c == '"' && text_.substr(pos_ + 1, 1) == "\"") {
-                field += '"';
-                ++pos_;
+                quoted_ += '"';
+                pos_ += 2;
             } else if (c == '"') {
                 ++pos_;
                 break;
+            } else if (const std::size_t n = line_end_at(text_, pos_); n > 0) {
+                quoted_.append(text_.substr(pos_, n));
+                pos_ += n;
+                ++line_;
             } else {
-                if (c == '\n') ++line_;
-                field += c;
+                quoted_ += c;
+                ++pos_;
             }
         }
-        if (!at_end() && text_[pos_] != separator_ && !at_line_end()) return "text after the closing quote of a field";
+        if (!at_field_end()) return "text after the closing quote of a field";
+        visitor_.field(line, count++, quoted_, true);
         return "";
     }
+};
+
+// Keeps every record whole.
+class record_keeper : public csv_visitor {
+public:
+    std::vector<csv_record> records;
+
+    void field(int, std::size_t, std::string_view text, bool) override { fields_.emplace_back(text); }
+    void end(int line, std::size_t, std::string_view fault) override {
+        records.push_back({line, std::move(fields_), std::string(fault)});
+        fields_.clear();
+    }
+
+private:
+    std::vector<std::string> fields_;
 };
 
 bool needs_quotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 }  // namespace
 
+void read_csv(std::string_view text, char separator, csv_visitor& visitor) {
+    csv_reader(text, separator, visitor).read();
+}
+
 std::vector<csv_record> read_csv(std::string_view text, char separator) {
-    return csv_reader(text, separator).records();
+    record_keeper keeper;
+    read_csv(text, separator, keeper);
+    return std::move(keeper.records);
 }
 
 char csv_separator(std::string_view text) {
-    const std::size_t start = text.find_first_not_of("\r\n");
-    const std::string_view header =
-        start == std::string_view::npos ? "" : text.substr(start, text.find('\n', start) - start);
+    std::size_t start = 0;
+    while (const std::size_t n = line_end_at(text, start)) start += n;
+    std::size_t end = start;
+    while (end < text.size() && line_end_at(text, end) == 0) ++end;
+    const std::string_view header = text.substr(start, end - start);
     const bool tabs = header.find('\t') != std::string_view::npos && header.find(',') == std::string_view::npos;
     return tabs ? '\t' : ',';
 }
 
-std::string csv_line(const std::vector<std::string>& fields, std::string_view line_end) {
+std::string csv_line(const std::vector<std::string>& fields, std::string_view line_end,
+                     bool (*quote_also)(std::string_view)) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line += ',';
-        if (!needs_quotes(fields[i])) {
+        if (!needs_quotes(fields[i]) && (quote_also == nullptr || !quote_also(fields[i]))) {
             line += fields[i];
             continue;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/utf8.h"
+#include "data/csv.h"
 #include "data/name_text.h"
 
 namespace {
@@ -13,7 +14,11 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 int first_non_utf8_line(std::string_view bytes) {
     int line = 1;
     for (std::size_t i = 0; i < bytes.size();) {
-        if (bytes[i] == '\n') ++line;
+        if (const std::size_t n = line_end_at(bytes, i)) {
+            i += n;
+            ++line;
+            continue;
+        }
         char32_t c = 0;
         if (!next_utf8(bytes, i, c)) return line;
     }
@@ -26,8 +31,13 @@ int cp932_to_utf8(std::string_view bytes, std::string& utf8) {
     int line = 1;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {  // ASCII, control bytes and line ends included
-            if (b == '\n') ++line;
+        if (const std::size_t n = line_end_at(bytes, i)) {
+            utf8.append(bytes.substr(i, n));
+            i += n;
+            ++line;
+            continue;
+        }
+        if (b < 0x80) {  // ASCII and control bytes
             utf8 += bytes[i++];
             continue;
         }

@@ -63,6 +63,17 @@ bool read_image(const char* name, found_file& file, scenario_image& image, std::
     return image_of(name, read, bytes, image);
 }
 
+std::uint64_t rest_of_standard_input() {
+    constexpr std::size_t CHUNK = 1 << 16;
+    std::uint64_t total = 0;
+    std::string chunk;
+    while (read_standard_input(chunk, CHUNK) && !chunk.empty()) {
+        total += chunk.size();
+        if (chunk.size() < CHUNK) break;
+    }
+    return total;
+}
+
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
     print_text(out, visible_text(std::string(prefix) + utf8_to_locale(utf8)) + "\n");
 }

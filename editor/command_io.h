@@ -24,6 +24,10 @@ bool read_image(const char* name, scenario_image& image);
 // The same for the file name was looked up as; size gets the whole file's size.
 bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size);
 
+// Reads standard input to its end, keeping nothing: how many bytes it held
+// (past what was read before), or as many as could be read.
+std::uint64_t rest_of_standard_input();
+
 // Writes prefix (already in the locale's encoding, such as a file name from
 // the command line), then the UTF-8 text converted, then a newline; every
 // control character in either shown as visible_text shows it.

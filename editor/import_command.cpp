@@ -29,15 +29,33 @@ const char* save_failure(write_result result) {
     return nullptr;
 }
 
-void print_problem(const char* csv_name, const csv_problem& p) {
+void print_problem(const char* csv_name, const csv_problem& p, bool note) {
     std::string where = csv_name;
     if (p.line > 0) where += ":" + std::to_string(p.line);
-    where += p.note ? ": note: " : ": ";
+    where += note ? ": note: " : ": ";
     print_line(stderr, where, p.column.empty() ? p.what : p.column + ": " + p.what);
 }
 
-std::string counted(int n, const char* one, const char* many) {
+std::string counted(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What a CSV has against it first, for that is what keeps it out; then what
+// was ignored or dropped in reading it.
+void print_outcome(const char* csv_name, const csv_outcome& outcome) {
+    for (const csv_problem& p : outcome.problems) print_problem(csv_name, p, false);
+    if (outcome.problems_unlisted > 0) {
+        print_line(stderr, std::string(csv_name) + ": ",
+                   counted(outcome.problems_unlisted, "more problem", "more problems") + " not listed");
+    }
+    for (const csv_problem& p : outcome.notes) print_problem(csv_name, p, true);
+}
+
+void print_dropped(const std::string& file, std::uint64_t size) {
+    if (size <= IMAGE_SIZE) return;
+    print_line(stderr, file,
+               std::to_string(size - IMAGE_SIZE) + " bytes after the " + std::to_string(IMAGE_SIZE) +
+                   " of the tables dropped");
 }
 
 }  // namespace
@@ -67,15 +85,12 @@ int run_import(int count, char** args) {
     std::uint64_t size = IMAGE_SIZE;
     scenario_image image = built_in_scenario();
     if (exists && !(filter ? read_image(name, image) : read_image(name, *data_file, image, size))) return 1;
+    // A filter reads its input to the end, as the file form knows the file's size.
+    if (filter) size += rest_of_standard_input();
     const std::string before = image_bytes(image);
 
     const csv_outcome outcome = csv_to_image(csv, image);
-    // A CSV may have a problem in each of a quarter of a million columns:
-    // their lines leave in blocks, not in a write each.
-    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
-    for (const csv_problem& p : outcome.lines) print_problem(csv_name, p);
-    std::fflush(stderr);
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    print_outcome(csv_name, outcome);
     if (outcome.failed()) return 1;
 
     const std::string changed = counted(outcome.cells_changed, "cell", "cells") + " changed in " +
@@ -86,6 +101,7 @@ int run_import(int count, char** args) {
             return 1;
         }
         print_line(stderr, file, changed);
+        print_dropped(file, size);
         return 0;
     }
     // A file whose tables stay as they were is not touched at all.
@@ -99,10 +115,6 @@ int run_import(int count, char** args) {
         return result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;
     }
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
-    if (size > IMAGE_SIZE) {
-        print_line(stderr, file,
-                   std::to_string(size - IMAGE_SIZE) + " bytes after the " + std::to_string(IMAGE_SIZE) +
-                       " of the tables dropped");
-    }
+    print_dropped(file, size);
     return 0;
 }

@@ -17,9 +17,11 @@
 namespace {
 
 // A long option that is none of the program's forms is a mistake, not a
-// request for the table screen on the built-in scenario.
+// request for the table screen on the built-in scenario. The option is shown
+// as typed, but never a control character of it: it may be anything a script
+// passed on.
 int refuse_option(const char* option) {
-    std::fprintf(stderr, "zerariri: unknown option %s\n", option);
+    print_text(stderr, "zerariri: unknown option " + visible_text(option) + "\n");
     print_text(stderr, cp932_to_locale(usage_text()));
     return 2;
 }

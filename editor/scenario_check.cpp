@@ -1,5 +1,6 @@
 #include "editor/scenario_check.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/entry_rules.h"
@@ -22,12 +23,23 @@ std::string letter(char c) {
     return hex;
 }
 
+// One line for a field, with every fault it has.
+void add_faults(const std::string& at, const std::vector<std::string>& faults, std::vector<finding>& out) {
+    if (faults.empty()) return;
+    std::string text = at + faults.front();
+    for (std::size_t i = 1; i < faults.size(); ++i) text += "; " + faults[i];
+    out.push_back({false, text});
+}
+
+std::string times(long n) { return n == 1 ? "" : ", " + std::to_string(n) + " times"; }
+
 void check_name_field(const scenario_image& image, int f, int r, std::vector<finding>& out) {
     const field_def& field = field_table[f];
-    const std::string at = where(r, column_headings()[f + 1]);
     const std::string_view name = stored_name(f, r, image);
-    if (name.size() == NAME_SIZE) out.push_back({false, at + "no terminator within its 20 bytes"});
-    for (const std::string& text : name_fault_texts(field, name)) out.push_back({false, at + text});
+    std::vector<std::string> faults;
+    if (name.size() == NAME_SIZE) faults.emplace_back("no terminator within its 20 bytes");
+    for (std::string& text : name_fault_texts(field, name)) faults.push_back(std::move(text));
+    add_faults(where(r, column_headings()[f + 1]), faults, out);
 }
 
 void check_number_field(const scenario_image& image, int f, int r, std::vector<finding>& out) {
@@ -38,19 +50,33 @@ void check_number_field(const scenario_image& image, int f, int r, std::vector<f
                               std::to_string(field.min) + " to " + std::to_string(field.max)});
 }
 
+// Each letter of the links is judged once, however often it stands there:
+// one line for the field's faults, one note for the links not returned.
 void check_links(const scenario_image& image, int r, std::vector<finding>& out) {
     const std::string at = where(r, column_headings()[LINKS_COLUMN]);
     const std::string_view links = stored_links(r, image);
-    if (links.size() == LINKS_SIZE) out.push_back({false, at + "no terminator within its 50 bytes"});
+    std::vector<std::string> faults;
+    if (links.size() == LINKS_SIZE) faults.emplace_back("no terminator within its 50 bytes");
+    std::string not_returned;
+    long one_way = 0;
     const char self = static_cast<char>('A' + r);
-    for (const char c : links) {
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const char c = links[i];
+        if (links.find(c) < i) continue;  // judged where it first stands
+        const long n = std::count(links.begin(), links.end(), c);
         if (c < 'A' || c >= 'A' + ENTRY_COUNT) {
-            out.push_back({false, at + no_province_text(letter(c))});
+            faults.push_back(no_province_text(letter(c)) + times(n));
         } else if (c == self) {
-            out.push_back({false, at + own_province_text(letter(c))});
+            faults.push_back(own_province_text(letter(c)) + times(n));
         } else if (stored_links(c - 'A', image).find(self) == std::string_view::npos) {
-            out.push_back({true, at + "lists " + letter(c) + ", which does not list " + letter(self) + " back"});
+            not_returned += (one_way++ == 0 ? "" : ", ") + letter(c);
         }
+    }
+    add_faults(at, faults, out);
+    if (one_way > 0) {
+        out.push_back({true, at + "lists " + not_returned +
+                                 (one_way == 1 ? ", which does not list " : ", which do not list ") + letter(self) +
+                                 " back"});
     }
 }
 

@@ -11,5 +11,7 @@ struct finding {
 };
 
 // The findings for a file's bytes, read up to one byte past the image, in the
-// order of the entries.
+// order of the entries: one for each field that has faults, naming them all
+// (a letter of the links as often as it stands there once, with a count), and
+// a note for the links of a province that are not returned.
 std::vector<finding> check_file(std::string_view bytes);

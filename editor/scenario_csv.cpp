@@ -69,22 +69,29 @@ bool whole_number(std::string_view text, long& value) {
     return true;
 }
 
-// A number as a spreadsheet or a Japanese input method may give it: with
-// blanks around it (ASCII, tabs, ideographic spaces), in full-width digits.
-bool read_number(std::string_view text, long& value) {
-    std::string bytes;
-    if (utf8_to_name(text, bytes) != text_fault::none) return false;
-    bytes = fold_full_width_number(bytes);
-    std::string_view folded = bytes;
-    constexpr std::string_view IDEOGRAPHIC_SPACE = "\x81\x40";
+// What a reader drops around a cell that is not quoted, and around a number
+// in any cell: blanks as people and spreadsheets type them (ASCII, tabs,
+// ideographic spaces).
+std::string_view trimmed(std::string_view text) {
     for (bool again = true; again;) {
         again = false;
-        for (const std::string_view blank : {std::string_view(" "), std::string_view("\t"), IDEOGRAPHIC_SPACE}) {
-            while (folded.starts_with(blank)) folded.remove_prefix(blank.size()), again = true;
-            while (folded.ends_with(blank)) folded.remove_suffix(blank.size()), again = true;
+        for (const std::string_view blank :
+             {std::string_view(" "), std::string_view("\t"), std::string_view("\u3000")}) {
+            while (text.starts_with(blank)) text.remove_prefix(blank.size()), again = true;
+            while (text.ends_with(blank)) text.remove_suffix(blank.size()), again = true;
         }
     }
-    return whole_number(folded, value);
+    return text;
+}
+
+bool has_edge_blanks(std::string_view text) { return trimmed(text).size() != text.size(); }
+
+// A number as a spreadsheet or a Japanese input method may give it: with
+// blanks around it, in full-width digits.
+bool read_number(std::string_view text, long& value) {
+    std::string bytes;
+    if (utf8_to_name(trimmed(text), bytes) != text_fault::none) return false;
+    return whole_number(fold_full_width_number(bytes), value);
 }
 
 std::string name_problem(const field_def& field, std::string_view text, std::string& bytes) {
@@ -159,7 +166,11 @@ std::string apply_cell(int c, int r, std::string_view text, scenario_image& imag
     return "";
 }
 
-std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
+std::string counted(long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string fields(std::size_t n) { return counted(static_cast<long>(n), "field", "fields"); }
 
 int column_named(std::string_view heading) {
     const auto& headings = column_headings();
@@ -167,98 +178,204 @@ int column_named(std::string_view heading) {
     return found == headings.end() ? UNKNOWN_COLUMN : static_cast<int>(found - headings.begin());
 }
 
-struct csv_import {
+// Headings it does not know that are named in a note each; the rest are counted.
+constexpr int UNKNOWN_NAMED = 3;
+
+// What the header says, gathered as its fields go by: where each known
+// column is, and how many of the others there were.
+struct header_reading {
+    std::array<std::size_t, ALL_COLUMN_COUNT> at{};  // the field of each column, or NOT_GIVEN
+    std::array<long, ALL_COLUMN_COUNT> given{};      // how often each column was given
+    std::vector<std::string> unknown_named;          // the first headings it does not know
+    long unknown = 0, empty = 0;                     // fields it ignores: headings it does not know, no heading
+    std::size_t first_empty = 0;                     // the field of the first without a heading
+    static constexpr std::size_t NOT_GIVEN = static_cast<std::size_t>(-1);
+
+    header_reading() { at.fill(NOT_GIVEN); }
+
+    void add(std::size_t i, std::string_view heading) {
+        if (heading.empty()) {
+            if (empty++ == 0) first_empty = i;
+            return;
+        }
+        const int c = column_named(heading);
+        if (c != UNKNOWN_COLUMN) {
+            if (given[c]++ == 0) at[c] = i;
+        } else if (unknown++ < UNKNOWN_NAMED) {
+            unknown_named.emplace_back(heading);
+        }
+    }
+};
+
+struct csv_import final : csv_visitor {
     scenario_image& image;  // a copy of the caller's, which gets it only where all went well
     csv_outcome outcome;
-    std::vector<int> columns;                 // the column of each CSV field, or UNKNOWN_COLUMN
-    std::size_t number_at = 0;                // the field that holds the row number
+
+    bool in_header = true, stopped = false, placed = false;
+    header_reading header;
+    std::size_t header_count = 0;  // the header's fields
+    int header_line = 0;
+    // The known columns by the field that holds them, in the order of the fields.
+    std::vector<std::pair<std::size_t, int>> placed_columns;
+
+    // The record being read: the cells of the known columns, and whether any
+    // field holds anything.
+    std::array<std::string, ALL_COLUMN_COUNT> cells;
+    std::size_t next_placed = 0;
+    bool any_value = false;
+    long record_trimmed = 0;
+
     std::array<int, ENTRY_COUNT> row_line{};  // where each entry was given, or 0
+    long rows_skipped = 0, cells_trimmed = 0;
+    int first_skipped = 0, first_trimmed = 0;
 
     explicit csv_import(scenario_image& changed) : image(changed) {}
 
-    void problem(int line, std::string column, std::string what, bool note = false) {
-        outcome.lines.push_back({line, std::move(column), std::move(what), note});
-    }
-
-    // False where the rows cannot be placed. Each heading is looked up once
-    // among the few known ones, so that a header of any width takes time in
-    // proportion to it.
-    bool read_header(const csv_record& header) {
-        std::array<bool, ALL_COLUMN_COUNT> given{};
-        for (std::size_t i = 0; i < header.fields.size(); ++i) {
-            const std::string& name = header.fields[i];
-            const int c = column_named(name);
-            columns.push_back(c);
-            if (name.empty()) {
-                problem(header.line, "", "field " + std::to_string(i + 1) + " has no heading; its column is ignored",
-                        true);
-            } else if (c == UNKNOWN_COLUMN) {
-                problem(header.line, name, "no such column; it is ignored", true);
-            } else if (given[c]) {
-                problem(header.line, name, "column given twice");
-            } else {
-                given[c] = true;
-                if (c == NUMBER_COLUMN) number_at = i;
-            }
-        }
-        if (given[NUMBER_COLUMN]) return true;
-        problem(header.line, column_headings()[NUMBER_COLUMN], "the header lacks this column");
+    // Whether the next problem is listed: past the first few each is only
+    // counted, and the text of one in every row of a long CSV is never made.
+    bool listed() {
+        if (outcome.problems.size() < LISTED_PROBLEMS) return true;
+        ++outcome.problems_unlisted;
         return false;
     }
+    void add(int line, std::string column, std::string what) {
+        outcome.problems.push_back({line, std::move(column), std::move(what)});
+    }
+    void problem(int line, std::string column, std::string what) {
+        if (listed()) add(line, std::move(column), std::move(what));
+    }
+    void note(int line, std::string column, std::string what) {
+        outcome.notes.push_back({line, std::move(column), std::move(what)});
+    }
 
-    void read_row(const csv_record& row) {
-        if (row.fields.size() != columns.size()) {
-            problem(row.line, "", fields(row.fields.size()) + " where the header has " + fields(columns.size()));
+    void field(int, std::size_t i, std::string_view text, bool quoted) override {
+        if (stopped) return;
+        const std::string_view cell = quoted ? text : trimmed(text);
+        any_value = any_value || !cell.empty();
+        const bool trimmed_here = cell.size() != text.size();
+        if (in_header) {
+            header.add(i, cell);
+            record_trimmed += trimmed_here;
+            return;
+        }
+        if (next_placed < placed_columns.size() && placed_columns[next_placed].first == i) {
+            const int c = placed_columns[next_placed++].second;
+            cells[c] = cell;
+            record_trimmed += trimmed_here && is_text(c);
+        }
+    }
+
+    void end(int line, std::size_t count, std::string_view fault) override {
+        const bool empty_row = fault.empty() && !any_value;
+        if (!stopped && !empty_row) {
+            if (!fault.empty() && listed()) add(line, "", std::string(fault));
+            if (in_header) {
+                // A header that is no record leaves nothing to read the rows by.
+                stopped = !fault.empty();
+                if (fault.empty()) take_header(line, count);
+            } else if (placed && fault.empty()) {
+                read_row(line, count);
+            }
+            if (fault.empty() && record_trimmed > 0) {
+                if (cells_trimmed == 0) first_trimmed = line;
+                cells_trimmed += record_trimmed;
+            }
+        } else if (!stopped) {
+            if (rows_skipped++ == 0) first_skipped = line;
+            if (in_header) header = header_reading();
+        }
+        next_placed = 0;
+        any_value = false;
+        record_trimmed = 0;
+        for (std::string& cell : cells) cell.clear();
+    }
+
+    // Where the rows' cells are; whether they can be placed at all.
+    void take_header(int line, std::size_t count) {
+        in_header = false;
+        header_line = line;
+        header_count = count;
+        for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
+            if (header.given[c] == 0) continue;
+            placed_columns.emplace_back(header.at[c], c);
+            if (header.given[c] == 2) problem(line, column_headings()[c], "column given twice");
+            if (header.given[c] > 2) {
+                problem(line, column_headings()[c], "column given " + std::to_string(header.given[c]) + " times");
+            }
+        }
+        std::sort(placed_columns.begin(), placed_columns.end());
+        placed = header.given[NUMBER_COLUMN] > 0;
+        if (!placed) problem(line, column_headings()[NUMBER_COLUMN], "the header lacks this column");
+    }
+
+    void read_row(int line, std::size_t count) {
+        if (count != header_count) {
+            if (listed()) add(line, "", fields(count) + " where the header has " + fields(header_count));
             return;
         }
         long number = 0;
-        if (!read_number(row.fields[number_at], number) || number < 1 || number > ENTRY_COUNT) {
-            problem(row.line, column_headings()[NUMBER_COLUMN], "not a row number from 1 to 16");
+        if (!read_number(cells[NUMBER_COLUMN], number) || number < 1 || number > ENTRY_COUNT) {
+            if (listed()) add(line, column_headings()[NUMBER_COLUMN], "not a row number from 1 to 16");
             return;
         }
         const int r = static_cast<int>(number - 1);
         if (row_line[r] != 0) {
-            problem(row.line, column_headings()[NUMBER_COLUMN],
+            if (listed()) {
+                add(line, column_headings()[NUMBER_COLUMN],
                     "row " + std::to_string(number) + " given again, first on line " + std::to_string(row_line[r]));
+            }
             return;
         }
-        row_line[r] = row.line;
+        row_line[r] = line;
         int changed = 0;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const int c = columns[i];
-            if (c <= NUMBER_COLUMN) continue;
+        for (const auto& [at, c] : placed_columns) {
+            if (c == NUMBER_COLUMN) continue;
             const std::string before = stored_cell(c, r, image);
-            std::string what = apply_cell(c, r, row.fields[i], image);
-            if (!what.empty()) problem(row.line, column_headings()[c], std::move(what));
+            std::string what = apply_cell(c, r, cells[c], image);
+            if (!what.empty()) problem(line, column_headings()[c], std::move(what));
             else if (stored_cell(c, r, image) != before) ++changed;
         }
         outcome.cells_changed += changed;
         outcome.rows_changed += changed > 0;
     }
 
+    // The notes, each said once: what was ignored, dropped and skipped.
+    void add_notes() {
+        for (const std::string& name : header.unknown_named) note(header_line, name, "no such column; it is ignored");
+        if (header.unknown > UNKNOWN_NAMED) {
+            note(header_line, "",
+                 counted(header.unknown - UNKNOWN_NAMED, "more column", "more columns") +
+                     " with a heading it does not know ignored");
+        }
+        if (header.empty == 1) {
+            note(header_line, "",
+                 "field " + std::to_string(header.first_empty + 1) + " has no heading; its column is ignored");
+        } else if (header.empty > 1) {
+            note(header_line, "",
+                 std::to_string(header.empty) + " fields have no heading (the first is field " +
+                     std::to_string(header.first_empty + 1) + "); their columns are ignored");
+        }
+        if (cells_trimmed > 0) {
+            note(first_trimmed, "",
+                 "blanks around " + counted(cells_trimmed, "unquoted heading or name", "unquoted headings or names") +
+                     " dropped; a quoted cell keeps them");
+        }
+        if (rows_skipped > 0) {
+            note(first_skipped, "",
+                 counted(rows_skipped, "row", "rows") + " whose cells are all empty skipped, as blank lines are");
+        }
+    }
+
     void read(std::string_view text) {
-        const std::vector<csv_record> records = read_csv(text, csv_separator(text));
-        if (records.empty()) {
+        read_csv(text, csv_separator(text), *this);
+        if (in_header && !stopped) {
             problem(1, column_headings()[NUMBER_COLUMN], "the header lacks this column");
-            return;
         }
-        if (!records[0].fault.empty()) {
-            problem(records[0].line, "", records[0].fault);
-            return;
-        }
-        const bool placed = read_header(records[0]);
-        for (std::size_t i = 1; i < records.size(); ++i) {
-            if (!records[i].fault.empty()) problem(records[i].line, "", records[i].fault);
-            else if (placed) read_row(records[i]);
-        }
+        add_notes();
     }
 };
 
 }  // namespace
-
-bool csv_outcome::failed() const {
-    return std::any_of(lines.begin(), lines.end(), [](const csv_problem& p) { return !p.note; });
-}
 
 std::string cell_text(int column, int r, const scenario_image& image) {
     switch (kind_of(column)) {
@@ -281,7 +398,7 @@ std::string image_to_csv(const scenario_image& image, csv_form form) {
             if (spreadsheet && is_text(c) && needs_quote_mark(cell)) cell.insert(0, "'");
             row.push_back(std::move(cell));
         }
-        csv += csv_line(row, line_end);
+        csv += csv_line(row, line_end, has_edge_blanks);
     }
     return csv;
 }
@@ -293,9 +410,7 @@ csv_outcome csv_to_image(std::string_view bytes, scenario_image& image) {
     if (text.encoding == csv_encoding::neither) {
         import.problem(text.bad_line, "", "neither UTF-8 nor Shift_JIS; save the CSV as UTF-8 or as Shift_JIS");
     } else {
-        if (text.encoding == csv_encoding::cp932) {
-            import.problem(0, "", "not UTF-8, read as Shift_JIS (code page 932)", true);
-        }
+        if (text.encoding == csv_encoding::cp932) import.note(0, "", "not UTF-8, read as Shift_JIS (code page 932)");
         import.read(text.utf8);
     }
     if (import.outcome.failed()) import.outcome.cells_changed = import.outcome.rows_changed = 0;

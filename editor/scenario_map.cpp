@@ -9,11 +9,17 @@ namespace {
 
 constexpr int PROVINCE_NAME = 0, DAIMYO_NAME = 8;  // field indexes
 
-// Text inside a DOT string: its quotes and backslashes escaped. Names hold no
-// line ends: their control bytes are U+FFFD as text.
+// Text inside a DOT string, to be drawn as it is: its quotes and backslashes
+// escaped, and each & written as the entity &amp;, since a label reads
+// entities (a name "&lt;" would be drawn as "<"). Names hold no line ends:
+// their control bytes are U+FFFD as text.
 std::string dot_quoted(std::string_view utf8) {
     std::string out = "\"";
     for (const char c : utf8) {
+        if (c == '&') {
+            out += "&amp;";
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }

@@ -531,6 +531,49 @@ TEST_F(Undo, CtrlRStoresAgainUntilANewValueIsStoredAndUndoScrollsToTheCell) {
     EXPECT_EQ(std::int16_t{province_table[3].rice}, 1);
 }
 
+// A store that leaves every byte as it was is no step for u: the first u
+// takes back the change before it. And it forgets nothing that Ctrl-R could
+// store again, where a store that changes something forgets it all.
+TEST_F(Undo, AStoreThatChangesNothingIsNoStep) {
+    const struct {
+        const char* what;
+        int field;
+        const char* line;
+    } same[] = {{"a number as it was", 2, "52"}, {"written otherwise", 2, "052"}, {"a name as it was", 0, "奥羽"}};
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.what);
+        restart();
+        store(1, 0, "500");
+        store(c.field, 0, c.line);
+        backend.type("u");
+        store(c.field, 0, c.line);  // after u: still nothing taken back is lost
+        const std::string redone = press("\x12", "redone");
+        const std::string undone = press("u", "undone again");
+        run();
+        EXPECT_EQ(cell_bytes(backend.at(redone), 2, 1), ">500");
+        EXPECT_EQ(cell_bytes(backend.at(undone), 2, 1), "> 42");
+        EXPECT_EQ(tables_image(), (set_default_tables(), tables_image()));
+    }
+}
+
+TEST_F(Undo, ANewStoreAfterUForgetsWhatWasTakenBack) {
+    store(1, 0, "500");
+    store(2, 0, "7");
+    backend.type("uu");
+    store(3, 0, "9");
+    const std::string after_store = press("\x12", "nothing to store again");
+    const std::string undone = press("u", "undone");
+    const std::string nothing_left = press("u", "nothing left");
+    run();
+    EXPECT_EQ(cell_bytes(backend.at(after_store), 2, 1), "  42");
+    EXPECT_EQ(cell_bytes(backend.at(after_store), 2, 2), "  52");
+    EXPECT_EQ(cell_bytes(backend.at(undone), 2, 3), "> 36");
+    expect_selected(nothing_left, 3, 0);
+    EXPECT_EQ(std::int16_t{province_table[0].gold}, 42);
+    EXPECT_EQ(std::int16_t{province_table[0].rice}, 52);
+    EXPECT_EQ(std::int16_t{province_table[0].town}, 36);
+}
+
 TEST_F(CellEntry, EndOfInputCancelsAndEndsTheProgram) {
     edit(1, 0).type("12");
     run();

@@ -291,6 +291,23 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
     }
 }
 
+// A save that fails keeps the changes unsaved: the status line says so, the
+// values stay marked, and Esc still asks before they are dropped.
+TEST_F(StatusLine, AFailedSaveLeavesTheChangesUnsaved) {
+    set_data_file_name("no-such-folder/rida.ini");
+    backend.press(KEY_WORD_RIGHT).type(" ").line("500").type("s").mark("save failed");
+    backend.type("\x1b").mark("asked").type("2").mark("stayed");
+    run();
+    set_data_file_name("rida.ini");
+    const screen_model& failed = backend.at("save failed");
+    EXPECT_EQ(status_utf8(failed), padded("内蔵データ 未保存 " + STATUS_KEYS));
+    EXPECT_EQ(attrs(failed, 2, marker(1) + 1, marker(1) + 3), "CCC");
+    EXPECT_EQ(row_utf8(backend.at("asked"), 23, 0, 41), LEAVE_QUESTION);
+    EXPECT_EQ(status_utf8(backend.at("stayed")), padded("内蔵データ 未保存 " + STATUS_KEYS));
+    EXPECT_EQ(names_in("."), std::set<std::string>{});
+    EXPECT_EQ(std::int16_t{province_table[0].gold}, 500);
+}
+
 TEST_F(StatusLine, EscWithoutUnsavedChangesLeavesAtOnce) {
     backend.type(" ").line("AB").type(" ").line("奥羽").type("\x1b").type("x");
     run();

@@ -23,6 +23,7 @@
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 #include "linux/forked_child.h"
 #include "work_dir.h"
@@ -83,9 +84,27 @@ protected:
     void SetUp() override { set_default_tables(); }
 };
 
+// Names that begin or end with a blank, which the import drops around a cell
+// that is not quoted: the export quotes them.
+std::string blank_edged_image() {
+    set_default_tables();
+    std::string image = tables_image();
+    put(image, province_at(0), std::string(" AB\0", 4));
+    put(image, province_at(1), std::string("\x81\x40\0", 3));  // an ideographic space alone
+    put(image, daimyo_at(2), std::string("x \0", 3));
+    put(image, daimyo_at(3), std::string("\x89\x9C\x81\x40\0", 5));
+    return image;
+}
+
 TEST_F(TextCommands, ExportThenImportLeavesTheFileByteForByte) {
     set_default_tables();
-    for (const std::string& image : {tables_image(), crafted_image(), patterned_image()}) {
+    write_bytes("rida.ini", blank_edged_image());
+    const std::string quoted = run({"--export"}).out;
+    for (const char* cell : {"\n1,\" AB\",", "\n2,\"\u3000\",", ",\"x \",", ",\"奥\u3000\","}) {
+        EXPECT_NE(quoted.find(cell), std::string::npos) << cell << " in " << quoted;
+    }
+    set_default_tables();
+    for (const std::string& image : {tables_image(), crafted_image(), patterned_image(), blank_edged_image()}) {
         write_bytes("rida.ini", image);
         const child_result exported = run({"--export"});
         ASSERT_EQ(exported.status, 0) << exported.err;
@@ -165,15 +184,26 @@ TEST_F(TextCommands, EveryProblemOfABadCsvIsOneLineAndNothingIsWritten) {
         std::string csv, err;
     } cases[] = {
         {"国番号,金,金\n", "bad.csv:1: 金: column given twice\n"},
+        // What keeps the CSV out comes first, what was ignored after.
         {"国番号,備考,links,links\n1,x,B,B\n",
-         "bad.csv:1: note: 備考: no such column; it is ignored\nbad.csv:1: links: column given twice\n"},
+         "bad.csv:1: links: column given twice\nbad.csv:1: note: 備考: no such column; it is ignored\n"},
         // What the terminal would act on is shown, never sent: a title, a clear, CR, C1 CSI.
         {"国番号,\x1b]0;PWNED\x07\x1b[2J,金,金\n",
-         "bad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is ignored\nbad.csv:1: 金: column given "
-         "twice\n"},
-        {"国番号,a\rb\u009b2J\x7f,金,金\n",
-         "bad.csv:1: note: a\\x0db\\x9b2J\\x7f: no such column; it is ignored\nbad.csv:1: 金: column given twice\n"},
+         "bad.csv:1: 金: column given twice\nbad.csv:1: note: \\x1b]0;PWNED\\x07\\x1b[2J: no such column; it is "
+         "ignored\n"},
+        {"国番号,\"a\rb\u009b2J\x7f\",金,金\n",
+         "bad.csv:1: 金: column given twice\nbad.csv:1: note: a\\x0db\\x9b2J\\x7f: no such column; it is ignored\n"},
+        {"国番号,米,国名,米,米,備考\n",
+         "bad.csv:1: 米: column given 3 times\nbad.csv:1: note: 備考: no such column; it is ignored\n"},
+        // A row a spreadsheet cleared is no row; one with a value is.
+        {"国番号,金\n,\n , \n,5\n",
+         "bad.csv:4: 国番号: not a row number from 1 to 16\nbad.csv:2: note: 2 rows whose cells are all empty skipped, "
+         "as "
+         "blank lines are\n"},
         {"金\n1\n", "bad.csv:1: 国番号: the header lacks this column\n"},
+        {"金,備考,メモ\n1,x,y\n",
+         "bad.csv:1: 国番号: the header lacks this column\nbad.csv:1: note: 備考: no such column; it is ignored\n"
+         "bad.csv:1: note: メモ: no such column; it is ignored\n"},
         {"", "bad.csv:1: 国番号: the header lacks this column\n"},
         {"国番号,金\n0,5\n17,5\nx,5\n,5\n",
          "bad.csv:2: 国番号: not a row number from 1 to 16\nbad.csv:3: 国番号: not a row number from 1 to 16\n"
@@ -270,6 +300,31 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
          "国番号,金,links\n1,０４２,BC\n",
          "rida.ini: no cell changed; the file was left as it was\n",
          {}},
+        // By hand: blanks after the commas, as people type them, are no part
+        // of a name or a heading; a quoted cell keeps every blank it holds.
+        {"blanks around unquoted names and headings",
+         "国番号, 国名 ,\u3000大名, links\n1, 陸奥 ,\u3000伊達 宗\u3000, BCP\n16,\" 隠岐\",\"\u3000上杉 謙\", MN \n",
+         "sheet.csv:1: note: blanks around 7 unquoted headings or names dropped; a quoted cell keeps them\n"
+         "rida.ini: 5 cells changed in 2 rows\n",
+         {{province_at(0), cp932("陸奥")},
+          {daimyo_at(0), cp932("伊達 宗") + std::string(1, '\0')},
+          {province_at(0) + LINKS, std::string("BCP\0", 4)},
+          {province_at(15), cp932(" 隠岐")},
+          {daimyo_at(15), cp932("\u3000上杉 謙") + std::string(1, '\0')}}},
+        {"CR-only line ends",
+         "国番号,金\r1,43\r\r2,33\r",
+         "rida.ini: 2 cells changed in 2 rows\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}, {province_at(1) + GOLD, std::string("\x21\0", 2)}}},
+        {"rows a spreadsheet cleared",
+         "国番号,金,国名\r\n,,\r\n1,43,\"奥羽\"\r\n,,\r\n\"\",\"\",\r\n",
+         "sheet.csv:2: note: 3 rows whose cells are all empty skipped, as blank lines are\n"
+         "rida.ini: 1 cell changed in 1 row\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
+        {"a header after a cleared row",
+         ",,\n国番号,金\n1,43\n",
+         "sheet.csv:1: note: 1 row whose cells are all empty skipped, as blank lines are\n"
+         "rida.ini: 1 cell changed in 1 row\n",
+         {{province_at(0) + GOLD, std::string("\x2B\0", 2)}}},
     };
     for (const auto& c : cases) {
         set_default_tables();
@@ -282,6 +337,88 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
         for (const change& ch : c.changes) put(expected, ch.offset, ch.bytes);
         EXPECT_EQ(read_bytes("rida.ini"), expected) << c.name;
     }
+}
+
+// The import of a CSV, and the peak memory of the process that ran it (in kB),
+// measured by the child that waits for it.
+child_result import_measured(const std::string& csv, long& peak_kb) {
+    write_bytes("wide.csv", csv);
+    const child_result r = run_child([] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            exec_program(ZERARIRI_BINARY, {"--import", "wide.csv"});
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid) return CHILD_SKIPPED;
+        write_bytes("peak", std::to_string(usage.ru_maxrss));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    });
+    peak_kb = std::stol(read_bytes("peak"));
+    return r;
+}
+
+std::string repeated(std::string_view text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// A megabyte of CSV in the shape that costs most: a header or a row of a
+// million fields, a heading given a quarter of a million times, half a million
+// rows. Each takes a few MB more than a CSV of one line, and says what it is
+// in a few lines, each kind once with a count.
+TEST_F(TextCommands, AWideOrLongCsvTakesLittleMemoryAndFewLines) {
+    const struct {
+        const char* name;
+        std::string csv;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a million empty headings", "国番号" + std::string(1000000, ','), 0,
+         "wide.csv:1: note: 1000000 fields have no heading (the first is field 2); their columns are ignored\n"
+         "rida.ini: no cell changed; the file was left as it was\n"},
+        {"a row of half a million fields",
+         "国番号,金" + std::string(500000, ',') + "\n1,500" + std::string(500000, ','), 0,
+         "wide.csv:1: note: 500000 fields have no heading (the first is field 3); their columns are ignored\n"
+         "rida.ini: 1 cell changed in 1 row\n"},
+        {"a heading it does not know, over and over", "国番号" + repeated(",x", 262140) + "\n", 0,
+         "wide.csv:1: note: x: no such column; it is ignored\nwide.csv:1: note: x: no such column; it is ignored\n"
+         "wide.csv:1: note: x: no such column; it is ignored\n"
+         "wide.csv:1: note: 262137 more columns with a heading it does not know ignored\n"
+         "rida.ini: no cell changed; the file was left as it was\n"},
+        {"one column given over and over", "国番号" + repeated(",金", 262140) + "\n", 1,
+         "wide.csv:1: 金: column given 262140 times\n"},
+        {"a million empty fields and nothing else", std::string(1000000, ',') + "\n", 1,
+         "wide.csv:1: 国番号: the header lacks this column\n"
+         "wide.csv:1: note: 1 row whose cells are all empty skipped, as blank lines are\n"},
+    };
+    write_bytes("rida.ini", tables_image());
+    long small_kb = 0;
+    ASSERT_EQ(import_measured("国番号,金\n1,42\n", small_kb).status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes("rida.ini", tables_image());
+        long peak_kb = 0;
+        const child_result r = import_measured(c.csv, peak_kb);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_LT(peak_kb, small_kb + 16 * 1024) << "a CSV of one line took " << small_kb << " kB";
+    }
+
+    // Half a million rows, each a problem: the first few are listed, the rest counted.
+    std::string rows = "国番号\n";
+    for (int i = 0; i < 500000; ++i) rows += "1\n";
+    long peak_kb = 0;
+    const child_result r = import_measured(rows, peak_kb);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(peak_kb, small_kb + 16 * 1024);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(LISTED_PROBLEMS) + 1);
+    EXPECT_TRUE(r.err.starts_with("wide.csv:3: 国番号: row 1 given again, first on line 2\n")) << r.err;
+    EXPECT_TRUE(
+        r.err.ends_with("wide.csv: " + std::to_string(500000 - 1 - LISTED_PROBLEMS) + " more problems not listed\n"))
+        << r.err;
 }
 
 // A CSV written before the hidden fields had columns imports as it did.
@@ -396,6 +533,12 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
         {{"--check", "missing.ini"}, 2, "missing.ini: no such file\n"},
         {{"--import", "\x1b[2J.csv"}, 1, "\\x1b[2J.csv: no such file\n"},
         {{"--export", "\x1b]0;t\x07"}, 1, "\\x1b]0;t\\x07: no such file\n"},
+        {{"--check",
+          "a\x9b"
+          "2J"},
+         2,
+         "a\\x9b2J: no such file\n"},  // CSI as a single byte
+        {{"--map", "\x85\x9b.ini"}, 1, "\\x85\\x9b.ini: no such file\n"},
         {{"--import"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--import", "a", "b", "c"}, 2, "zerariri: usage: zerariri --import CSV [FILE]\n"},
         {{"--export", "a", "b"}, 2, "zerariri: usage: zerariri --export [--excel] [FILE]\n"},
@@ -484,8 +627,7 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"short", defaults.substr(0, 1855), 1, "f.ini: 1855 bytes, fewer than 1856\n"},
         {"empty", "", 1, "f.ini: 0 bytes, fewer than 1856\n"},
         {"no terminator", with(province_at(0), "ABCDEFGHIJKLMNOPQRST"), 1,
-         "f.ini: 国番号 1, 国名: no terminator within its 20 bytes\n"
-         "f.ini: 国番号 1, 国名: 20 bytes in Shift_JIS, more than 8\n"},
+         "f.ini: 国番号 1, 国名: no terminator within its 20 bytes; 20 bytes in Shift_JIS, more than 8\n"},
         {"bytes that are no characters", with(daimyo_at(2), std::string("\x85\x40\x89\0", 4)), 1,
          "f.ini: 国番号 3, 大名: not valid Shift_JIS\n"},
         {"control bytes", with(province_at(3), std::string("A\nB\0", 4)), 1,
@@ -496,15 +638,19 @@ TEST_F(TextCommands, CheckReportsEachFindingAndItsStatus) {
         {"numbers", numbers, 1,
          "f.ini: 国番号 1, 金: 0 is not from 1 to 999\nf.ini: 国番号 16, 戦闘: 1000 is not from 1 to 999\n"},
         {"links that are no provinces", with(province_at(0) + LINKS, std::string("BCZa\x01\0", 6)), 1,
-         "f.ini: 国番号 1, links: 'Z' names no province (A to P)\n"
-         "f.ini: 国番号 1, links: 'a' names no province (A to P)\n"
-         "f.ini: 国番号 1, links: 0x01 names no province (A to P)\n"},
-        {"a link to itself", with(province_at(1) + LINKS, std::string("ACDEHIB\0", 8)), 1,
-         "f.ini: 国番号 2, links: 'B' links the province to itself\n"},
-        {"links without a terminator", with(province_at(15) + LINKS, "MN" + std::string(48, 'M')), 1,
-         "f.ini: 国番号 16, links: no terminator within its 50 bytes\n"},
+         "f.ini: 国番号 1, links: 'Z' names no province (A to P); 'a' names no province (A to P); 0x01 names no "
+         "province (A to P)\n"},
+        // One damaged field is one line, each letter named once with how often it stands there.
+        {"links of damaged bytes",
+         with(province_at(0) + LINKS, std::string(44, '\xFF') + "ZBZC" + std::string(1, '\0')), 1,
+         "f.ini: 国番号 1, links: 0xFF names no province (A to P), 44 times; 'Z' names no province (A to P), 2 "
+         "times\n"},
+        {"links all damaged", with(province_at(15) + LINKS, "MN" + std::string(48, 'P')), 1,
+         "f.ini: 国番号 16, links: no terminator within its 50 bytes; 'P' links the province to itself, 48 times\n"},
         {"a link not returned is a note", with(province_at(0) + LINKS, std::string("BCP\0", 4)), 0,
          "f.ini: note: 国番号 1, links: lists 'P', which does not list 'A' back\n"},
+        {"links not returned", with(province_at(0) + LINKS, std::string("BCPPO\0", 6)), 0,
+         "f.ini: note: 国番号 1, links: lists 'P', 'O', which do not list 'A' back\n"},
     };
     for (const auto& c : cases) {
         write_bytes("f.ini", c.bytes);
@@ -611,6 +757,12 @@ TEST_F(TextCommands, ImportIntoDashIsAFilter) {
     put_word(expected, province_at(0) + GOLD, 500);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(names_in("."), std::set<std::string>{"one.csv"});
+
+    // Bytes past the tables are read to the end and dropped, as a save drops them.
+    const child_result longer = run({"--import", "one.csv", "-"}, image + std::string(70000, 'x'));
+    EXPECT_EQ(longer.status, 0) << longer.err;
+    EXPECT_EQ(longer.err, "-: 1 cell changed in 1 row\n-: 70000 bytes after the 1856 of the tables dropped\n");
+    EXPECT_EQ(longer.out, expected);
 
     const child_result short_input = run({"--import", "one.csv", "-"}, image.substr(0, 100));
     EXPECT_EQ(short_input.status, 1);

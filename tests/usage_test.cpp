@@ -70,11 +70,27 @@ TEST(CommandLine, HelpOptionsPrintTheUsageInTheLocalesEncoding) {
 }
 
 TEST(CommandLine, AnUnknownLongOptionIsNamedWithTheUsageAndExitStatus2) {
-    for (const char* option : {"--exprot", "--", "--help=x", "--export-all"}) {
-        const child_result r = run_editor({option, "rida.ini"});
-        EXPECT_EQ(r.status, 2) << option;
-        EXPECT_EQ(r.out, "") << option;
-        EXPECT_EQ(r.err, std::string("zerariri: unknown option ") + option + "\n" + usage_utf8) << option;
+    const struct {
+        std::string option, shown;
+    } cases[] = {
+        {"--exprot", "--exprot"},
+        {"--", "--"},
+        {"--help=x", "--help=x"},
+        {"--export-all", "--export-all"},
+        {"--北", "--北"},
+        // What a terminal would act on is shown, never sent: a title, a bell,
+        // CSI as UTF-8's C1 control and as the single byte 0x9B.
+        {"--\x1b]0;x\x07", "--\\x1b]0;x\\x07"},
+        {"--\u009b2J", "--\\x9b2J"},
+        {"--\x9b"
+         "2J\x85",
+         "--\\x9b2J\\x85"},
+    };
+    for (const auto& c : cases) {
+        const child_result r = run_editor({c.option, "rida.ini"});
+        EXPECT_EQ(r.status, 2) << c.shown;
+        EXPECT_EQ(r.out, "") << c.shown;
+        EXPECT_EQ(r.err, "zerariri: unknown option " + c.shown + "\n" + usage_utf8) << c.shown;
     }
 }
 

@@ -3,6 +3,7 @@ what the links say. Skipped with the reason where dot is missing or does not wor
 
 import json
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -113,6 +114,30 @@ class Map(unittest.TestCase):
         self.assertEqual((mutual, arrows), expected_edges(links))
         self.assertEqual(arrows, {(1, 16), (2, 3), (9, 3), (5, 5)})
         self.assertEqual(labels[6], '6 "x\\\\\\n今川 義元')
+
+    def test_names_are_drawn_as_they_are(self):
+        """A label reads HTML entities: names that look like them are drawn literally all the same."""
+        if reason := dot_works():
+            self.skipTest(reason)
+        names = {0: b"&lt;", 1: b"&#65;", 2: b"&copy;", 3: b"a&b", 4: b"&amp;"}
+        image = self.defaults
+        for r, name in names.items():
+            at = PROVINCE_SIZE * r
+            image = image[:at] + name + b"\0" + image[at + len(name) + 1:]
+        daimyo = 16 * PROVINCE_SIZE + 26 * 5  # the daimyo of province 6
+        image = image[:daimyo] + b"&gt;&\0" + image[daimyo + 6:]
+        with open(os.path.join(self.work, "rida.ini"), "wb") as f:
+            f.write(image)
+        plain = subprocess.run(["dot", "-Tplain"], input=self.run_editor("--map").stdout, capture_output=True)
+        self.assertEqual(plain.returncode, 0, plain.stderr)
+        labels = {}
+        for line in plain.stdout.decode().splitlines():
+            if line.startswith("node "):
+                fields = shlex.split(line)
+                labels[int(fields[1][1:])] = fields[6]
+        for r, name in names.items():
+            self.assertTrue(labels[r + 1].startswith(f"{r + 1} {name.decode()}\\n"), labels[r + 1])
+        self.assertTrue(labels[6].endswith("\\n&gt;&"), labels[6])
 
 
 if __name__ == "__main__":
