@@ -20,6 +20,10 @@ public:
     virtual bool input_waiting() = 0;
     // Waits for the next input without using the processor.
     virtual input_event next_input() = 0;
+    // Drops the input already waiting, sent or read, so that only input that
+    // comes after answers a question. A paste it began still holds what
+    // follows, and a change of the display's size is still seen.
+    virtual void discard_input() = 0;
     // Sleeps until the monotonic clock reaches the deadline.
     virtual void sleep_until(const timespec& deadline) = 0;
     virtual void bell() = 0;

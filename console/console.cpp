@@ -116,6 +116,11 @@ bool key_ready() {
     return input_ended || backend->input_waiting();
 }
 
+void discard_waiting_input() {
+    backend->present(screen);
+    backend->discard_input();
+}
+
 bool console_input_ended() { return input_ended; }
 
 void wait_ticks(int n) {

@@ -60,6 +60,9 @@ bool key_ready();
 // gives the end, which reads as Esc, so that every screen leaves by its own
 // way out.
 input_event next_key();
+// Shows the screen and drops the input already waiting: what follows is
+// input sent after the user saw it.
+void discard_waiting_input();
 // True once input has ended.
 bool console_input_ended();
 // Returns when the 18.2 Hz clock tick has changed n times.

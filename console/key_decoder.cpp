@@ -140,8 +140,13 @@ unit control_sequence(std::string_view b) {
         if (in(b[3], 'A', 'E')) return key(4, linux_function_keys[b[3] - 'A']);
         return nothing(is_final(b[3]) ? 4 : 3);
     }
-    // An X10 mouse report: CSI M and three bytes of any value.
-    if (b.size() >= 3 && b[2] == 'M') return b.size() < 6 ? unfinished : nothing(6);
+    // An X10 mouse report: CSI M and three bytes of 32 and above; an Esc among
+    // them begins the next unit.
+    if (b.size() >= 3 && b[2] == 'M') {
+        const std::size_t esc = b.find(ESC, 3);
+        if (esc < 6) return nothing(esc);
+        return b.size() < 6 ? unfinished : nothing(6);
+    }
     std::size_t i = 2;
     while (i < b.size() && is_parameter(b[i])) ++i;
     const std::size_t parameters_end = i;
@@ -170,7 +175,8 @@ unit control_string(std::string_view b) {
         if (b[i] == '\a') return nothing(i + 1);
         if (b[i] == ESC) {
             if (i + 1 == b.size()) return unfinished;
-            if (b[i + 1] == '\\') return nothing(i + 2);
+            // Any Esc but that of ST breaks the string off and begins the next unit.
+            return nothing(b[i + 1] == '\\' ? i + 2 : i);
         }
     }
     return unfinished;
@@ -210,6 +216,10 @@ unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
         case '_': u = control_string(b); break;
         default: {
             if (after_alt) return nothing(1);
+            // Esc at once followed by a paste: the Esc key, then the paste.
+            if (PASTE_START.starts_with(b.substr(1, PASTE_START.size()))) {
+                return b.size() <= PASTE_START.size() ? unfinished : character(1, L'\x1b');
+            }
             // Esc at once followed by a key: that key with Alt, which no binding uses.
             const unit alt = any_unit(b.substr(1), d, true);
             return alt.size == 0 ? unfinished : nothing(alt.size + 1);
@@ -249,27 +259,74 @@ void pass_cut(key_decoder& d) {
     if (d.in_paste) end_paste(d);
 }
 
-// Takes the next unit that gives an event; an unfinished one only when no more
-// bytes can finish it. A paste's markers give none, nor its text after its first
-// line break.
-std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
+int long_wait(const key_decoder& d) { return std::max(d.esc_delay_ms, SEQUENCE_WAIT_MS); }
+
+// The size of the rest of a start marker that was taken in part, when b
+// begins it or may grow into it; 0 when b is something else.
+std::size_t start_marker_rest(std::string_view b, const key_decoder& d) {
+    if (d.in_paste || d.start_marker_taken == 0) return 0;
+    const std::string_view rest = PASTE_START.substr(d.start_marker_taken);
+    return rest.starts_with(b.substr(0, rest.size())) ? rest.size() : 0;
+}
+
+// How many bytes at the end of b begin a paste start marker, its Esc first.
+std::size_t start_marker_begun(std::string_view b) {
+    for (std::size_t k = std::min(b.size(), PASTE_START.size() - 1); k > 0; --k) {
+        if (b.ends_with(PASTE_START.substr(0, k))) return k;
+    }
+    return 0;
+}
+
+// How long the unfinished unit b waits for its next byte: a lone Esc (or Alt
+// with a character) the Esc delay; a control sequence, a start marker's rest
+// and anything inside a paste much longer, as a terminal sends them whole.
+int unfinished_wait(std::string_view b, const key_decoder& d) {
+    const bool sequence = d.in_paste || start_marker_rest(b, d) > 0 || b.starts_with("\x1b[") ||
+                          b.starts_with("\x1b\x1b[");
+    return sequence ? long_wait(d) : d.esc_delay_ms;
+}
+
+// The unit at the start of the pending bytes b.
+unit first_unit(std::string_view b, const key_decoder& d) {
+    const std::size_t rest = start_marker_rest(b, d);
+    if (rest > 0) return b.size() < rest ? unfinished : nothing(rest);
+    return d.in_paste ? pasted_unit(b, d) : any_unit(b, d, false);
+}
+
+// Takes the next unit that gives an event; an unfinished one only once it has
+// waited its time or no more bytes can finish it. A paste's markers give none,
+// nor its text after its first line break, nor what was read before a discard.
+// What a paste held when input paused is dropped: a marker or a character cut
+// short by the pause is never typed.
+std::optional<input_event> take(key_decoder& d, std::int64_t now_ms) {
     while (d.start < d.pending.size()) {
         if (d.start >= d.paste_cut) pass_cut(d);
         std::string_view b = std::string_view(d.pending).substr(d.start);
         const bool cut = d.in_paste && d.paste_cut != std::string::npos;
         if (cut) b = b.substr(0, d.paste_cut - d.start);
-        unit u = d.in_paste ? pasted_unit(b, d) : any_unit(b, d, false);
-        if (u.size == 0) {
-            if (!unfinished_as_is && !cut) return std::nullopt;
+        const std::size_t rest = start_marker_rest(b, d);
+        unit u = first_unit(b, d);
+        const bool as_it_stands = u.size == 0;
+        if (as_it_stands) {
+            if (!cut && !d.ended && now_ms < d.last_arrival_ms + unfinished_wait(b, d)) return std::nullopt;
             u = b == "\x1b" && !d.in_paste ? character(1, L'\x1b') : nothing(b.size());
         }
         const std::string_view taken = b.substr(0, u.size);
-        const bool paste_start = !d.in_paste && taken == PASTE_START;
+        const bool paste_start = !d.in_paste && !as_it_stands && (rest > 0 || taken == PASTE_START);
         const bool paste_end = d.in_paste && taken == PASTE_END;
+        if (!d.in_paste) {
+            // A start marker cut short may yet be finished by the bytes after it.
+            const std::size_t begun = rest > 0 ? d.start_marker_taken + u.size : start_marker_begun(taken);
+            d.start_marker_taken = as_it_stands ? begun : 0;
+            d.start_marker_at = d.last_arrival_ms;
+        }
+        // A unit of a paste cut short is dropped, never a key.
+        const bool dropped = d.start < d.discard_to || (as_it_stands && d.in_paste);
         d.start += u.size;
         if (d.start == d.pending.size()) {
             d.pending.clear();
             d.start = 0;
+            d.discard_to = 0;
             if (d.paste_cut != std::string::npos) pass_cut(d);
         }
         if (paste_start || paste_end) {
@@ -282,6 +339,7 @@ std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
             if (u.event.ch == L'\r' || u.event.ch == L'\n') d.paste_line_ended = true;
             if (d.paste_line_ended) continue;
         }
+        if (dropped) continue;
         return u.event;
     }
     return std::nullopt;
@@ -294,8 +352,10 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
     if (d.start > 0) {
         d.pending.erase(0, d.start);
         if (d.paste_cut != std::string::npos) d.paste_cut -= d.start;
+        d.discard_to -= std::min(d.discard_to, d.start);
         d.start = 0;
     }
+    if (d.pending.empty() && now_ms > d.start_marker_at + long_wait(d)) d.start_marker_taken = 0;
     if (now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) {
         if (d.pending.empty()) {
             end_paste(d);
@@ -309,16 +369,23 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
 
 void decoder_end(key_decoder& d) { d.ended = true; }
 
+void decoder_discard(key_decoder& d) { d.discard_to = d.pending.size(); }
+
 bool decoder_holds_input(const key_decoder& d) { return d.start < d.pending.size(); }
 
 std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms) {
     if (d.ended && !decoder_holds_input(d)) return input_event::end();
-    const std::optional<input_event> e = take(d, d.ended || now_ms >= d.last_arrival_ms + d.esc_delay_ms);
+    const std::optional<input_event> e = take(d, now_ms);
     if (!decoder_holds_input(d) && d.in_paste && now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) end_paste(d);
     return e;
 }
 
+// A paste with nothing held ends at the next byte after its pause, which is
+// the first time its end can matter: there is nothing to wake for. A whole
+// unit, or one a pause cut short, is taken at once.
 std::int64_t decoder_deadline(const key_decoder& d) {
-    if (decoder_holds_input(d)) return d.last_arrival_ms + d.esc_delay_ms;
-    return d.in_paste ? d.last_arrival_ms + PASTE_IDLE_MS : -1;
+    if (!decoder_holds_input(d)) return -1;
+    const std::string_view b = std::string_view(d.pending).substr(d.start);
+    const bool at_once = (d.in_paste && d.paste_cut != std::string::npos) || first_unit(b, d).size > 0;
+    return d.last_arrival_ms + (at_once ? 0 : unfinished_wait(b, d));
 }

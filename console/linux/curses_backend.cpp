@@ -111,6 +111,11 @@ bool take_resize() {
     return true;
 }
 
+bool terminal_input_waiting() {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
 // Waits up to timeout_ms (-1: for as long as it takes) for input or a resize,
 // and hands what the terminal sent to the decoder. Only the end of the file or
 // a hang-up ends the input.
@@ -264,6 +269,11 @@ input_event curses_backend::next_input() {
         const std::int64_t due = decoder_deadline(decoder);
         wait_for_input(due < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(due - now, 0)));
     }
+}
+
+void curses_backend::discard_input() {
+    while (!decoder.ended && terminal_input_waiting()) wait_for_input(0);
+    decoder_discard(decoder);
 }
 
 void curses_backend::sleep_until(const timespec& deadline) {

@@ -33,6 +33,9 @@ public:
     void repaint() override { fit_to_window(); }
     bool input_waiting() override;
     input_event next_input() override;
+    // Reads the waiting records off rather than flushing them, so that a paste
+    // they begin keeps its rest text.
+    void discard_input() override;
     void sleep_until(const timespec& deadline) override;
     void bell() override;
 
