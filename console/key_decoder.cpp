@@ -253,10 +253,10 @@ void end_paste(key_decoder& d) {
     d.paste_line_ended = false;
 }
 
-// Past the point where input paused, a paste still open has ended.
+// Past the point where input paused long enough, a paste still open has ended.
 void pass_cut(key_decoder& d) {
-    d.paste_cut = std::string::npos;
-    if (d.in_paste) end_paste(d);
+    if (d.in_paste && d.cut_pause_ms >= PASTE_IDLE_MS) end_paste(d);
+    d.cut = std::string::npos;
 }
 
 int long_wait(const key_decoder& d) { return std::max(d.esc_delay_ms, SEQUENCE_WAIT_MS); }
@@ -293,6 +293,26 @@ unit first_unit(std::string_view b, const key_decoder& d) {
     return d.in_paste ? pasted_unit(b, d) : any_unit(b, d, false);
 }
 
+// The unit at the start of what is pending, and the bytes it is read from:
+// those before a pause when it is unfinished there and the pause was as long
+// as it waits (then it stands as it is), else all that is pending.
+struct next_unit {
+    unit u;
+    std::string_view b;
+    bool cut_short = false;
+};
+
+next_unit peek(const key_decoder& d) {
+    const std::string_view all = std::string_view(d.pending).substr(d.start);
+    if (d.cut != std::string::npos && d.cut > d.start) {
+        const std::string_view before = all.substr(0, d.cut - d.start);
+        const unit u = first_unit(before, d);
+        if (u.size > 0) return {u, before};
+        if (d.cut_pause_ms >= unfinished_wait(before, d)) return {u, before, true};
+    }
+    return {first_unit(all, d), all};
+}
+
 // Takes the next unit that gives an event; an unfinished one only once it has
 // waited its time or no more bytes can finish it. A paste's markers give none,
 // nor its text after its first line break, nor what was read before a discard.
@@ -300,25 +320,24 @@ unit first_unit(std::string_view b, const key_decoder& d) {
 // short by the pause is never typed.
 std::optional<input_event> take(key_decoder& d, std::int64_t now_ms) {
     while (d.start < d.pending.size()) {
-        if (d.start >= d.paste_cut) pass_cut(d);
-        std::string_view b = std::string_view(d.pending).substr(d.start);
-        const bool cut = d.in_paste && d.paste_cut != std::string::npos;
-        if (cut) b = b.substr(0, d.paste_cut - d.start);
+        if (d.start >= d.cut) pass_cut(d);
+        auto [u, b, cut_short] = peek(d);
         const std::size_t rest = start_marker_rest(b, d);
-        unit u = first_unit(b, d);
         const bool as_it_stands = u.size == 0;
         if (as_it_stands) {
-            if (!cut && !d.ended && now_ms < d.last_arrival_ms + unfinished_wait(b, d)) return std::nullopt;
+            if (!cut_short && !d.ended && now_ms < d.last_arrival_ms + unfinished_wait(b, d)) return std::nullopt;
             u = b == "\x1b" && !d.in_paste ? character(1, L'\x1b') : nothing(b.size());
         }
         const std::string_view taken = b.substr(0, u.size);
         const bool paste_start = !d.in_paste && !as_it_stands && (rest > 0 || taken == PASTE_START);
         const bool paste_end = d.in_paste && taken == PASTE_END;
         if (!d.in_paste) {
-            // A start marker cut short may yet be finished by the bytes after it.
+            // A start marker cut short may yet be finished by the bytes after
+            // it, if they come before its wait is over.
             const std::size_t begun = rest > 0 ? d.start_marker_taken + u.size : start_marker_begun(taken);
-            d.start_marker_taken = as_it_stands ? begun : 0;
-            d.start_marker_at = d.last_arrival_ms;
+            const bool late = cut_short && d.cut_pause_ms > long_wait(d);
+            d.start_marker_taken = as_it_stands && !late ? begun : 0;
+            d.start_marker_at = d.last_arrival_ms - (cut_short ? d.cut_pause_ms : 0);
         }
         // A unit of a paste cut short is dropped, never a key.
         const bool dropped = d.start < d.discard_to || (as_it_stands && d.in_paste);
@@ -327,7 +346,7 @@ std::optional<input_event> take(key_decoder& d, std::int64_t now_ms) {
             d.pending.clear();
             d.start = 0;
             d.discard_to = 0;
-            if (d.paste_cut != std::string::npos) pass_cut(d);
+            if (d.cut != std::string::npos) pass_cut(d);
         }
         if (paste_start || paste_end) {
             d.in_paste = paste_start;
@@ -351,17 +370,18 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
     if (bytes.empty()) return;
     if (d.start > 0) {
         d.pending.erase(0, d.start);
-        if (d.paste_cut != std::string::npos) d.paste_cut -= d.start;
+        if (d.cut != std::string::npos) d.cut -= d.start;
         d.discard_to -= std::min(d.discard_to, d.start);
         d.start = 0;
     }
-    if (d.pending.empty() && now_ms > d.start_marker_at + long_wait(d)) d.start_marker_taken = 0;
-    if (now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) {
-        if (d.pending.empty()) {
-            end_paste(d);
-        } else if (d.paste_cut == std::string::npos) {
-            d.paste_cut = d.pending.size();
-        }
+    const std::int64_t pause = now_ms - d.last_arrival_ms;
+    if (d.pending.empty()) {
+        if (pause >= PASTE_IDLE_MS) end_paste(d);
+        if (now_ms > d.start_marker_at + long_wait(d)) d.start_marker_taken = 0;
+    } else if (d.cut == std::string::npos && pause > 0 && pause >= d.esc_delay_ms) {
+        // Only the first pause is kept: what is pending is taken soon anyway.
+        d.cut = d.pending.size();
+        d.cut_pause_ms = pause;
     }
     d.pending.append(bytes);
     d.last_arrival_ms = now_ms;
@@ -385,7 +405,8 @@ std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms) {
 // unit, or one a pause cut short, is taken at once.
 std::int64_t decoder_deadline(const key_decoder& d) {
     if (!decoder_holds_input(d)) return -1;
-    const std::string_view b = std::string_view(d.pending).substr(d.start);
-    const bool at_once = (d.in_paste && d.paste_cut != std::string::npos) || first_unit(b, d).size > 0;
-    return d.last_arrival_ms + (at_once ? 0 : unfinished_wait(b, d));
+    if (d.start >= d.cut) return d.last_arrival_ms;  // past a pause: taken at once
+    const next_unit n = peek(d);
+    const bool at_once = n.u.size > 0 || n.cut_short;
+    return d.last_arrival_ms + (at_once ? 0 : unfinished_wait(n.b, d));
 }

@@ -134,6 +134,17 @@ TEST(KeyDecoder, EscWaitsForTheDelayASequenceLonger) {
     slow.esc_delay_ms = 300;
     EXPECT_EQ(decode({{0, "\x1b"}, {100, "x"}}, slow), "~ $") << "ESCDELAY longer than the gap";
 
+    // Bytes are told apart by when they came, not by when they are taken: a
+    // program busy for a while still reads Esc, then 1.
+    for (const auto& [at, events] : {std::pair{10, "~ "}, std::pair{100, "\x1b 1 "}}) {
+        key_decoder late;
+        decoder_feed(late, "\x1b", 0);
+        decoder_feed(late, "1", at);
+        std::string out;
+        while (const auto e = decoder_next(late, 500)) out += describe(*e) + " ";
+        EXPECT_EQ(out, events) << "1 after " << at << " ms";
+    }
+
     // The backends wake for a lone Esc at its delay, also right after a paste;
     // an unfinished sequence keeps them asleep for its whole wait.
     key_decoder d;
