@@ -253,10 +253,14 @@ void end_paste(key_decoder& d) {
     d.paste_line_ended = false;
 }
 
-// Past the point where input paused long enough, a paste still open has ended.
-void pass_cut(key_decoder& d) {
-    if (d.in_paste && d.cut_pause_ms >= PASTE_IDLE_MS) end_paste(d);
-    d.cut = std::string::npos;
+std::int64_t length(const key_decoder::input_pause& p) { return p.after_ms - p.before_ms; }
+
+// Past the pauses behind it: a paste still open has ended at one long enough.
+void pass_pauses(key_decoder& d) {
+    while (!d.pauses.empty() && d.start >= d.pauses.front().at) {
+        if (d.in_paste && length(d.pauses.front()) >= PASTE_IDLE_MS) end_paste(d);
+        d.pauses.erase(d.pauses.begin());
+    }
 }
 
 int long_wait(const key_decoder& d) { return std::max(d.esc_delay_ms, SEQUENCE_WAIT_MS); }
@@ -278,11 +282,12 @@ std::size_t start_marker_begun(std::string_view b) {
 }
 
 // How long the unfinished unit b waits for its next byte: a lone Esc (or Alt
-// with a character) the Esc delay; a control sequence, a start marker's rest
-// and anything inside a paste much longer, as a terminal sends them whole.
+// with a character) the Esc delay; a control sequence and a start marker's
+// rest much longer, as a terminal sends them whole; anything inside a paste
+// until the pause that ends the paste.
 int unfinished_wait(std::string_view b, const key_decoder& d) {
-    const bool sequence = d.in_paste || start_marker_rest(b, d) > 0 || b.starts_with("\x1b[") ||
-                          b.starts_with("\x1b\x1b[");
+    if (d.in_paste) return PASTE_IDLE_MS;
+    const bool sequence = start_marker_rest(b, d) > 0 || b.starts_with("\x1b[") || b.starts_with("\x1b\x1b[");
     return sequence ? long_wait(d) : d.esc_delay_ms;
 }
 
@@ -294,21 +299,22 @@ unit first_unit(std::string_view b, const key_decoder& d) {
 }
 
 // The unit at the start of what is pending, and the bytes it is read from:
-// those before a pause when it is unfinished there and the pause was as long
-// as it waits (then it stands as it is), else all that is pending.
+// those up to a pause where it was unfinished and waited as long as it may
+// (then it stands as it is), else all that is pending.
 struct next_unit {
     unit u;
     std::string_view b;
     bool cut_short = false;
+    const key_decoder::input_pause* pause = nullptr;  // the one that cut it short
 };
 
 next_unit peek(const key_decoder& d) {
     const std::string_view all = std::string_view(d.pending).substr(d.start);
-    if (d.cut != std::string::npos && d.cut > d.start) {
-        const std::string_view before = all.substr(0, d.cut - d.start);
+    for (const key_decoder::input_pause& p : d.pauses) {
+        const std::string_view before = all.substr(0, p.at - d.start);
         const unit u = first_unit(before, d);
         if (u.size > 0) return {u, before};
-        if (d.cut_pause_ms >= unfinished_wait(before, d)) return {u, before, true};
+        if (length(p) >= unfinished_wait(before, d)) return {u, before, true, &p};
     }
     return {first_unit(all, d), all};
 }
@@ -320,8 +326,8 @@ next_unit peek(const key_decoder& d) {
 // short by the pause is never typed.
 std::optional<input_event> take(key_decoder& d, std::int64_t now_ms) {
     while (d.start < d.pending.size()) {
-        if (d.start >= d.cut) pass_cut(d);
-        auto [u, b, cut_short] = peek(d);
+        pass_pauses(d);
+        auto [u, b, cut_short, pause] = peek(d);
         const std::size_t rest = start_marker_rest(b, d);
         const bool as_it_stands = u.size == 0;
         if (as_it_stands) {
@@ -335,18 +341,18 @@ std::optional<input_event> take(key_decoder& d, std::int64_t now_ms) {
             // A start marker cut short may yet be finished by the bytes after
             // it, if they come before its wait is over.
             const std::size_t begun = rest > 0 ? d.start_marker_taken + u.size : start_marker_begun(taken);
-            const bool late = cut_short && d.cut_pause_ms > long_wait(d);
+            const bool late = cut_short && length(*pause) > long_wait(d);
             d.start_marker_taken = as_it_stands && !late ? begun : 0;
-            d.start_marker_at = d.last_arrival_ms - (cut_short ? d.cut_pause_ms : 0);
+            d.start_marker_at = cut_short ? pause->before_ms : d.last_arrival_ms;
         }
         // A unit of a paste cut short is dropped, never a key.
         const bool dropped = d.start < d.discard_to || (as_it_stands && d.in_paste);
         d.start += u.size;
         if (d.start == d.pending.size()) {
+            pass_pauses(d);
             d.pending.clear();
             d.start = 0;
             d.discard_to = 0;
-            if (d.cut != std::string::npos) pass_cut(d);
         }
         if (paste_start || paste_end) {
             d.in_paste = paste_start;
@@ -370,7 +376,7 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
     if (bytes.empty()) return;
     if (d.start > 0) {
         d.pending.erase(0, d.start);
-        if (d.cut != std::string::npos) d.cut -= d.start;
+        for (key_decoder::input_pause& p : d.pauses) p.at -= d.start;
         d.discard_to -= std::min(d.discard_to, d.start);
         d.start = 0;
     }
@@ -378,10 +384,8 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
     if (d.pending.empty()) {
         if (pause >= PASTE_IDLE_MS) end_paste(d);
         if (now_ms > d.start_marker_at + long_wait(d)) d.start_marker_taken = 0;
-    } else if (d.cut == std::string::npos && pause > 0 && pause >= d.esc_delay_ms) {
-        // Only the first pause is kept: what is pending is taken soon anyway.
-        d.cut = d.pending.size();
-        d.cut_pause_ms = pause;
+    } else if (pause > 0 && pause >= std::min(d.esc_delay_ms, PASTE_IDLE_MS)) {
+        d.pauses.push_back({d.pending.size(), d.last_arrival_ms, now_ms});
     }
     d.pending.append(bytes);
     d.last_arrival_ms = now_ms;
@@ -405,7 +409,7 @@ std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms) {
 // unit, or one a pause cut short, is taken at once.
 std::int64_t decoder_deadline(const key_decoder& d) {
     if (!decoder_holds_input(d)) return -1;
-    if (d.start >= d.cut) return d.last_arrival_ms;  // past a pause: taken at once
+    if (!d.pauses.empty() && d.start >= d.pauses.front().at) return d.last_arrival_ms;  // taken at once
     const next_unit n = peek(d);
     const bool at_once = n.u.size > 0 || n.cut_short;
     return d.last_arrival_ms + (at_once ? 0 : unfinished_wait(n.b, d));

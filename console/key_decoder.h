@@ -46,11 +46,14 @@ struct key_decoder {
     bool ended = false;
     bool in_paste = false;
     bool paste_line_ended = false;  // the rest of this paste is dropped
-    // Where in pending input paused before the bytes were taken, and for how
-    // long: the bytes from there on came after the pause, which ended what
-    // waited less long (a lone Esc, a paste).
-    std::size_t cut = std::string::npos;
-    std::int64_t cut_pause_ms = 0;
+    // Where in pending input paused before the bytes were taken, and when the
+    // bytes on either side came: the bytes from there on came after the
+    // pause, which ended what waited less long (a lone Esc, a paste).
+    struct input_pause {
+        std::size_t at;
+        std::int64_t before_ms, after_ms;
+    };
+    std::vector<input_pause> pauses;
     // The first bytes of a paste start marker, taken as they stood for want of
     // the rest (the Esc key among them), and when they came: the rest, if it
     // comes within SEQUENCE_WAIT_MS, still starts the paste.

@@ -268,6 +268,8 @@ TEST(KeyDecoder, APasteWithoutItsEndEndsAfterALongPause) {
     EXPECT_EQ(decode({{0, "\x1b[200~a"}, {idle + 50, "\x1bOAs"}}), "pa up s $");
     EXPECT_EQ(decode({{0, "\x1b[200~a\x1b[20"}, {idle + 50, "s"}}), "pa s $") << "a marker cut short";
     EXPECT_EQ(decode({{0, "\x1b[200~a\xe3\x81"}, {idle + 50, "s"}}), "pa s $") << "a character cut short";
+    EXPECT_EQ(decode({{0, "\x1b[200~a\xe4"}, {99, "\xb0"}, {99 + idle, "\x84s"}}), "pa ~ s $")
+        << "a character cut short by the second of two pauses";
 
     // Bytes that arrive after the pause before the earlier ones were taken.
     key_decoder d;
