@@ -393,7 +393,11 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
 
 void decoder_end(key_decoder& d) { d.ended = true; }
 
-void decoder_discard(key_decoder& d) { d.discard_to = d.pending.size(); }
+// Whole units are dropped at once, so that only an unfinished one stays held.
+void decoder_discard(key_decoder& d) {
+    d.discard_to = d.pending.size();
+    take(d, d.last_arrival_ms);
+}
 
 bool decoder_holds_input(const key_decoder& d) { return d.start < d.pending.size(); }
 
