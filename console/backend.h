@@ -23,6 +23,10 @@ public:
     // Waits the same way, up to ms milliseconds, for input to be waiting: false
     // where none came.
     virtual bool input_within(int ms) = 0;
+    // Drops the input already waiting, sent or read, so that only input that
+    // comes after answers a question. A paste it began still holds what
+    // follows, and a change of the display's size is still seen.
+    virtual void discard_input() = 0;
     // Sleeps until the monotonic clock reaches the deadline.
     virtual void sleep_until(const timespec& deadline) = 0;
     virtual void bell() = 0;

@@ -132,6 +132,11 @@ bool input_within(int ms) {
     return input_ended || backend->input_within(ms);
 }
 
+void discard_waiting_input() {
+    backend->present(screen);
+    backend->discard_input();
+}
+
 bool console_input_ended() { return input_ended; }
 
 void wait_ticks(int n) {

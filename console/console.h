@@ -68,6 +68,9 @@ input_event next_key();
 // Shows the screen and waits up to ms milliseconds for input, without taking
 // it: true once input is waiting (or has ended), false when none came.
 bool input_within(int ms);
+// Shows the screen and drops the input already waiting: what follows is
+// input sent after the user saw it.
+void discard_waiting_input();
 // True once input has ended.
 bool console_input_ended();
 // Returns when the 18.2 Hz clock tick has changed n times.

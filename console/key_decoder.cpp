@@ -305,8 +305,13 @@ unit control_sequence(std::string_view b) {
         if (in(b[3], 'A', 'E')) return key(4, linux_function_keys[b[3] - 'A']);
         return nothing(is_final(b[3]) ? 4 : 3);
     }
-    // An X10 mouse report: CSI M and three bytes of any value.
-    if (b.size() >= 3 && b[2] == 'M') return b.size() < 6 ? unfinished : nothing(6);
+    // An X10 mouse report: CSI M and three bytes of 32 and above; an Esc among
+    // them begins the next unit.
+    if (b.size() >= 3 && b[2] == 'M') {
+        const std::size_t esc = b.find(ESC, 3);
+        if (esc < 6) return nothing(esc);
+        return b.size() < 6 ? unfinished : nothing(6);
+    }
     std::size_t i = 2;
     while (i < b.size() && is_parameter(b[i])) ++i;
     const std::size_t parameters_end = i;
@@ -335,7 +340,8 @@ unit control_string(std::string_view b) {
         if (b[i] == '\a') return nothing(i + 1);
         if (b[i] == ESC) {
             if (i + 1 == b.size()) return unfinished;
-            if (b[i + 1] == '\\') return nothing(i + 2);
+            // Any Esc but that of ST breaks the string off and begins the next unit.
+            return nothing(b[i + 1] == '\\' ? i + 2 : i);
         }
     }
     return unfinished;
@@ -375,6 +381,10 @@ unit escape_unit(std::string_view b, const key_decoder& d, bool after_alt) {
         case '_': u = control_string(b); break;
         default: {
             if (after_alt) return nothing(1);
+            // Esc at once followed by a paste: the Esc key, then the paste.
+            if (PASTE_START.starts_with(b.substr(1, PASTE_START.size()))) {
+                return b.size() <= PASTE_START.size() ? unfinished : character(1, L'\x1b');
+            }
             // Esc at once followed by a key: that key with Alt, which no binding uses.
             const unit alt = any_unit(b.substr(1), d, true);
             return alt.size == 0 ? unfinished : nothing(alt.size + 1);
@@ -408,34 +418,106 @@ void end_paste(key_decoder& d) {
     d.paste_line_ended = false;
 }
 
-// Past the point where input paused, a paste still open has ended.
-void pass_cut(key_decoder& d) {
-    d.paste_cut = std::string::npos;
-    if (d.in_paste) end_paste(d);
+std::int64_t length(const key_decoder::input_pause& p) { return p.after_ms - p.before_ms; }
+
+// Past the pauses behind it: a paste still open has ended at one long enough.
+void pass_pauses(key_decoder& d) {
+    while (!d.pauses.empty() && d.start >= d.pauses.front().at) {
+        if (d.in_paste && length(d.pauses.front()) >= PASTE_IDLE_MS) end_paste(d);
+        d.pauses.erase(d.pauses.begin());
+    }
 }
 
-// Takes the next unit that gives an event; an unfinished one only when no more
-// bytes can finish it. A paste's markers give none, nor its text after its first
-// line break.
-std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
+int long_wait(const key_decoder& d) { return std::max(d.esc_delay_ms, SEQUENCE_WAIT_MS); }
+
+// The size of the rest of a start marker that was taken in part, when b
+// begins it or may grow into it; 0 when b is something else.
+std::size_t start_marker_rest(std::string_view b, const key_decoder& d) {
+    if (d.in_paste || d.start_marker_taken == 0) return 0;
+    const std::string_view rest = PASTE_START.substr(d.start_marker_taken);
+    return rest.starts_with(b.substr(0, rest.size())) ? rest.size() : 0;
+}
+
+// How many bytes at the end of b begin a paste start marker, its Esc first.
+std::size_t start_marker_begun(std::string_view b) {
+    for (std::size_t k = std::min(b.size(), PASTE_START.size() - 1); k > 0; --k) {
+        if (b.ends_with(PASTE_START.substr(0, k))) return k;
+    }
+    return 0;
+}
+
+// How long the unfinished unit b waits for its next byte: a lone Esc (or Alt
+// with a character) the Esc delay; a control sequence and a start marker's
+// rest much longer, as a terminal sends them whole; anything inside a paste
+// until the pause that ends the paste.
+int unfinished_wait(std::string_view b, const key_decoder& d) {
+    if (d.in_paste) return PASTE_IDLE_MS;
+    const bool sequence = start_marker_rest(b, d) > 0 || b.starts_with("\x1b[") || b.starts_with("\x1b\x1b[");
+    return sequence ? long_wait(d) : d.esc_delay_ms;
+}
+
+// The unit at the start of the pending bytes b.
+unit first_unit(std::string_view b, const key_decoder& d) {
+    const std::size_t rest = start_marker_rest(b, d);
+    if (rest > 0) return b.size() < rest ? unfinished : nothing(rest);
+    return d.in_paste ? pasted_unit(b, d) : any_unit(b, d, false);
+}
+
+// The unit at the start of what is pending, and the bytes it is read from:
+// those up to a pause where it was unfinished and waited as long as it may
+// (then it stands as it is), else all that is pending.
+struct next_unit {
+    unit u;
+    std::string_view b;
+    bool cut_short = false;
+    const key_decoder::input_pause* pause = nullptr;  // the one that cut it short
+};
+
+next_unit peek(const key_decoder& d) {
+    const std::string_view all = std::string_view(d.pending).substr(d.start);
+    for (const key_decoder::input_pause& p : d.pauses) {
+        const std::string_view before = all.substr(0, p.at - d.start);
+        const unit u = first_unit(before, d);
+        if (u.size > 0) return {u, before};
+        if (length(p) >= unfinished_wait(before, d)) return {u, before, true, &p};
+    }
+    return {first_unit(all, d), all};
+}
+
+// Takes the next unit that gives an event; an unfinished one only once it has
+// waited its time or no more bytes can finish it. A paste's markers give none,
+// nor its text after its first line break, nor what was read before a discard.
+// What a paste held when input paused is dropped: a marker or a character cut
+// short by the pause is never typed.
+std::optional<input_event> take(key_decoder& d, std::int64_t now_ms) {
     while (d.start < d.pending.size()) {
-        if (d.start >= d.paste_cut) pass_cut(d);
-        std::string_view b = std::string_view(d.pending).substr(d.start);
-        const bool cut = d.in_paste && d.paste_cut != std::string::npos;
-        if (cut) b = b.substr(0, d.paste_cut - d.start);
-        unit u = d.in_paste ? pasted_unit(b, d) : any_unit(b, d, false);
-        if (u.size == 0) {
-            if (!unfinished_as_is && !cut) return std::nullopt;
+        pass_pauses(d);
+        auto [u, b, cut_short, pause] = peek(d);
+        const std::size_t rest = start_marker_rest(b, d);
+        const bool as_it_stands = u.size == 0;
+        if (as_it_stands) {
+            if (!cut_short && !d.ended && now_ms < d.last_arrival_ms + unfinished_wait(b, d)) return std::nullopt;
             u = b == "\x1b" && !d.in_paste ? character(1, L'\x1b') : nothing(b.size());
         }
         const std::string_view taken = b.substr(0, u.size);
-        const bool paste_start = !d.in_paste && taken == PASTE_START;
+        const bool paste_start = !d.in_paste && !as_it_stands && (rest > 0 || taken == PASTE_START);
         const bool paste_end = d.in_paste && taken == PASTE_END;
+        if (!d.in_paste) {
+            // A start marker cut short may yet be finished by the bytes after
+            // it, if they come before its wait is over.
+            const std::size_t begun = rest > 0 ? d.start_marker_taken + u.size : start_marker_begun(taken);
+            const bool late = cut_short && length(*pause) > long_wait(d);
+            d.start_marker_taken = as_it_stands && !late ? begun : 0;
+            d.start_marker_at = cut_short ? pause->before_ms : d.last_arrival_ms;
+        }
+        // A unit of a paste cut short is dropped, never a key.
+        const bool dropped = d.start < d.discard_to || (as_it_stands && d.in_paste);
         d.start += u.size;
         if (d.start == d.pending.size()) {
+            pass_pauses(d);
             d.pending.clear();
             d.start = 0;
-            if (d.paste_cut != std::string::npos) pass_cut(d);
+            d.discard_to = 0;
         }
         if (paste_start || paste_end) {
             d.in_paste = paste_start;
@@ -447,6 +529,7 @@ std::optional<input_event> take(key_decoder& d, bool unfinished_as_is) {
             if (u.event.ch == L'\r' || u.event.ch == L'\n') d.paste_line_ended = true;
             if (d.paste_line_ended) continue;
         }
+        if (dropped) continue;
         return u.event;
     }
     return std::nullopt;
@@ -458,15 +541,16 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
     if (bytes.empty()) return;
     if (d.start > 0) {
         d.pending.erase(0, d.start);
-        if (d.paste_cut != std::string::npos) d.paste_cut -= d.start;
+        for (key_decoder::input_pause& p : d.pauses) p.at -= d.start;
+        d.discard_to -= std::min(d.discard_to, d.start);
         d.start = 0;
     }
-    if (now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) {
-        if (d.pending.empty()) {
-            end_paste(d);
-        } else if (d.paste_cut == std::string::npos) {
-            d.paste_cut = d.pending.size();
-        }
+    const std::int64_t pause = now_ms - d.last_arrival_ms;
+    if (d.pending.empty()) {
+        if (pause >= PASTE_IDLE_MS) end_paste(d);
+        if (now_ms > d.start_marker_at + long_wait(d)) d.start_marker_taken = 0;
+    } else if (pause > 0 && pause >= std::min(d.esc_delay_ms, PASTE_IDLE_MS)) {
+        d.pauses.push_back({d.pending.size(), d.last_arrival_ms, now_ms});
     }
     d.pending.append(bytes);
     d.last_arrival_ms = now_ms;
@@ -474,16 +558,28 @@ void decoder_feed(key_decoder& d, std::string_view bytes, std::int64_t now_ms) {
 
 void decoder_end(key_decoder& d) { d.ended = true; }
 
+// Whole units are dropped at once, so that only an unfinished one stays held.
+void decoder_discard(key_decoder& d) {
+    d.discard_to = d.pending.size();
+    take(d, d.last_arrival_ms);
+}
+
 bool decoder_holds_input(const key_decoder& d) { return d.start < d.pending.size(); }
 
 std::optional<input_event> decoder_next(key_decoder& d, std::int64_t now_ms) {
     if (d.ended && !decoder_holds_input(d)) return input_event::end();
-    const std::optional<input_event> e = take(d, d.ended || now_ms >= d.last_arrival_ms + d.esc_delay_ms);
+    const std::optional<input_event> e = take(d, now_ms);
     if (!decoder_holds_input(d) && d.in_paste && now_ms >= d.last_arrival_ms + PASTE_IDLE_MS) end_paste(d);
     return e;
 }
 
+// A paste with nothing held ends at the next byte after its pause, which is
+// the first time its end can matter: there is nothing to wake for. A whole
+// unit, or one a pause cut short, is taken at once.
 std::int64_t decoder_deadline(const key_decoder& d) {
-    if (decoder_holds_input(d)) return d.last_arrival_ms + d.esc_delay_ms;
-    return d.in_paste ? d.last_arrival_ms + PASTE_IDLE_MS : -1;
+    if (!decoder_holds_input(d)) return -1;
+    if (!d.pauses.empty() && d.start >= d.pauses.front().at) return d.last_arrival_ms;  // taken at once
+    const next_unit n = peek(d);
+    const bool at_once = n.u.size > 0 || n.cut_short;
+    return d.last_arrival_ms + (at_once ? 0 : unfinished_wait(n.b, d));
 }

@@ -28,6 +28,9 @@ void put_message(std::string_view text, std::size_t columns) {
 
 answer ask_yes_no(std::string_view question, bool esc_answers_no) {
     put_message(question);
+    // Only a key pressed after the question was shown answers it: a burst of
+    // input that holds the answer key (s then 1) must not answer for the user.
+    discard_waiting_input();
     for (;;) {
         const input_event e = next_key();
         if (e.kind == input_event::type::end_of_input) return answer::input_ended;

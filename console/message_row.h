@@ -20,6 +20,7 @@ void put_message(std::string_view text, std::size_t columns = 0);
 
 // How a question of two answers, "(Yes=1/No=2)", was answered.
 enum class answer { yes, no, input_ended };
-// Puts the question on the message row and waits for 1 or 2; with
-// esc_answers_no, Esc answers 2. Every other key is ignored.
+// Puts the question on the message row and waits for 1 or 2 pressed after it
+// was shown (input already waiting is dropped); with esc_answers_no, Esc
+// answers 2. Every other key is ignored.
 answer ask_yes_no(std::string_view question, bool esc_answers_no);

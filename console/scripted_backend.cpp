@@ -1,5 +1,6 @@
 #include "console/scripted_backend.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "console/key_decoder.h"
@@ -21,22 +22,25 @@ scripted_backend& scripted_backend::line(std::string_view utf8) {
 
 scripted_backend& scripted_backend::press(std::uint16_t word) { return push(input_event::of_key(word)); }
 
-scripted_backend& scripted_backend::terminal(std::string_view bytes) {
+scripted_backend& scripted_backend::terminal(std::string_view bytes) { return decode(bytes, false); }
+
+scripted_backend& scripted_backend::waiting(std::string_view bytes) { return decode(bytes, true); }
+
+// Long enough after the bytes for every unit to be taken as it stands.
+scripted_backend& scripted_backend::decode(std::string_view bytes, bool waiting) {
     key_decoder d;
     decoder_feed(d, bytes, 0);
-    while (const auto e = decoder_next(d, d.esc_delay_ms)) push(*e);
+    while (const auto e = decoder_next(d, std::max(SEQUENCE_WAIT_MS, d.esc_delay_ms))) queue({*e, 0, 0, waiting});
     return *this;
 }
 
-scripted_backend& scripted_backend::push(const input_event& e) {
-    queue_.push_back({e});
-    ++queued_;
-    return *this;
-}
+scripted_backend& scripted_backend::push(const input_event& e) { return queue({e}); }
 
-scripted_backend& scripted_backend::resize(int cols, int rows) {
-    queue_.push_back({input_event::resized(), cols, rows});
-    ++queued_;
+scripted_backend& scripted_backend::resize(int cols, int rows) { return queue({input_event::resized(), cols, rows}); }
+
+scripted_backend& scripted_backend::queue(step s) {
+    s.number = queued_++;
+    queue_.push_back(s);
     return *this;
 }
 
@@ -53,8 +57,9 @@ scripted_backend& scripted_backend::mark(const std::string& name) {
 const screen_model& scripted_backend::at(const std::string& name) const {
     const auto m = marks_.find(name);
     if (m == marks_.end()) throw std::out_of_range("no mark " + name);
-    if (m->second >= waits.size()) throw std::out_of_range("mark never reached: " + name);
-    return waits[m->second];
+    const auto w = wait_before_.lower_bound(m->second);
+    if (w == wait_before_.end() || w->second >= waits.size()) throw std::out_of_range("mark never reached: " + name);
+    return waits[w->second];
 }
 
 void scripted_backend::present(screen_model& m) {
@@ -77,6 +82,8 @@ input_event scripted_backend::next_input() {
     }
     changed_.assign(changed_.size(), false);
     while (!queue_.empty() && queue_.front().idle) queue_.pop_front();
+    const std::size_t wait = waited_++;
+    wait_before_.emplace(queue_.empty() ? queued_ : queue_.front().number, wait);
     if (queue_.empty()) return input_event::end();
     const step s = queue_.front();
     queue_.pop_front();
@@ -93,6 +100,16 @@ bool scripted_backend::input_within(int) {
     queue_.pop_front();
     ++idle_waits;
     return false;
+}
+
+void scripted_backend::discard_input() {
+    ++discards;
+    std::deque<step> kept;
+    while (!queue_.empty() && queue_.front().waiting) {
+        if (queue_.front().event.kind == input_event::type::resize) kept.push_back(queue_.front());
+        queue_.pop_front();
+    }
+    queue_.insert(queue_.begin(), kept.begin(), kept.end());
 }
 
 void scripted_backend::sleep_until(const timespec& deadline) {

@@ -24,6 +24,10 @@ public:
     // Queues what the key decoder makes of bytes from a terminal, sent at once
     // and followed by a pause longer than the Esc delay.
     scripted_backend& terminal(std::string_view bytes);
+    // The same for bytes that came in one read with the input queued before
+    // them: already waiting when the program reads that, they are gone if it
+    // then discards input.
+    scripted_backend& waiting(std::string_view bytes);
     scripted_backend& push(const input_event& e);
     // Queues a change of the display's size, seen when its event is read.
     scripted_backend& resize(int cols, int rows);
@@ -47,6 +51,8 @@ public:
     // Past the end of the script, input has ended.
     input_event next_input() override;
     bool input_within(int ms) override;
+    // Drops the waiting input at the head of the script; a resize among it stays.
+    void discard_input() override;
     // Records the wait instead of sleeping.
     void sleep_until(const timespec& deadline) override;
     void bell() override { ++bells; }
@@ -59,6 +65,7 @@ public:
     // The events the program took, in order.
     std::vector<input_event> taken;
     int bells = 0;
+    int discards = 0;
     int presents = 0;
     int repaints = 0;
     // How many rows each present had to show, in order.
@@ -73,12 +80,19 @@ private:
         input_event event;
         int cols = 0, rows = 0;  // for a resize, the display's new size
         bool idle = false;
+        bool waiting = false;    // came with the step before it
+        std::size_t number = 0;  // in the order queued
     };
+    scripted_backend& queue(step s);
+    scripted_backend& decode(std::string_view bytes, bool waiting);
     int cols_ = 80;
     int rows_;
     screen_model shown_;
     std::vector<bool> changed_;  // rows presented changed since the last wait
     std::deque<step> queue_;
     std::size_t queued_ = 0;                    // events queued since the start
-    std::map<std::string, std::size_t> marks_;  // the wait each mark names
+    std::map<std::string, std::size_t> marks_;  // the step each mark names
+    // The wait at which each step was next, by its number; none for a step discarded.
+    std::map<std::size_t, std::size_t> wait_before_;
+    std::size_t waited_ = 0;  // waits so far
 };

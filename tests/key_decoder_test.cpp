@@ -116,6 +116,9 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
         {"Alt with a sequence", "\x1b\x1b[A", "~ $"},
         {"a sequence broken off", "\x1b[1;\x80x", "~ ~ x $"},
         {"a stray paste end", "\x1b[201~x", "~ x $"},
+        {"Esc at once followed by a paste", "\x1b\x1b[200~s\x1b[201~", "\x1b ps $"},
+        {"a control string broken off by a sequence", "\x1b]0;title\x1b[A", "~ up $"},
+        {"a mouse report broken off by a sequence", "\x1b[Ma\x1b[A", "~ up $"},
     });
 }
 
@@ -172,23 +175,43 @@ TEST(KeyDecoder, TheProgressiveEncodingGivesTheClassicKeys) {
     EXPECT_EQ(decode({{0, "\x1b[27u"}, {5, "x"}}), "\x1b x $") << "Esc at once followed by a key is still Esc";
 }
 
-TEST(KeyDecoder, EscWaitsForTheDelay) {
+TEST(KeyDecoder, EscWaitsForTheDelayASequenceLonger) {
     EXPECT_EQ(decode({{0, "\x1b"}}), "\x1b $");
     EXPECT_EQ(decode({{0, "\x1b"}, {100, "x"}}), "\x1b x $") << "Esc, then a key after the delay";
     EXPECT_EQ(decode({{0, "\x1b"}, {10, "x"}}), "~ $") << "Esc at once followed by a key is Alt";
     EXPECT_EQ(decode({{0, "\x1b[1;"}, {10, "5D"}, {200, "s"}}), "~ s $") << "a sequence in two reads";
     EXPECT_EQ(decode({{0, "\x1bO"}, {5, "A"}}), "up $");
-    EXPECT_EQ(decode({{0, "\x1b[1;"}, {100, "5D"}}), "~ 5 D $") << "the rest after the delay is typed";
+    EXPECT_EQ(decode({{0, "\x1b[1;"}, {3000, "5D"}}), "~ $") << "a sequence waits seconds for its final byte";
+    EXPECT_EQ(decode({{0, "\x1b["}, {SEQUENCE_WAIT_MS + 10, "A"}}), "~ A $") << "the rest after the wait is typed";
     key_decoder slow;
     slow.esc_delay_ms = 300;
     EXPECT_EQ(decode({{0, "\x1b"}, {100, "x"}}, slow), "~ $") << "ESCDELAY longer than the gap";
 
+    // Bytes are told apart by when they came, not by when they are taken: a
+    // program busy for a while still reads Esc, then 1.
+    for (const auto& [at, events] : {std::pair{10, "~ "}, std::pair{100, "\x1b 1 "}}) {
+        key_decoder late;
+        decoder_feed(late, "\x1b", 0);
+        decoder_feed(late, "1", at);
+        std::string out;
+        while (const auto e = decoder_next(late, 500)) out += describe(*e) + " ";
+        EXPECT_EQ(out, events) << "1 after " << at << " ms";
+    }
+
+    // The backends wake for a lone Esc at its delay, also right after a paste;
+    // an unfinished sequence keeps them asleep for its whole wait.
     key_decoder d;
+    decoder_feed(d, "\x1b[200~a\x1b[201~", 990);
+    EXPECT_EQ(describe(*decoder_next(d, 990)), "pa");
+    EXPECT_EQ(decoder_deadline(d), 990) << "the end marker is whole";
+    EXPECT_FALSE(decoder_next(d, 990));
     decoder_feed(d, "\x1b", 1000);
     EXPECT_EQ(decoder_deadline(d), 1025);
     EXPECT_FALSE(decoder_next(d, 1024));
     EXPECT_EQ(describe(*decoder_next(d, 1025)), "\x1b");
     EXPECT_EQ(decoder_deadline(d), -1);
+    decoder_feed(d, "\x1b[2", 2000);
+    EXPECT_EQ(decoder_deadline(d), 2000 + SEQUENCE_WAIT_MS);
 }
 
 TEST(KeyDecoder, TheDescriptionNamesWhatTheCommonFormsDoNot) {
@@ -269,23 +292,70 @@ TEST(KeyDecoder, PastesAreTextOnlyUpToTheirFirstLineBreak) {
     EXPECT_EQ(decode({{0, "\x1b[200~ab\x1b[2"}, {10, "01~"}, {20, "s"}}), "pa pb s $") << "the end marker split";
 }
 
-// A paste start whose end marker never comes holds the keys only until input
-// pauses: Esc, s and the arrows are keys again after it.
-TEST(KeyDecoder, APasteWithoutItsEndEndsWhenInputPauses) {
+// However a slow link splits a paste, at every byte of its markers and its
+// text and for seconds at a time, none of it is read as keys: only the key
+// pressed after it. Split at its start marker's Esc, the Esc is the Esc key
+// (it cannot wait longer) and the rest still opens the paste.
+TEST(KeyDecoder, APasteSplitAnywhereStaysText) {
+    const std::string paste = "\x1b[200~s1\r2\x1b[201~";
+    for (const std::int64_t gap : {100, 150, 1000, 3000}) {
+        for (std::size_t at = 1; at < paste.size(); ++at) {
+            const std::string expected = std::string(at == 1 ? "\x1b " : "") + "ps p1 s $";
+            EXPECT_EQ(decode({{0, paste.substr(0, at)}, {gap, paste.substr(at)}, {2 * gap, "s"}}), expected)
+                << "split after byte " << at << " for " << gap << " ms";
+        }
+    }
+    std::vector<arrival> bytes;
+    for (std::size_t i = 0; i < paste.size(); ++i)
+        bytes.push_back({static_cast<std::int64_t>(i) * 1000 + 2000, paste.substr(i, 1)});
+    EXPECT_EQ(decode(bytes), "\x1b ps p1 $") << "a byte a second";
+}
+
+// A paste whose end marker never comes holds everything up to a long pause,
+// and what it held, a marker cut short among it, is never typed; after the
+// pause keys are keys again.
+TEST(KeyDecoder, APasteWithoutItsEndEndsAfterALongPause) {
     const int idle = PASTE_IDLE_MS;
+    EXPECT_EQ(decode({{0, "\x1b[200~a"}, {3000, "s1"}, {6000, "\x1b[A"}}), "pa ps p1 p\x1b p[ pA $");
     EXPECT_EQ(decode({{0, "\x1b[200~ab"}, {idle + 50, "\x1b"}}), "pa pb \x1b $");
     EXPECT_EQ(decode({{0, "\x1b[200~a"}, {idle + 50, "\x1bOAs"}}), "pa up s $");
-    EXPECT_EQ(decode({{0, "\x1b[200~a"}, {idle - 50, "b\x1b[201~"}, {idle + 10, "s"}}), "pa pb s $")
-        << "a shorter pause is still the paste";
-    EXPECT_EQ(decode({{0, "\x1b[200~a\x1b[20"}, {idle + 50, "s"}}), "pa ~ s $") << "a marker cut short is nothing";
+    EXPECT_EQ(decode({{0, "\x1b[200~a\x1b[20"}, {idle + 50, "s"}}), "pa s $") << "a marker cut short";
+    EXPECT_EQ(decode({{0, "\x1b[200~a\xe3\x81"}, {idle + 50, "s"}}), "pa s $") << "a character cut short";
+    EXPECT_EQ(decode({{0, "\x1b[200~a\xe4"}, {99, "\xb0"}, {99 + idle, "\x84s"}}), "pa ~ s $")
+        << "a character cut short by the second of two pauses";
 
     // Bytes that arrive after the pause before the earlier ones were taken.
     key_decoder d;
-    decoder_feed(d, "\x1b[200~a", 0);
+    decoder_feed(d, "\x1b[200~a\x1b[2", 0);
     decoder_feed(d, "s", idle + 50);
     std::string out;
     while (const auto e = decoder_next(d, idle + 50)) out += describe(*e) + " ";
     EXPECT_EQ(out, "pa s ");
+}
+
+// After a discard only bytes fed later give events, and what the discarded
+// bytes began goes on: a paste stays a paste, a start marker's rest opens it.
+TEST(KeyDecoder, ADiscardDropsWhatWasReadAndKeepsAPasteOpen) {
+    const struct {
+        const char* what;
+        std::string before, after, events;
+    } cases[] = {
+        {"keys", "s1\x1b[A", "2", "2 "},
+        {"a lone Esc", "\x1b", "2", "2 "},
+        {"a paste's start", "\x1b[200~a", "s1\x1b[201~2", "ps p1 2 "},
+        {"a start marker cut short", "\x1b[20", "0~s1\x1b[201~2", "ps p1 2 "},
+        {"a sequence cut short", "\x1b[1;", "5D2", "2 "},
+    };
+    for (const auto& c : cases) {
+        key_decoder d;
+        decoder_feed(d, c.before, 0);
+        decoder_discard(d);
+        std::string out;
+        while (const auto e = decoder_next(d, 100)) out += describe(*e) + " ";
+        decoder_feed(d, c.after, 200);
+        while (const auto e = decoder_next(d, 300)) out += describe(*e) + " ";
+        EXPECT_EQ(out, c.events) << c.what;
+    }
 }
 
 }  // namespace

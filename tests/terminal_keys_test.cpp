@@ -64,6 +64,35 @@ TEST_F(TerminalKeys, OnlyTheKeys1And2AnswerTheQuestion) {
     EXPECT_EQ(&backend.at("answered"), &backend.waits.back()) << "the question took each unit";
 }
 
+// A key that came in one read with the key that asks (s then 1, Esc then 1)
+// was typed before the question was seen: it is dropped, and the question
+// waits for a key pressed after it.
+TEST_F(TerminalKeys, InputWaitingWhenAQuestionComesNeverAnswersIt) {
+    const work_dir dir{"zerariri-keys"};
+    const std::string old = "the file as it was";
+    const struct {
+        const char* what;
+        const char* keys;  // ask, with 1 in the same read
+        const char* question;
+    } cases[] = {
+        {"the overwrite question", "s", "rida.iniを上書きしますか？(Yes=1/No=2)"},
+        {"the question before unsaved changes are dropped", "\x1b", "変更を保存せずに終了しますか？(Yes=1/No=2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        std::ofstream("rida.ini") << old;
+        backend.type(" ").line("AB").type(c.keys).waiting("1\x1b[A").mark("asked").type("2").mark("answered");
+        run();
+        EXPECT_EQ(row_utf8(backend.at("asked"), 23, 0, 41).substr(0, std::strlen(c.question)), c.question);
+        EXPECT_EQ(&backend.at("answered"), &backend.waits.back()) << "the editor left or saved on the 1";
+        EXPECT_EQ(backend.discards, 1);
+        std::ifstream file("rida.ini");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), old);
+        EXPECT_EQ(std::string(province_table[0].name), "AB");
+    }
+}
+
 TEST_F(TerminalKeys, APromptTakesOnlyTypedTextAndThePastesFirstLine) {
     backend.type(" ").terminal(unbound.substr(0, unbound.find("\x1b[200~")) + "ab");
     backend

@@ -348,4 +348,32 @@ TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
     set_default_tables();
 }
 
+// What waits when a question comes is dropped, read or not; a paste it began
+// still holds the text after it, in both ways of reading keys.
+TEST_F(windows_console, a_discard_drops_what_waits_and_a_paste_it_began_stays_text) {
+    for (const bool vt : {false, true}) {
+        SCOPED_TRACE(vt ? "virtual-terminal input" : "key events");
+        fake = {};
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+        if (vt) {
+            queue(L"\x1b[?2004;1$y\x1b[?1;0c");
+            ASSERT_TRUE(backend.use_vt_input(ENABLE_WINDOW_INPUT, ENABLE_PROCESSED_OUTPUT));
+        }
+        queue(L"s1");
+        EXPECT_EQ(backend.next_input().ch, L's');
+        queue(vt ? L"2\x1b[200~ab" : L"2");  // not read yet
+        backend.discard_input();
+        EXPECT_FALSE(backend.input_waiting());
+        queue(vt ? L"1\x1b[201~2" : L"2");
+        input_event e = backend.next_input();
+        if (vt) {
+            EXPECT_TRUE(e.pasted) << "the paste's rest came as keys";
+            EXPECT_EQ(e.ch, L'1');
+            e = backend.next_input();
+        }
+        EXPECT_EQ(e.ch, L'2');
+        EXPECT_FALSE(e.pasted);
+    }
+}
+
 }  // namespace

@@ -123,6 +123,11 @@ bool take_resize() {
     return true;
 }
 
+bool terminal_input_waiting() {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
 // Waits up to timeout_ms (-1: for as long as it takes) for input or a resize,
 // and hands what the terminal sent to the decoder. Only the end of the file or
 // a hang-up ends the input.
@@ -287,6 +292,11 @@ bool curses_backend::input_within(int ms) {
         if (left <= 0) return false;
         wait_for_input(static_cast<int>(left));
     }
+}
+
+void curses_backend::discard_input() {
+    while (!decoder.ended && terminal_input_waiting()) wait_for_input(0);
+    decoder_discard(decoder);
 }
 
 void curses_backend::sleep_until(const timespec& deadline) {

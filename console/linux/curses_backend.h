@@ -21,6 +21,9 @@ public:
     bool input_waiting() override;
     input_event next_input() override;
     bool input_within(int ms) override;
+    // Reads off what the terminal holds rather than flushing it, so that the
+    // decoder still sees a paste start among it and keeps the paste's rest text.
+    void discard_input() override;
     void sleep_until(const timespec& deadline) override;
     void bell() override;
 

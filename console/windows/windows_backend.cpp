@@ -299,6 +299,14 @@ bool windows_backend::input_within(int ms) {
     }
 }
 
+void windows_backend::discard_input() {
+    INPUT_RECORD record{};
+    DWORD n = 0;
+    while (!ended_ && windows_console_ops.peek_input(input_, &record, 1, &n) && n > 0) read_batch();
+    std::erase_if(inputs_, [](const input_event& e) { return e.kind != input_event::type::resize; });
+    decoder_discard(decoder_);
+}
+
 void windows_backend::sleep_until(const timespec& deadline) {
     for (;;) {
         timespec now{};

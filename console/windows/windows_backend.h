@@ -34,6 +34,9 @@ public:
     bool input_waiting() override;
     input_event next_input() override;
     bool input_within(int ms) override;
+    // Reads the waiting records off rather than flushing them, so that a paste
+    // they begin keeps its rest text.
+    void discard_input() override;
     void sleep_until(const timespec& deadline) override;
     void bell() override;
 
