@@ -30,12 +30,43 @@ struct fake_console {
     std::deque<INPUT_RECORD> records;
     DWORD input_mode = 0, screen_mode = 0;
     bool vt_input_refused = false;
+    // The window; the buffer, which reports each setting of its size as a
+    // change, as wine's console does; how often it was blanked whole.
+    COORD window{COLS, ROWS}, buffer{COLS, ROWS};
+    int blanks = 0;
+    // Input ends once the records are read, as with a closed console.
+    bool ends_when_read = false;
 };
 fake_console* console = nullptr;
 
 bool two_cells(wchar_t c) { return c >= 0x3000 && !(c >= 0xFF61 && c <= 0xFF9F); }
 
+INPUT_RECORD buffer_size_event(COORD size) {
+    INPUT_RECORD r{};
+    r.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    r.Event.WindowBufferSizeEvent.dwSize = size;
+    return r;
+}
+
 const windows_console_calls fake_calls = {
+    [](HANDLE, CONSOLE_SCREEN_BUFFER_INFO* info) {
+        *info = {};
+        info->dwSize = console->buffer;
+        info->srWindow = {0, 0, static_cast<SHORT>(console->window.X - 1), static_cast<SHORT>(console->window.Y - 1)};
+        return TRUE;
+    },
+    [](HANDLE, const SMALL_RECT*) { return TRUE; },
+    [](HANDLE, COORD size) {
+        console->buffer = size;
+        // A limit, so that a backend that answers each report by setting the size again fails rather than hangs.
+        if (console->records.size() < 100) console->records.push_back(buffer_size_event(size));
+        return TRUE;
+    },
+    [](HANDLE, WORD, DWORD) {
+        ++console->blanks;
+        for (std::wstring& row : console->chars) row.assign(COLS, L' ');
+        return TRUE;
+    },
     [](HANDLE, COORD at) {
         console->cursor = at;
         return TRUE;
@@ -64,6 +95,7 @@ const windows_console_calls fake_calls = {
     },
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = 0;
+        if (console->records.empty() && console->ends_when_read) return FALSE;
         for (; *read < size && !console->records.empty(); ++*read) {
             out[*read] = console->records.front();
             console->records.pop_front();
@@ -189,6 +221,11 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
         {"one key", typed(L"1"), L"1"},
         {"Enter", typed(L"\r", VK_RETURN), L"\r"},
         {"Esc and Enter at once", typed(L"\x1b\ry"), L"~\x1b"},
+        {"an Esc among pasted text", typed(L"ab\x1b" L"cd"), L"~a~b~\x1b~c~d"},
+        {"an Esc as wine reports it, in a pasted line", joined(typed(L"12"), typed(std::wstring_view(L"\0", 1), VK_ESCAPE), typed(L"3\r")),
+         L"~1~2~\x1b~3"},
+        {"Esc typed, then a key", typed(L"\x1b" L"1"), L"\x1b" L"1"},
+        {"Esc alone", typed(L"\x1b"), L"\x1b"},
         {"an input method's text and Enter", joined(typed(L"奥羽", VK_PROCESSKEY), typed(L"\r", VK_RETURN)), L"奥羽\r"},
         {"an input method's text in a paste stays typed", joined(typed(L"奥", VK_PROCESSKEY), typed(L"ab\rc")),
          L"奥~a~b"},
@@ -205,18 +242,20 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
     for (const batch_case& c : cases) {
         SCOPED_TRACE(c.what);
         paste_state paste = paste_state::none;
-        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste)), c.inputs);
+        alt_code alt;
+        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste, alt)), c.inputs);
     }
 }
 
 TEST(WindowsInputBatch, APasteGoesOnIntoTheNextRead) {
     const std::vector<INPUT_RECORD> first = typed(L"abc"), rest = typed(L"de\rfg");
     paste_state paste = paste_state::first_line;
-    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"~a~b~c");
+    alt_code alt;
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt)), L"~a~b~c");
     EXPECT_EQ(paste, paste_state::first_line);
-    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste)), L"~d~e");
+    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste, alt)), L"~d~e");
     EXPECT_EQ(paste, paste_state::rest);
-    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"");
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt)), L"");
 }
 
 // The next count inputs, each of which must be pasted text, as text.

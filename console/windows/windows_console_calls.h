@@ -6,6 +6,12 @@
 #include <windows.h>
 
 struct windows_console_calls {
+    BOOL (*screen_info)(HANDLE screen, CONSOLE_SCREEN_BUFFER_INFO* info);
+    BOOL (*set_window)(HANDLE screen, const SMALL_RECT* window);
+    // A console may report this as a change of the buffer's size, even to the size it had.
+    BOOL (*set_buffer_size)(HANDLE screen, COORD size);
+    // Blanks the first cells of the buffer in the attribute attr.
+    BOOL (*blank)(HANDLE screen, WORD attr, DWORD cells);
     BOOL (*set_cursor_position)(HANDLE screen, COORD at);
     BOOL (*set_text_attribute)(HANDLE screen, WORD attr);
     BOOL (*write_text)(HANDLE screen, const wchar_t* text, DWORD size, DWORD* written);
