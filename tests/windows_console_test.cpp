@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/cp932.h"
+#include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console_calls.h"
 #include "console/windows/windows_input_batch.h"
+#include "data/fields.h"
+#include "data/tables.h"
+#include "editor/table_screen.h"
 
 namespace {
 
@@ -33,9 +39,11 @@ struct fake_console {
     // The window; the buffer, which reports each setting of its size as a
     // change, as wine's console does; how often it was blanked whole.
     COORD window{COLS, ROWS}, buffer{COLS, ROWS};
-    int blanks = 0;
+    int blanks = 0, size_reports = 0;
     // Input ends once the records are read, as with a closed console.
     bool ends_when_read = false;
+    // The records one read gives at most: 2 for a typist's key pressed and released.
+    DWORD records_per_read = ~DWORD{0};
 };
 fake_console* console = nullptr;
 
@@ -59,7 +67,7 @@ const windows_console_calls fake_calls = {
     [](HANDLE, COORD size) {
         console->buffer = size;
         // A limit, so that a backend that answers each report by setting the size again fails rather than hangs.
-        if (console->records.size() < 100) console->records.push_back(buffer_size_event(size));
+        if (++console->size_reports <= 100) console->records.push_back(buffer_size_event(size));
         return TRUE;
     },
     [](HANDLE, WORD, DWORD) {
@@ -96,7 +104,7 @@ const windows_console_calls fake_calls = {
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = 0;
         if (console->records.empty() && console->ends_when_read) return FALSE;
-        for (; *read < size && !console->records.empty(); ++*read) {
+        for (; *read < std::min(size, console->records_per_read) && !console->records.empty(); ++*read) {
             out[*read] = console->records.front();
             console->records.pop_front();
         }
@@ -221,10 +229,17 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
         {"one key", typed(L"1"), L"1"},
         {"Enter", typed(L"\r", VK_RETURN), L"\r"},
         {"Esc and Enter at once", typed(L"\x1b\ry"), L"~\x1b"},
-        {"an Esc among pasted text", typed(L"ab\x1b" L"cd"), L"~a~b~\x1b~c~d"},
-        {"an Esc as wine reports it, in a pasted line", joined(typed(L"12"), typed(std::wstring_view(L"\0", 1), VK_ESCAPE), typed(L"3\r")),
-         L"~1~2~\x1b~3"},
-        {"Esc typed, then a key", typed(L"\x1b" L"1"), L"\x1b" L"1"},
+        {"an Esc among pasted text",
+         typed(L"ab\x1b"
+               L"cd"),
+         L"~a~b~\x1b~c~d"},
+        {"an Esc as wine reports it, in a pasted line",
+         joined(typed(L"12"), typed(std::wstring_view(L"\0", 1), VK_ESCAPE), typed(L"3\r")), L"~1~2~\x1b~3"},
+        {"Esc typed, then a key",
+         typed(L"\x1b"
+               L"1"),
+         L"\x1b"
+         L"1"},
         {"Esc alone", typed(L"\x1b"), L"\x1b"},
         {"an input method's text and Enter", joined(typed(L"奥羽", VK_PROCESSKEY), typed(L"\r", VK_RETURN)), L"奥羽\r"},
         {"an input method's text in a paste stays typed", joined(typed(L"奥", VK_PROCESSKEY), typed(L"ab\rc")),
@@ -323,6 +338,114 @@ TEST_F(windows_console, virtual_terminal_input_only_where_the_console_says_paste
         const input_event x = backend.next_input();
         EXPECT_EQ(x.ch, L'x');
         EXPECT_FALSE(x.pasted);
+    }
+}
+
+INPUT_RECORD with_state(INPUT_RECORD r, DWORD mods) {
+    r.Event.KeyEvent.dwControlKeyState = mods;
+    return r;
+}
+
+// A key pressed and released, as the keyboard gives it.
+std::vector<INPUT_RECORD> pressed(WORD vk, wchar_t ch = 0, DWORD mods = 0) {
+    return {with_state(key(ch, vk), mods), with_state(key(ch, vk, FALSE), mods)};
+}
+
+// Keys as a terminal's sequences, split between reads as a console may hand
+// them over: each comes whole, even where the editor was busy when the rest came.
+TEST_F(windows_console, a_sequence_split_between_reads_is_one_key) {
+    constexpr DWORD KEYS = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT, SCREEN_MODE = ENABLE_PROCESSED_OUTPUT;
+    const struct {
+        const char* what;
+        std::wstring first, rest;  // in one read each
+        std::uint16_t word;
+    } cases[] = {
+        {"keypad 3", L"\x1bO", L"s", KEY_WORD_KEYPAD_3},
+        {"keypad 8", L"\x1b", L"Ox", KEY_WORD_KEYPAD_8},
+        {"keypad 3 without Num Lock", L"\x1b[6", L"~", KEY_WORD_PAGE_DOWN},
+        {"Up", L"\x1b[", L"A", KEY_WORD_UP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = {};
+        queue(L"\x1b[?2004;1$y\x1b[?61c");
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+        ASSERT_TRUE(backend.use_vt_input(KEYS, SCREEN_MODE));
+        fake.ends_when_read = true;
+        for (const bool busy : {false, true}) {
+            queue(L"x" + c.first);
+            queue(c.rest);
+            fake.records_per_read = static_cast<DWORD>(2 * (1 + c.first.size()));
+            EXPECT_EQ(backend.next_input().ch, L'x');
+            if (busy) Sleep(4 * DEFAULT_ESC_DELAY_MS);  // drawing, saving: the rest came meanwhile
+            EXPECT_EQ(backend.next_input().word, c.word) << (busy ? "busy" : "waiting");
+        }
+        EXPECT_EQ(backend.next_input().kind, input_event::type::end_of_input);
+    }
+}
+
+class windows_table_screen : public windows_console {
+protected:
+    // The table screen over the queued records, from the built-in scenario,
+    // up to the end of input.
+    void run() {
+        set_default_tables();
+        fake.ends_when_read = true;
+        fake.records_per_read = 2;
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+        console_open(backend);
+        run_table_screen();
+        console_close();
+    }
+    // How often the whole table was drawn: each time its title row was.
+    int draws() const {
+        int n = 0;
+        for (std::size_t at = fake.written.find(L"<<< vudaz"); at != std::wstring::npos;
+             at = fake.written.find(L"<<< vudaz", at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+// The keypad moves on the table with Num Lock on or off, and types a value
+// into the line with it on.
+TEST_F(windows_table_screen, the_keypad_moves_on_the_table_and_types_a_value) {
+    queue(pressed(VK_NUMPAD2, L'2', NUMLOCK_ON));  // down
+    queue(pressed(VK_NUMPAD6, L'6', NUMLOCK_ON));  // right
+    queue(pressed(VK_NUMPAD6, L'6', NUMLOCK_ON));
+    queue(pressed(VK_LEFT));  // keypad 4, Num Lock off: back on gold
+    queue(pressed(VK_SPACE, L' '));
+    queue(pressed(VK_ADD, L'+', NUMLOCK_ON));
+    queue(pressed(VK_NUMPAD4, L'4', NUMLOCK_ON));
+    queue(pressed(VK_NUMPAD2, L'2', NUMLOCK_ON));
+    queue(pressed(VK_RETURN, L'\r'));
+    run();
+    EXPECT_EQ(stored_number(1, 1), 42);
+}
+
+// Ctrl-L draws the table once more; a report of the size the buffer already
+// has draws nothing; a window made smaller draws the table once for its size.
+TEST_F(windows_table_screen, ctrl_l_and_reports_of_the_size_draw_once_each) {
+    const struct {
+        const char* what;
+        std::vector<INPUT_RECORD> records;
+        COORD window;
+        int draws;  // the first one included
+    } cases[] = {
+        {"Ctrl-L", pressed('L', 0x0C, LEFT_CTRL_PRESSED), {COLS, ROWS}, 2},
+        {"the buffer's own size", {buffer_size_event({COLS, ROWS})}, {COLS, ROWS}, 1},
+        {"a narrower window", {buffer_size_event({COLS, ROWS})}, {COLS - 10, ROWS}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = {};
+        queue(c.records);
+        fake.window = c.window;
+        run();
+        EXPECT_EQ(draws(), c.draws);
+        EXPECT_EQ(fake.buffer.X, c.window.X);
+        EXPECT_TRUE(fake.records.empty());
     }
 }
 

@@ -302,6 +302,9 @@ input_event windows_backend::next_input() {
             return e;
         }
         if (vt_input_) {
+            // What came while the editor was busy may finish a sequence begun
+            // before it: it is read before the decoder judges the sequence by the time.
+            if (decoder_holds_input(decoder_) && !ended_ && windows_console_ops.wait_input(input_, 0)) read_batch();
             if (const std::optional<input_event> e = decoder_next(decoder_, now_ms())) return *e;
             // An unfinished sequence (a lone Esc) is taken as it stands once no more comes in time.
             const std::int64_t deadline = decoder_deadline(decoder_);

@@ -35,7 +35,8 @@ std::vector<input_event> batch_inputs(const INPUT_RECORD* records, std::size_t c
             r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.wRepeatCount > 1 ? r.Event.KeyEvent.wRepeatCount : 1;
         for (int n = 0; n < repeats; ++n) all.push_back({e, counts});
     }
-    if (paste == paste_state::none && (line_break || esc_after_text) && characters >= 2) paste = paste_state::first_line;
+    if (paste == paste_state::none && (line_break || esc_after_text) && characters >= 2)
+        paste = paste_state::first_line;
 
     std::vector<input_event> inputs;
     for (batch_input& b : all) {

@@ -66,7 +66,7 @@ std::uint16_t with_modifiers(std::uint16_t word, WORD code, DWORD mods) {
 // The keypad's digit keys, with Num Lock on or off: off, they are the cursor
 // keys without the flag of the separate cursor block.
 bool is_keypad_digit(const KEY_EVENT_RECORD& k) {
-    static constexpr WORD cursor_keys[] = {VK_INSERT, VK_END,  VK_DOWN, VK_NEXT, VK_LEFT,
+    static constexpr WORD cursor_keys[] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
                                            VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
     if (k.wVirtualKeyCode >= VK_NUMPAD0 && k.wVirtualKeyCode <= VK_NUMPAD9) return true;
     if (k.dwControlKeyState & ENHANCED_KEY) return false;
