@@ -1,15 +1,19 @@
 // The Windows backend against a console of the test's own: the cells both
 // kinds of console make of a row, and the input it reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/terminal.h"
 #include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console_calls.h"
@@ -44,6 +48,9 @@ struct fake_console {
     bool ends_when_read = false;
     // The records one read gives at most: 2 for a typist's key pressed and released.
     DWORD records_per_read = ~DWORD{0};
+    // The handle that is this console, and the code page it reads text in (0: no console).
+    HANDLE console_handle = nullptr;
+    UINT code_page = 0;
 };
 fake_console* console = nullptr;
 
@@ -116,6 +123,8 @@ const windows_console_calls fake_calls = {
         return TRUE;
     },
     [](HANDLE, DWORD) { return !console->records.empty(); },
+    [](HANDLE handle, DWORD*) { return handle == console->console_handle ? TRUE : FALSE; },
+    [] { return console->code_page; },
 };
 
 INPUT_RECORD key(wchar_t ch, WORD vk = 0, BOOL down = TRUE) {
@@ -447,6 +456,74 @@ TEST_F(windows_table_screen, ctrl_l_and_reports_of_the_size_draw_once_each) {
         EXPECT_EQ(fake.buffer.X, c.window.X);
         EXPECT_TRUE(fake.records.empty());
     }
+}
+
+// What a pipe or a file opened as a stream was given.
+struct stream_end {
+    std::FILE* stream = nullptr;
+    HANDLE read_end = INVALID_HANDLE_VALUE;  // of a pipe; a file is read back from the stream
+    explicit stream_end(bool pipe) {
+        if (!pipe) {
+            stream = std::tmpfile();
+            return;
+        }
+        HANDLE write_end = INVALID_HANDLE_VALUE;
+        if (!CreatePipe(&read_end, &write_end, nullptr, 1 << 16)) return;
+        stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0), "wb");
+    }
+    std::string given() {
+        std::string bytes;
+        char buffer[4096];
+        if (read_end == INVALID_HANDLE_VALUE) {
+            std::rewind(stream);
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.append(buffer, n);
+            std::fclose(stream);
+            return bytes;
+        }
+        std::fclose(stream);  // the write end: the read below ends
+        for (DWORD n = 0; ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0;) bytes.append(buffer, n);
+        CloseHandle(read_end);
+        return bytes;
+    }
+};
+
+// Text for a person reaches a pipe or a file in the code page the console
+// reads it in, a console as Unicode; data stays UTF-8 wherever it goes.
+TEST_F(windows_console, printed_text_is_in_the_consoles_code_page_and_data_in_utf8) {
+    const std::string text = "国名: 奥羽 Ver.1.00\n";
+    const struct {
+        const char* what;
+        UINT code_page;
+        std::string text;  // what a pipe or a file gets
+    } cases[] = {
+        {"a Japanese console", 932, cp932(text)},
+        {"a console in UTF-8", CP_UTF8, text},
+        {"no console", 0, text},
+    };
+    for (const auto& c : cases) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (pipe ? ", to a pipe" : ", to a file"));
+            fake = {};
+            fake.code_page = c.code_page;
+            stream_end person(pipe), data(pipe);
+            ASSERT_NE(person.stream, nullptr);
+            ASSERT_NE(data.stream, nullptr);
+            EXPECT_TRUE(print_text(person.stream, text));
+            EXPECT_TRUE(print_data(data.stream, text));
+            EXPECT_TRUE(person.given() == c.text) << person.given();
+            EXPECT_TRUE(data.given() == text);
+            EXPECT_EQ(fake.written, L"");
+        }
+    }
+    // The console itself is given the characters, for either kind.
+    stream_end console_stream(true);
+    fake = {};
+    fake.code_page = 932;
+    fake.console_handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(console_stream.stream)));
+    EXPECT_TRUE(print_text(console_stream.stream, text));
+    EXPECT_TRUE(print_data(console_stream.stream, text));
+    EXPECT_EQ(fake.written, L"国名: 奥羽 Ver.1.00\n国名: 奥羽 Ver.1.00\n");
+    EXPECT_EQ(console_stream.given(), "");
 }
 
 }  // namespace

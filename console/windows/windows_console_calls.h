@@ -1,6 +1,7 @@
 // The console calls that the Windows backend draws and reads with, gathered
 // in one table so that a test can stand in for the console: for the cells a
-// real console and wine's each make of a row, and for the records it reads.
+// real console and wine's each make of a row, for the records it reads, and
+// for the code page of the text printed where it is not a console itself.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,10 @@ struct windows_console_calls {
     BOOL (*peek_input)(HANDLE input, INPUT_RECORD* records, DWORD size, DWORD* read);
     // True when input arrives within the time, false when the time is up.
     bool (*wait_input)(HANDLE input, DWORD milliseconds);
+    // False for a handle that is no console.
+    BOOL (*get_mode)(HANDLE handle, DWORD* mode);
+    // The code page that the process's console reads text in; 0 without a console.
+    UINT (*output_code_page)();
 };
 
 extern windows_console_calls windows_console_ops;
