@@ -1,7 +1,6 @@
 """zerariri.exe under wine, whose console host draws into a tmux pane and reads keys from it.
 
-ZERARIRI names the .exe. ZERARIRI_LINUX, where set, names the Linux build, and the saving
-scenario runs on both and compares the files they write.
+ZERARIRI names the .exe. The comparison with the Linux build is in test_windows_linux.
 """
 
 import os
@@ -305,11 +304,6 @@ class Windows(unittest.TestCase):
 
     def test_s_then_1_writes_the_file_byte_for_byte(self):
         self.assertEqual(self.run_save(Session.exe, sane_image()), self.saved_image())
-
-    def test_the_linux_build_writes_the_same_file(self):
-        if not LINUX or not os.access(LINUX, os.X_OK):
-            self.skipTest(f"no Linux build at {LINUX!r} to compare with (ZERARIRI_LINUX_BINARY)")
-        self.assertEqual(self.run_save(Session.linux, sane_image()), self.saved_image())
 
     @staticmethod
     def saved_image():
