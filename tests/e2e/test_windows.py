@@ -338,6 +338,36 @@ class Windows(unittest.TestCase):
                 screen = s.wait_text(f"[exit {status}]")
                 self.assertIn(text, "".join(screen))
 
+    def test_ctrl_l_draws_the_table_again_and_then_nothing(self):
+        with Session.exe(self.work) as s:
+            before = s.wait_for(lambda sc: any("摂津" in line for line in sc) and UNCHANGED in sc[24],
+                                "the first screen")
+            s.keys("C-l")
+            time.sleep(0.3)
+            # A redraw that never ends blanks the rows every half second.
+            for _ in range(30):
+                self.assertEqual(s.screen(), before)
+                time.sleep(0.05)
+            s.leave()
+
+    def test_text_for_a_person_to_a_file_or_a_pipe_in_the_consoles_code_page(self):
+        with open(self.path, "wb") as f:
+            f.write(sane_image())
+        # Under a Japanese locale wine's console reads code page 932, as a Japanese console does.
+        run = " ".join(shlex.quote(a) for a in ("env", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
+                                                 os.path.abspath(WINE_RUN), EXE))
+        command = (f"{run} /? > help.txt && {run} /? | cat > piped.txt && {run} --export > data.csv && "
+                   f"{run} --export | cat > piped.csv")
+        with Session(self.work, command) as s:
+            s.wait_text("[exit 0]")
+        usage = "vudaz　データユーティリティ\r\nUsage : ZERARIRI [/?] [/l]\r\n"
+        for name in ("help.txt", "piped.txt"):
+            with open(os.path.join(self.work, name), "rb") as f:
+                self.assertTrue(f.read().startswith(usage.encode("cp932")), f"{name} is not in code page 932")
+        for name in ("data.csv", "piped.csv"):
+            with open(os.path.join(self.work, name), "rb") as f:
+                self.assertTrue(f.read().startswith("国番号,国名,".encode("utf-8")), f"{name} is not UTF-8")
+
 
 if __name__ == "__main__":
     unittest.main()
