@@ -118,7 +118,8 @@ class Windows(unittest.TestCase):
                 self.assertEqual(field(screen[11], 8), " 佐々木 義賢")
                 self.assertTrue(marker_at(screen, MARKERS[0], 2))
                 self.assertIn("\x1b[36m", s._tmux("capture-pane", "-e", "-p", "-t", "t"))
-                self.assertEqual(s.cursor()[2], False)
+                # The cursor is hidden once the rows are drawn, which a loaded machine may show apart.
+                wait_until(lambda: not s.cursor()[2], "the cursor hidden", seconds=DEADLINE)
                 s.leave()
                 s.wait_text("[modes kept]")
                 self.assertEqual(s.cursor()[2], True)
