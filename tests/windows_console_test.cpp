@@ -433,6 +433,25 @@ TEST_F(windows_table_screen, the_keypad_moves_on_the_table_and_types_a_value) {
     EXPECT_EQ(stored_number(1, 1), 42);
 }
 
+// Alt+S as wine gives it, the release of Alt carrying the s: no key of the
+// table's, so no question; a code typed on the keypad with Alt held is typed.
+TEST_F(windows_table_screen, alt_s_asks_nothing_and_an_alt_code_types) {
+    const std::vector<INPUT_RECORD> alt_down = {with_state(key(0, VK_MENU), LEFT_ALT_PRESSED)};
+    queue(alt_down);
+    queue(pressed('S', L's', LEFT_ALT_PRESSED));
+    queue({key(L's', VK_MENU, FALSE)});
+    queue(pressed(VK_RIGHT));
+    queue(pressed(VK_SPACE, L' '));
+    queue(alt_down);
+    queue(pressed(VK_NUMPAD5, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+    queue(pressed(VK_NUMPAD5, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+    queue({key(L'7', VK_MENU, FALSE)});
+    queue(pressed(VK_RETURN, L'\r'));
+    run();
+    EXPECT_EQ(fake.written.find(utf8_to_wide("上書きしますか")), std::wstring::npos);
+    EXPECT_EQ(stored_number(1, 0), 7);
+}
+
 // Ctrl-L draws the table once more; a report of the size the buffer already
 // has draws nothing; a window made smaller draws the table once for its size.
 TEST_F(windows_table_screen, ctrl_l_and_reports_of_the_size_draw_once_each) {
