@@ -140,6 +140,7 @@ class Windows(unittest.TestCase):
             s.wait_text("数値 (cancel='/') ->")
             s.keys("Up", "Left", "BSpace")
             s.text("9")
+            s.wait_text("->92")  # typed apart from Enter: the two in one read would be a paste
             s.keys("Enter")
             s.wait_for(lambda sc: field(sc[2], 1) == "> 92", "42 recalled and made 92")
             s.keys("u")
@@ -168,6 +169,7 @@ class Windows(unittest.TestCase):
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("99")
+            s.wait_text("->99")
             s.keys("Enter")
             s.wait_text("未保存")
             s.keys("C-c")
@@ -270,6 +272,7 @@ class Windows(unittest.TestCase):
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("77")
+            s.wait_text("->77")
             s.keys("Enter")
             s.wait_for(lambda sc: field(sc[2], 1) == "> 77", "the gold stored")
             s.keys("s")
