@@ -30,6 +30,16 @@ file(WRITE ${PROJECT_BINARY_DIR}/${STARTER_NAME}
      "cd /d \"%~dp0\"\r\n"
      "zerariri.exe /l\r\n"
      "if errorlevel 1 pause\r\n")
+
+# The exe without its debug data, which is kept beside it in the build folder
+# (zerariri.exe.debug, found by the debugger through the exe's debug link), so
+# that a crash report from a user's exe can still be read; the exe then also
+# holds no paths of the build machine.
+add_custom_command(TARGET zerariri POST_BUILD
+                   COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:zerariri> $<TARGET_FILE:zerariri>.debug
+                   COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:zerariri>.debug
+                           $<TARGET_FILE:zerariri>
+                   VERBATIM)
 install(FILES README.md ${MANUAL_FILE} ${PROJECT_BINARY_DIR}/${STARTER_NAME} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

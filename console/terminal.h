@@ -31,8 +31,13 @@ void on_ending_signal(std::string_view (*hook)());
 // of a save cut short), set by the layer that does that work. Under the same
 // rule: async-signal-safe calls only. nullptr runs nothing.
 void on_ending_signal_cleanup(void (*cleanup)());
-// Text in the charset that text leaves the program in (see cp932_to_locale)
-// to out, in the form the user's terminal shows. False when it could not be written.
+// Text for a person in the charset that text leaves the program in (see
+// cp932_to_locale) to out, in the form the user's terminal shows; on Windows,
+// in the console's code page where out is a file or a pipe. False when it
+// could not be written.
 bool print_text(std::FILE* out, std::string_view text);
+// Data (a CSV) to out: its bytes unchanged wherever out leads, but for a
+// Windows console, which is given it as text.
+bool print_data(std::FILE* out, std::string_view bytes);
 // Bytes through stream unchanged, where the system would translate line ends.
 void use_binary(std::FILE* stream);

@@ -20,7 +20,7 @@ int run_export(int count, char** args) {
     if (!read_image(name, image)) return 1;
     const std::string csv = image_to_csv(image, form);
     use_binary(stdout);  // the same bytes on every system; a console shows the text
-    if (!print_text(stdout, csv) || std::fflush(stdout) != 0) {
+    if (!print_data(stdout, csv) || std::fflush(stdout) != 0) {
         print_text(stderr, "zerariri: cannot write the CSV to standard output\n");
         return 1;
     }

@@ -87,13 +87,17 @@ TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
     };
     const hold_case cases[] = {
         {"a read-only file", FILE_ATTRIBUTE_READONLY, ~DWORD{0}, CANNOT_OPEN},
+        {"held open by a program that lets others do nothing", FILE_ATTRIBUTE_NORMAL, 0, CANNOT_WRITE},
         {"held open by a program that lets others only read", FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, CANNOT_WRITE},
         {"held open by a program that lets others write but not replace it", FILE_ATTRIBUTE_NORMAL,
          FILE_SHARE_READ | FILE_SHARE_WRITE, CANNOT_WRITE},
     };
+    static DWORD paused_ms;
+    windows_file_ops.pause = [](DWORD ms) { paused_ms += ms; };  // the hold outlasts every pause
     const std::string old = patterned_image();
     for (const hold_case& c : cases) {
         SCOPED_TRACE(c.what);
+        paused_ms = 0;
         SetFileAttributesW(L"rida.ini", FILE_ATTRIBUTE_NORMAL);
         write_bytes("rida.ini", old);
         ASSERT_TRUE(SetFileAttributesW(L"rida.ini", c.attributes));
@@ -103,6 +107,8 @@ TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
             ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
             EXPECT_EQ(save_typing("1", c.message), c.message);
         }
+        // A hold is waited out for about two seconds; a read-only file at once.
+        EXPECT_EQ(paused_ms, c.attributes == FILE_ATTRIBUTE_READONLY ? 0u : 1950u);
         EXPECT_EQ(read_bytes("rida.ini"), old);
         EXPECT_EQ(GetFileAttributesW(L"rida.ini") & FILE_ATTRIBUTE_READONLY, c.attributes & FILE_ATTRIBUTE_READONLY);
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
@@ -199,7 +205,7 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
 }
 
 // A file that a scanner or an indexer holds for a moment: the replace is tried
-// again for about a second, and its new file removed however that ends.
+// again for about two seconds, and its new file removed however that ends.
 TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
     static int refusals, moves, removals;
     static DWORD refused_with, paused_ms;
@@ -221,9 +227,9 @@ TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
     };
     const hold_case cases[] = {
         {3, ERROR_SHARING_VIOLATION, SAVED, 4},
-        {19, ERROR_ACCESS_DENIED, SAVED, 20},
-        {1000, ERROR_SHARING_VIOLATION, CANNOT_WRITE, 20},
-        {1000, ERROR_LOCK_VIOLATION, CANNOT_WRITE, 20},
+        {39, ERROR_ACCESS_DENIED, SAVED, 40},
+        {1000, ERROR_SHARING_VIOLATION, CANNOT_WRITE, 40},
+        {1000, ERROR_LOCK_VIOLATION, CANNOT_WRITE, 40},
         {1000, ERROR_IO_DEVICE, CANNOT_WRITE, 1},  // no hold: not tried again
     };
     const std::string old = patterned_image();
@@ -241,10 +247,98 @@ TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
         const std::set<std::string> names = c.message == SAVED ? std::set<std::string>{"rida.ini", "rida.ini~"}
                                                                : std::set<std::string>{"rida.ini"};
         EXPECT_EQ(names_in("."), names);
-        if (c.moves == 20 && c.message == CANNOT_WRITE) {
-            EXPECT_GE(paused_ms, 900u);
-            EXPECT_LE(paused_ms, 1200u + 100u);  // and the removal's pauses
+        if (c.moves == 40 && c.message == CANNOT_WRITE) {
+            EXPECT_EQ(paused_ms, 1950u + 100u);  // and the removal's pauses
         }
+    }
+}
+
+// Another program that holds the file, as a program of its own: a save waits
+// out a short hold whatever the program lets others do, and gives up on a
+// long one after about two seconds, the old file whole and no new file left.
+class held_by_another_program : public file_windows {
+protected:
+    struct holder {
+        PROCESS_INFORMATION process{};
+        bool started = false;
+        ~holder() {
+            if (!started) return;
+            TerminateProcess(process.hProcess, 0);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+        }
+        bool still_holding() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
+    };
+
+    // Starts hold_file on rida.ini and returns once it holds the file.
+    static void hold(holder& h, DWORD share, DWORD ms) {
+        wchar_t self[MAX_PATH];
+        const std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+        std::wstring command = L"\"" + path.substr(0, path.find_last_of(L'\\')) + L"\\hold_file.exe\" rida.ini " +
+                               std::to_wstring(share) + L" " + std::to_wstring(ms);
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE out_read = nullptr, out_write = nullptr;
+        ASSERT_TRUE(CreatePipe(&out_read, &out_write, &inherit, 0));
+        SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out_write;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        h.started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                                   &startup, &h.process);
+        CloseHandle(out_write);
+        char said[5] = {};
+        DWORD n = 0;
+        const BOOL read = h.started && ReadFile(out_read, said, 4, &n, nullptr);
+        CloseHandle(out_read);
+        ASSERT_TRUE(h.started) << "cannot start hold_file.exe";
+        ASSERT_TRUE(read && std::string_view(said, n) == "held") << "hold_file.exe holds nothing";
+    }
+
+    // Each sharing mode that keeps others from replacing the file: all those
+    // without leave to delete it.
+    struct share_case {
+        const char* what;
+        DWORD share;
+    };
+    static constexpr share_case shares[] = {
+        {"nothing", 0},
+        {"reading", FILE_SHARE_READ},
+        {"writing", FILE_SHARE_WRITE},
+        {"reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+    };
+};
+
+TEST_F(held_by_another_program, a_short_hold_of_any_sharing_mode_is_waited_out) {
+    const std::string old = patterned_image(2000);
+    for (const share_case& c : shares) {
+        SCOPED_TRACE(testing::Message() << "sharing " << c.what);
+        fs::remove("rida.ini~");
+        write_bytes("rida.ini", old);
+        holder h;
+        hold(h, c.share, 500);
+        EXPECT_EQ(save_typing("1", SAVED), SAVED);
+        EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
+        EXPECT_EQ(read_bytes("rida.ini~"), old);
+    }
+}
+
+TEST_F(held_by_another_program, a_long_hold_of_any_sharing_mode_is_reported_after_the_wait) {
+    const std::string old = patterned_image(2000);
+    for (const share_case& c : shares) {
+        SCOPED_TRACE(testing::Message() << "sharing " << c.what);
+        write_bytes("rida.ini", old);
+        {
+            holder h;  // ended here, so that the file can be read whatever it shared
+            hold(h, c.share, 5000);
+            EXPECT_EQ(save_typing("1", CANNOT_WRITE), CANNOT_WRITE);
+            EXPECT_TRUE(h.still_holding()) << "the save waited for the whole hold";
+        }
+        EXPECT_TRUE(read_bytes("rida.ini") == old) << "the old file changed";
+        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
     }
 }
 

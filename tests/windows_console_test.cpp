@@ -1,17 +1,24 @@
 // The Windows backend against a console of the test's own: the cells both
 // kinds of console make of a row, and the input it reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/cp932.h"
+#include "console/terminal.h"
+#include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console_calls.h"
 #include "console/windows/windows_input_batch.h"
+#include "data/fields.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "editor/table_screen.h"
@@ -35,18 +42,50 @@ struct fake_console {
     std::deque<INPUT_RECORD> records;
     DWORD input_mode = 0, screen_mode = 0;
     bool vt_input_refused = false;
-    // How many records a read gives at most: two give a key at a time, as typed
-    // slowly enough that no read looks like a paste.
-    DWORD records_per_read = MAXDWORD;
-    // Whether input ends once the records are read, and the cells it ended on.
-    bool input_ends = false;
+    // The window; the buffer, which reports each setting of its size as a
+    // change, as wine's console does; how often it was blanked whole.
+    COORD window{COLS, ROWS}, buffer{COLS, ROWS};
+    int blanks = 0, size_reports = 0;
+    // Input ends once the records are read, as with a closed console.
+    bool ends_when_read = false;
+    // The records one read gives at most: 2 for a typist's key pressed and released.
+    DWORD records_per_read = ~DWORD{0};
+    // The handle that is this console, and the code page it reads text in (0: no console).
+    HANDLE console_handle = nullptr;
+    UINT code_page = 0;
+    // The cells shown when input ended.
     std::vector<std::wstring> chars_at_end;
 };
 fake_console* console = nullptr;
 
 bool two_cells(wchar_t c) { return c >= 0x3000 && !(c >= 0xFF61 && c <= 0xFF9F); }
 
+INPUT_RECORD buffer_size_event(COORD size) {
+    INPUT_RECORD r{};
+    r.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    r.Event.WindowBufferSizeEvent.dwSize = size;
+    return r;
+}
+
 const windows_console_calls fake_calls = {
+    [](HANDLE, CONSOLE_SCREEN_BUFFER_INFO* info) {
+        *info = {};
+        info->dwSize = console->buffer;
+        info->srWindow = {0, 0, static_cast<SHORT>(console->window.X - 1), static_cast<SHORT>(console->window.Y - 1)};
+        return TRUE;
+    },
+    [](HANDLE, const SMALL_RECT*) { return TRUE; },
+    [](HANDLE, COORD size) {
+        console->buffer = size;
+        // A limit, so that a backend that answers each report by setting the size again fails rather than hangs.
+        if (++console->size_reports <= 100) console->records.push_back(buffer_size_event(size));
+        return TRUE;
+    },
+    [](HANDLE, WORD, DWORD) {
+        ++console->blanks;
+        for (std::wstring& row : console->chars) row.assign(COLS, L' ');
+        return TRUE;
+    },
     [](HANDLE, COORD at) {
         console->cursor = at;
         return TRUE;
@@ -75,11 +114,11 @@ const windows_console_calls fake_calls = {
     },
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = 0;
-        if (console->records.empty() && console->input_ends) {
+        if (console->records.empty() && console->ends_when_read) {
             console->chars_at_end = console->chars;
             return FALSE;
         }
-        for (; *read < size && *read < console->records_per_read && !console->records.empty(); ++*read) {
+        for (; *read < std::min(size, console->records_per_read) && !console->records.empty(); ++*read) {
             out[*read] = console->records.front();
             console->records.pop_front();
         }
@@ -91,6 +130,8 @@ const windows_console_calls fake_calls = {
         return TRUE;
     },
     [](HANDLE, DWORD) { return !console->records.empty(); },
+    [](HANDLE handle, DWORD*) { return handle == console->console_handle ? TRUE : FALSE; },
+    [] { return console->code_page; },
 };
 
 INPUT_RECORD key(wchar_t ch, WORD vk = 0, BOOL down = TRUE) {
@@ -204,6 +245,18 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
         {"one key", typed(L"1"), L"1"},
         {"Enter", typed(L"\r", VK_RETURN), L"\r"},
         {"Esc and Enter at once", typed(L"\x1b\ry"), L"~\x1b"},
+        {"an Esc among pasted text",
+         typed(L"ab\x1b"
+               L"cd"),
+         L"~a~b~\x1b~c~d"},
+        {"an Esc as wine reports it, in a pasted line",
+         joined(typed(L"12"), typed(std::wstring_view(L"\0", 1), VK_ESCAPE), typed(L"3\r")), L"~1~2~\x1b~3"},
+        {"Esc typed, then a key",
+         typed(L"\x1b"
+               L"1"),
+         L"\x1b"
+         L"1"},
+        {"Esc alone", typed(L"\x1b"), L"\x1b"},
         {"an input method's text and Enter", joined(typed(L"奥羽", VK_PROCESSKEY), typed(L"\r", VK_RETURN)), L"奥羽\r"},
         {"an input method's text in a paste stays typed", joined(typed(L"奥", VK_PROCESSKEY), typed(L"ab\rc")),
          L"奥~a~b"},
@@ -220,18 +273,20 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
     for (const batch_case& c : cases) {
         SCOPED_TRACE(c.what);
         paste_state paste = paste_state::none;
-        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste)), c.inputs);
+        alt_code alt;
+        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste, alt)), c.inputs);
     }
 }
 
 TEST(WindowsInputBatch, APasteGoesOnIntoTheNextRead) {
     const std::vector<INPUT_RECORD> first = typed(L"abc"), rest = typed(L"de\rfg");
     paste_state paste = paste_state::first_line;
-    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"~a~b~c");
+    alt_code alt;
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt)), L"~a~b~c");
     EXPECT_EQ(paste, paste_state::first_line);
-    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste)), L"~d~e");
+    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste, alt)), L"~d~e");
     EXPECT_EQ(paste, paste_state::rest);
-    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste)), L"");
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt)), L"");
 }
 
 // The next count inputs, each of which must be pasted text, as text.
@@ -332,7 +387,7 @@ TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
         fake = {};
         fake.wide_is_two_cells = false;  // one cell for each character, as the text is compared
         fake.records_per_read = 2;
-        fake.input_ends = true;
+        fake.ends_when_read = true;
         queue(c.keys);
         windows_backend backend(INPUT, SCREEN, COLS, ROWS, true);
         console_open(backend);
@@ -374,6 +429,201 @@ TEST_F(windows_console, a_discard_drops_what_waits_and_a_paste_it_began_stays_te
         EXPECT_EQ(e.ch, L'2');
         EXPECT_FALSE(e.pasted);
     }
+}
+
+INPUT_RECORD with_state(INPUT_RECORD r, DWORD mods) {
+    r.Event.KeyEvent.dwControlKeyState = mods;
+    return r;
+}
+
+// A key pressed and released, as the keyboard gives it.
+std::vector<INPUT_RECORD> pressed(WORD vk, wchar_t ch = 0, DWORD mods = 0) {
+    return {with_state(key(ch, vk), mods), with_state(key(ch, vk, FALSE), mods)};
+}
+
+// Keys as a terminal's sequences, split between reads as a console may hand
+// them over: each comes whole, even where the editor was busy when the rest came.
+TEST_F(windows_console, a_sequence_split_between_reads_is_one_key) {
+    constexpr DWORD KEYS = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT, SCREEN_MODE = ENABLE_PROCESSED_OUTPUT;
+    const struct {
+        const char* what;
+        std::wstring first, rest;  // in one read each
+        std::uint16_t word;
+    } cases[] = {
+        {"keypad 3", L"\x1bO", L"s", KEY_WORD_KEYPAD_3},
+        {"keypad 8", L"\x1b", L"Ox", KEY_WORD_KEYPAD_8},
+        {"keypad 3 without Num Lock", L"\x1b[6", L"~", KEY_WORD_PAGE_DOWN},
+        {"Up", L"\x1b[", L"A", KEY_WORD_UP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = {};
+        queue(L"\x1b[?2004;1$y\x1b[?61c");
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+        ASSERT_TRUE(backend.use_vt_input(KEYS, SCREEN_MODE));
+        fake.ends_when_read = true;
+        for (const bool busy : {false, true}) {
+            queue(L"x" + c.first);
+            queue(c.rest);
+            fake.records_per_read = static_cast<DWORD>(2 * (1 + c.first.size()));
+            EXPECT_EQ(backend.next_input().ch, L'x');
+            if (busy) Sleep(4 * DEFAULT_ESC_DELAY_MS);  // drawing, saving: the rest came meanwhile
+            EXPECT_EQ(backend.next_input().word, c.word) << (busy ? "busy" : "waiting");
+        }
+        EXPECT_EQ(backend.next_input().kind, input_event::type::end_of_input);
+    }
+}
+
+class windows_table_screen : public windows_console {
+protected:
+    // The table screen over the queued records, from the built-in scenario,
+    // up to the end of input.
+    void run() {
+        set_default_tables();
+        fake.ends_when_read = true;
+        fake.records_per_read = 2;
+        windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+        console_open(backend);
+        run_table_screen();
+        console_close();
+    }
+    // How often the whole table was drawn: each time its title row was.
+    int draws() const {
+        int n = 0;
+        for (std::size_t at = fake.written.find(L"<<< vudaz"); at != std::wstring::npos;
+             at = fake.written.find(L"<<< vudaz", at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+// The keypad moves on the table with Num Lock on or off, and types a value
+// into the line with it on.
+TEST_F(windows_table_screen, the_keypad_moves_on_the_table_and_types_a_value) {
+    queue(pressed(VK_NUMPAD2, L'2', NUMLOCK_ON));  // down
+    queue(pressed(VK_NUMPAD6, L'6', NUMLOCK_ON));  // right
+    queue(pressed(VK_NUMPAD6, L'6', NUMLOCK_ON));
+    queue(pressed(VK_LEFT));  // keypad 4, Num Lock off: back on gold
+    queue(pressed(VK_SPACE, L' '));
+    queue(pressed(VK_ADD, L'+', NUMLOCK_ON));
+    queue(pressed(VK_NUMPAD4, L'4', NUMLOCK_ON));
+    queue(pressed(VK_NUMPAD2, L'2', NUMLOCK_ON));
+    queue(pressed(VK_RETURN, L'\r'));
+    run();
+    EXPECT_EQ(stored_number(1, 1), 42);
+}
+
+// Alt+S as wine gives it, the release of Alt carrying the s: no key of the
+// table's, so no question; a code typed on the keypad with Alt held is typed.
+TEST_F(windows_table_screen, alt_s_asks_nothing_and_an_alt_code_types) {
+    const std::vector<INPUT_RECORD> alt_down = {with_state(key(0, VK_MENU), LEFT_ALT_PRESSED)};
+    queue(alt_down);
+    queue(pressed('S', L's', LEFT_ALT_PRESSED));
+    queue({key(L's', VK_MENU, FALSE)});
+    queue(pressed(VK_RIGHT));
+    queue(pressed(VK_SPACE, L' '));
+    queue(alt_down);
+    queue(pressed(VK_NUMPAD5, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+    queue(pressed(VK_NUMPAD5, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+    queue({key(L'7', VK_MENU, FALSE)});
+    queue(pressed(VK_RETURN, L'\r'));
+    run();
+    EXPECT_EQ(fake.written.find(utf8_to_wide("上書きしますか")), std::wstring::npos);
+    EXPECT_EQ(stored_number(1, 0), 7);
+}
+
+// Ctrl-L draws the table once more; a report of the size the buffer already
+// has draws nothing; a window made smaller draws the table once for its size.
+TEST_F(windows_table_screen, ctrl_l_and_reports_of_the_size_draw_once_each) {
+    const struct {
+        const char* what;
+        std::vector<INPUT_RECORD> records;
+        COORD window;
+        int draws;  // the first one included
+    } cases[] = {
+        {"Ctrl-L", pressed('L', 0x0C, LEFT_CTRL_PRESSED), {COLS, ROWS}, 2},
+        {"the buffer's own size", {buffer_size_event({COLS, ROWS})}, {COLS, ROWS}, 1},
+        {"a narrower window", {buffer_size_event({COLS, ROWS})}, {COLS - 10, ROWS}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = {};
+        queue(c.records);
+        fake.window = c.window;
+        run();
+        EXPECT_EQ(draws(), c.draws);
+        EXPECT_EQ(fake.buffer.X, c.window.X);
+        EXPECT_TRUE(fake.records.empty());
+    }
+}
+
+// What a pipe or a file opened as a stream was given.
+struct stream_end {
+    std::FILE* stream = nullptr;
+    HANDLE read_end = INVALID_HANDLE_VALUE;  // of a pipe; a file is read back from the stream
+    explicit stream_end(bool pipe) {
+        if (!pipe) {
+            stream = std::tmpfile();
+            return;
+        }
+        HANDLE write_end = INVALID_HANDLE_VALUE;
+        if (!CreatePipe(&read_end, &write_end, nullptr, 1 << 16)) return;
+        stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0), "wb");
+    }
+    std::string given() {
+        std::string bytes;
+        char buffer[4096];
+        if (read_end == INVALID_HANDLE_VALUE) {
+            std::rewind(stream);
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.append(buffer, n);
+            std::fclose(stream);
+            return bytes;
+        }
+        std::fclose(stream);  // the write end: the read below ends
+        for (DWORD n = 0; ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0;) bytes.append(buffer, n);
+        CloseHandle(read_end);
+        return bytes;
+    }
+};
+
+// Text for a person reaches a pipe or a file in the code page the console
+// reads it in, a console as Unicode; data stays UTF-8 wherever it goes.
+TEST_F(windows_console, printed_text_is_in_the_consoles_code_page_and_data_in_utf8) {
+    const std::string text = "国名: 奥羽 Ver.1.00\n";
+    const struct {
+        const char* what;
+        UINT code_page;
+        std::string text;  // what a pipe or a file gets
+    } cases[] = {
+        {"a Japanese console", 932, cp932(text)},
+        {"a console in UTF-8", CP_UTF8, text},
+        {"no console", 0, text},
+    };
+    for (const auto& c : cases) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (pipe ? ", to a pipe" : ", to a file"));
+            fake = {};
+            fake.code_page = c.code_page;
+            stream_end person(pipe), data(pipe);
+            ASSERT_NE(person.stream, nullptr);
+            ASSERT_NE(data.stream, nullptr);
+            EXPECT_TRUE(print_text(person.stream, text));
+            EXPECT_TRUE(print_data(data.stream, text));
+            EXPECT_TRUE(person.given() == c.text) << person.given();
+            EXPECT_TRUE(data.given() == text);
+            EXPECT_EQ(fake.written, L"");
+        }
+    }
+    // The console itself is given the characters, for either kind.
+    stream_end console_stream(true);
+    fake = {};
+    fake.code_page = 932;
+    fake.console_handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(console_stream.stream)));
+    EXPECT_TRUE(print_text(console_stream.stream, text));
+    EXPECT_TRUE(print_data(console_stream.stream, text));
+    EXPECT_EQ(fake.written, L"国名: 奥羽 Ver.1.00\n国名: 奥羽 Ver.1.00\n");
+    EXPECT_EQ(console_stream.given(), "");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/input_event.h"
 #include "console/windows/windows_keys.h"
 
@@ -76,7 +79,8 @@ const key_case key_cases[] = {
     {"Ctrl alone", VK_CONTROL, 0, CTRL, TRUE, NO_INPUT},
     {"Alt alone", VK_MENU, 0, ALT, TRUE, NO_INPUT},
     {"Num Lock", VK_NUMLOCK, 0, NONE, TRUE, NO_INPUT},
-    {"Alt released after a code on the keypad", VK_MENU, 0x5965, NONE, FALSE, 0},
+    {"Alt released with a character, no code typed", VK_MENU, L's', NONE, FALSE, NO_INPUT},
+    {"keypad 2 with Num Lock types 2", VK_NUMPAD2, L'2', NUM_LOCK, TRUE, 0x5032},
     {"the second half of a surrogate pair", 0, 0xDE00, NONE, TRUE, NO_INPUT},
 };
 
@@ -90,7 +94,8 @@ TEST(WindowsKeys, EachEventComesToTheKeyWordOfTheTerminal) {
         k.uChar.UnicodeChar = c.ch;
         k.dwControlKeyState = c.mods;
         input_event e;
-        const bool gives = key_event_input(k, e);
+        alt_code alt;
+        const bool gives = key_event_input(k, alt, e);
         EXPECT_EQ(gives, c.word != NO_INPUT);
         if (gives) {
             EXPECT_EQ(e.word, c.word);
@@ -118,7 +123,8 @@ TEST(WindowsKeys, CtrlHomeAndCtrlEndKeepTheirWords) {
         k.wVirtualKeyCode = c.vk;
         k.dwControlKeyState = c.mods;
         input_event e;
-        ASSERT_TRUE(key_event_input(k, e));
+        alt_code alt;
+        ASSERT_TRUE(key_event_input(k, alt, e));
         EXPECT_EQ(e.kind, input_event::type::key);
         EXPECT_EQ(e.word, c.word) << "key " << c.vk << " with " << c.mods;
     }
@@ -131,9 +137,86 @@ TEST(WindowsKeys, TypedCharactersReachTheLineAsThemselves) {
         k.wRepeatCount = 1;
         k.uChar.UnicodeChar = ch;
         input_event e;
-        ASSERT_TRUE(key_event_input(k, e));
+        alt_code alt;
+        ASSERT_TRUE(key_event_input(k, alt, e));
         EXPECT_EQ(e.kind, input_event::type::character);
         EXPECT_EQ(e.ch, ch);
+    }
+}
+
+// With Num Lock on, the keypad's digits and signs are typed characters, so
+// that a line takes them; the digits keep the keypad's words for the table.
+TEST(WindowsKeys, TheKeypadTypesWithNumLockOn) {
+    const struct {
+        WORD vk;
+        wchar_t ch;
+        std::uint16_t word;
+    } cases[] = {
+        {VK_NUMPAD0, L'0', 0x5230}, {VK_NUMPAD5, L'5', 0x4C35}, {VK_NUMPAD9, L'9', 0x4939},
+        {VK_DECIMAL, L'.', 0x342E}, {VK_ADD, L'+', 0x0D2B},     {VK_SUBTRACT, L'-', 0x0C2D},
+    };
+    for (const auto& c : cases) {
+        KEY_EVENT_RECORD k{};
+        k.bKeyDown = TRUE;
+        k.wRepeatCount = 1;
+        k.wVirtualKeyCode = c.vk;
+        k.uChar.UnicodeChar = c.ch;
+        k.dwControlKeyState = NUM_LOCK;
+        input_event e;
+        alt_code alt;
+        ASSERT_TRUE(key_event_input(k, alt, e));
+        EXPECT_EQ(e.kind, input_event::type::character) << "key " << c.vk;
+        EXPECT_EQ(e.ch, c.ch);
+        EXPECT_EQ(e.word, c.word);
+    }
+}
+
+KEY_EVENT_RECORD alt_event(WORD vk, BOOL down, wchar_t ch = 0, DWORD mods = ALT) {
+    KEY_EVENT_RECORD k{};
+    k.bKeyDown = down;
+    k.wRepeatCount = 1;
+    k.wVirtualKeyCode = vk;
+    k.uChar.UnicodeChar = ch;
+    k.dwControlKeyState = mods;
+    return k;
+}
+
+// A character on the release of Alt is typed only after a code on the keypad.
+TEST(WindowsKeys, AltsReleaseTypesOnlyACodeTypedOnTheKeypad) {
+    const KEY_EVENT_RECORD alt_down = alt_event(VK_MENU, TRUE);
+    const struct {
+        const char* what;
+        std::vector<KEY_EVENT_RECORD> events;
+        std::wstring typed;  // the characters that come, '#' for a key
+    } cases[] = {
+        {"a code with Num Lock on",
+         {alt_down, alt_event(VK_NUMPAD6, TRUE, 0, ALT | NUM_LOCK), alt_event(VK_NUMPAD6, FALSE, 0, ALT | NUM_LOCK),
+          alt_event(VK_NUMPAD5, TRUE, 0, ALT | NUM_LOCK), alt_event(VK_MENU, FALSE, L'A', NUM_LOCK)},
+         L"##A"},
+        {"a code with Num Lock off",
+         {alt_down, alt_event(VK_END, TRUE), alt_event(VK_MENU, FALSE, 0x5965, NONE)},
+         L"#奥"},
+        {"Alt+S, released carrying s",
+         {alt_down, alt_event('S', TRUE, L's'), alt_event(VK_MENU, FALSE, L's', NONE)},
+         L"#"},
+        {"Alt with End of the cursor block",
+         {alt_down, alt_event(VK_END, TRUE, 0, ALT | ENHANCED_KEY), alt_event(VK_MENU, FALSE, L'x', NONE)},
+         L"#"},
+        {"a code, then Alt pressed and released again",
+         {alt_down, alt_event(VK_NUMPAD1, TRUE, 0, ALT | NUM_LOCK), alt_event(VK_MENU, FALSE, L'1', NUM_LOCK), alt_down,
+          alt_event(VK_MENU, FALSE, L'1', NUM_LOCK)},
+         L"#1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alt_code alt;
+        std::wstring typed;
+        for (const KEY_EVENT_RECORD& k : c.events) {
+            input_event e;
+            if (!key_event_input(k, alt, e)) continue;
+            typed += e.kind == input_event::type::character ? e.ch : L'#';
+        }
+        EXPECT_EQ(typed, c.typed);
     }
 }
 

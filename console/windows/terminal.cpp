@@ -10,6 +10,7 @@
 #include "console/terminal.h"
 #include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
+#include "console/windows/windows_console_calls.h"
 
 // Nothing ends a Windows program for the size of what it writes.
 void set_up_process() {}
@@ -34,17 +35,54 @@ console_backend* start_terminal(std::string& error) { return windows_backend::st
 
 void stop_terminal() { windows_backend::stop(); }
 
-// A console takes the text as Unicode, whatever its code page; a file or a
-// pipe gets the UTF-8 itself.
+namespace {
+
+HANDLE handle_of(std::FILE* out) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out))); }
+
+// Text to a console as Unicode, whatever its code page.
+bool write_to_console(HANDLE console, std::string_view utf8) {
+    const std::wstring wide = utf8_to_wide(utf8);
+    DWORD written = 0;
+    return windows_console_ops.write_text(console, wide.data(), static_cast<DWORD>(wide.size()), &written) &&
+           written == wide.size();
+}
+
+bool write_bytes(std::FILE* out, std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+// UTF-8 text in a code page; what it cannot hold becomes its default character.
+std::string in_code_page(std::string_view utf8, UINT code_page) {
+    const std::wstring wide = utf8_to_wide(utf8);
+    const int size = static_cast<int>(wide.size());
+    if (size == 0) return {};
+    std::string text(WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(code_page, 0, wide.data(), size, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+// Text to a file or a pipe goes in the code page of the console the program
+// runs in, which is what `more`, `type` and the shell read it in; without a
+// console, or in one that reads UTF-8, it is UTF-8.
 bool print_text(std::FILE* out, std::string_view text) {
     std::fflush(out);
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+    const HANDLE handle = handle_of(out);
     DWORD mode = 0;
-    if (!GetConsoleMode(handle, &mode)) return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const std::wstring wide = utf8_to_wide(text);
-    DWORD written = 0;
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-           written == wide.size();
+    if (windows_console_ops.get_mode(handle, &mode)) return write_to_console(handle, text);
+    const UINT code_page = windows_console_ops.output_code_page();
+    if (code_page == 0 || code_page == CP_UTF8) return write_bytes(out, text);
+    return write_bytes(out, in_code_page(text, code_page));
+}
+
+// Data is the same bytes wherever it goes; only a console is given it as text.
+bool print_data(std::FILE* out, std::string_view bytes) {
+    std::fflush(out);
+    const HANDLE handle = handle_of(out);
+    DWORD mode = 0;
+    if (windows_console_ops.get_mode(handle, &mode)) return write_to_console(handle, bytes);
+    return write_bytes(out, bytes);
 }
 
 void use_binary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }

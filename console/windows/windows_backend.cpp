@@ -70,12 +70,19 @@ bool probe_answered(std::string_view answer) {
            answer.find('$', da) == std::string_view::npos;
 }
 
-bool window_size(HANDLE screen, int& cols, int& rows) {
+// The window's size, and whether the buffer is as large, no more.
+bool window_size(HANDLE screen, int& cols, int& rows, bool& buffer_fits) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(screen, &info)) return false;
+    if (!windows_console_ops.screen_info(screen, &info)) return false;
     cols = info.srWindow.Right - info.srWindow.Left + 1;
     rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    buffer_fits = info.dwSize.X == cols && info.dwSize.Y == rows;
     return true;
+}
+
+bool window_size(HANDLE screen, int& cols, int& rows) {
+    bool buffer_fits = false;
+    return window_size(screen, cols, rows, buffer_fits);
 }
 
 }  // namespace
@@ -166,15 +173,26 @@ void windows_backend::stop() { restore_console(); }
 
 // The buffer as large as the window, so that nothing scrolls, and blank in
 // the attribute of blanked cells beyond the 80 columns too.
+// A buffer that is already so is left alone: setting a buffer to the size
+// it has makes a console report a change of size all the same.
 void windows_backend::fit_to_window() {
-    if (!window_size(screen_, cols_, rows_)) return;
-    const SMALL_RECT window = {0, 0, static_cast<SHORT>(cols_ - 1), static_cast<SHORT>(rows_ - 1)};
-    SetConsoleWindowInfo(screen_, TRUE, &window);
-    SetConsoleScreenBufferSize(screen_, {static_cast<SHORT>(cols_), static_cast<SHORT>(rows_)});
-    DWORD done = 0;
-    const DWORD cells = static_cast<DWORD>(cols_) * static_cast<DWORD>(rows_);
-    FillConsoleOutputCharacterW(screen_, L' ', cells, {0, 0}, &done);
-    FillConsoleOutputAttribute(screen_, BLANK_ATTR, cells, {0, 0}, &done);
+    bool buffer_fits = false;
+    if (!window_size(screen_, cols_, rows_, buffer_fits)) return;
+    if (!buffer_fits) {
+        const SMALL_RECT window = {0, 0, static_cast<SHORT>(cols_ - 1), static_cast<SHORT>(rows_ - 1)};
+        windows_console_ops.set_window(screen_, &window);
+        windows_console_ops.set_buffer_size(screen_, {static_cast<SHORT>(cols_), static_cast<SHORT>(rows_)});
+    }
+    windows_console_ops.blank(screen_, BLANK_ATTR, static_cast<DWORD>(cols_) * static_cast<DWORD>(rows_));
+}
+
+// A report of a buffer as large as the window, and the window as it was,
+// changes nothing: it is the answer to the buffer's own fitting, or to none.
+bool windows_backend::size_changed(const WINDOW_BUFFER_SIZE_RECORD& r) {
+    int cols = 0, rows = 0;
+    bool buffer_fits = false;
+    if (!window_size(screen_, cols, rows, buffer_fits)) return false;
+    return cols != cols_ || rows != rows_ || !buffer_fits || r.dwSize.X != cols_ || r.dwSize.Y != rows_;
 }
 
 int windows_backend::console_cell(const screen_model& m, int r, int col) const {
@@ -236,19 +254,25 @@ void windows_backend::read_batch() {
         ended_ = true;
         return;
     }
+    // Only a change of size counts; the reports of none are taken out.
+    DWORD kept = 0;
     for (DWORD i = 0; i < n; ++i) {
-        if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) fit_to_window();
+        if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            if (!size_changed(records[i].Event.WindowBufferSizeEvent)) continue;
+            fit_to_window();
+        }
+        records[kept++] = records[i];
     }
     if (vt_input_) {
-        for (DWORD i = 0; i < n; ++i) {
+        for (DWORD i = 0; i < kept; ++i) {
             if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) inputs_.push_back(input_event::resized());
         }
-        decoder_feed(decoder_, vt_bytes(records, n), now_ms());
+        decoder_feed(decoder_, vt_bytes(records, kept), now_ms());
         return;
     }
     if (!read_was_full_) paste_ = paste_state::none;
     read_was_full_ = n == BATCH_RECORDS;
-    for (const input_event& e : batch_inputs(records, n, paste_)) inputs_.push_back(e);
+    for (const input_event& e : batch_inputs(records, kept, paste_, alt_)) inputs_.push_back(e);
 }
 
 bool windows_backend::input_waiting() {
@@ -260,11 +284,13 @@ bool windows_backend::input_waiting() {
         DWORD n = 0;
         if (!windows_console_ops.peek_input(input_, &record, 1, &n) || n == 0) return false;
         input_event ignored;
-        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT ||
-            (record.EventType == KEY_EVENT && key_event_input(record.Event.KeyEvent, ignored))) {
+        alt_code alt = alt_;  // the record stays to be read again, unless it gives nothing
+        if ((record.EventType == WINDOW_BUFFER_SIZE_EVENT && size_changed(record.Event.WindowBufferSizeEvent)) ||
+            (record.EventType == KEY_EVENT && key_event_input(record.Event.KeyEvent, alt, ignored))) {
             return true;
         }
         windows_console_ops.read_input(input_, &record, 1, &n);
+        alt_ = alt;
     }
 }
 
@@ -276,6 +302,9 @@ input_event windows_backend::next_input() {
             return e;
         }
         if (vt_input_) {
+            // What came while the editor was busy may finish a sequence begun
+            // before it: it is read before the decoder judges the sequence by the time.
+            if (decoder_holds_input(decoder_) && !ended_ && windows_console_ops.wait_input(input_, 0)) read_batch();
             if (const std::optional<input_event> e = decoder_next(decoder_, now_ms())) return *e;
             // An unfinished sequence (a lone Esc) is taken as it stands once no more comes in time.
             const std::int64_t deadline = decoder_deadline(decoder_);

@@ -42,6 +42,7 @@ public:
 
 private:
     void fit_to_window();
+    bool size_changed(const WINDOW_BUFFER_SIZE_RECORD& r);
     // Reads what is waiting, or waits for input, into inputs_ or the decoder.
     void read_batch();
     // The console cell at which the text of byte column col of a row starts.
@@ -60,6 +61,7 @@ private:
     // Key events: where a paste stands, and whether the last read filled the buffer.
     paste_state paste_ = paste_state::none;
     bool read_was_full_ = false;
+    alt_code alt_;
     // Virtual-terminal input: the characters are a terminal's bytes.
     bool vt_input_ = false;
     key_decoder decoder_;

@@ -9,8 +9,8 @@ struct virtual_key {
     std::uint16_t word;
 };
 
-// Keys known by their virtual-key code, whatever character they carry: the
-// keypad's digits with Num Lock on carry theirs, and are keypad keys all the same.
+// Keys known by their virtual-key code. The keypad's digits with Num Lock on
+// carry their character as well: see key_event_input.
 // clang-format off
 constexpr virtual_key virtual_keys[] = {
     {VK_UP, KEY_WORD_UP},             {VK_DOWN, KEY_WORD_DOWN},           {VK_LEFT, KEY_WORD_LEFT},
@@ -63,6 +63,19 @@ std::uint16_t with_modifiers(std::uint16_t word, WORD code, DWORD mods) {
     return (mods & (SHIFT | ALT)) == 0 ? find_key(ctrl_keys, code) : 0;
 }
 
+// The keypad's digit keys, with Num Lock on or off: off, they are the cursor
+// keys without the flag of the separate cursor block.
+bool is_keypad_digit(const KEY_EVENT_RECORD& k) {
+    static constexpr WORD cursor_keys[] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                           VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+    if (k.wVirtualKeyCode >= VK_NUMPAD0 && k.wVirtualKeyCode <= VK_NUMPAD9) return true;
+    if (k.dwControlKeyState & ENHANCED_KEY) return false;
+    for (const WORD c : cursor_keys) {
+        if (c == k.wVirtualKeyCode) return true;
+    }
+    return false;
+}
+
 bool is_modifier(WORD code) {
     for (const WORD c : modifier_keys) {
         if (c == code) return true;
@@ -72,26 +85,39 @@ bool is_modifier(WORD code) {
 
 }  // namespace
 
-bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out) {
+bool key_event_input(const KEY_EVENT_RECORD& k, alt_code& alt, input_event& out) {
     const wchar_t ch = character_of(k);
-    // A character composed with Alt and the keypad arrives as Alt is released.
+    // A character composed with Alt and the keypad arrives as Alt is released;
+    // a release of Alt after any other key (Alt+S) may carry one too, under
+    // wine, and is no character typed.
     if (!k.bKeyDown) {
-        if (k.wVirtualKeyCode != VK_MENU || ch == 0) return false;
+        if (k.wVirtualKeyCode != VK_MENU) return false;
+        const bool composed = alt.digits && ch != 0;
+        alt.digits = false;
+        if (!composed) return false;
         out = input_event::character(ch);
         return true;
     }
+    if (k.wVirtualKeyCode == VK_MENU) alt.digits = false;
     if (is_modifier(k.wVirtualKeyCode)) return false;
     // Past the first half, wchar_t holds no more of the character: the first
     // half alone stands for it, and is refused as no code page 932 character.
     if (ch >= 0xDC00 && ch <= 0xDFFF) return false;
     const DWORD mods = k.dwControlKeyState;
     // Right Alt with Ctrl is AltGr, which types characters on many keyboards.
-    const bool alt = (mods & ALT) != 0 && !(ch != 0 && (mods & CTRL) != 0);
-    if (alt) {
+    const bool with_alt = (mods & ALT) != 0 && !(ch != 0 && (mods & CTRL) != 0);
+    if (with_alt) {
+        alt.digits = alt.digits || is_keypad_digit(k);
         out = input_event::of_key(0);
         return true;
     }
     const std::uint16_t word = find_key(virtual_keys, k.wVirtualKeyCode);
+    // A keypad digit with Num Lock on types itself into a line, and keeps its
+    // keypad word, whose scan code moves on the table as the PC keyboard's does.
+    if (word != 0 && ch != 0 && is_keypad_digit(k) && (mods & CTRL) == 0) {
+        out = {input_event::type::character, word, ch};
+        return true;
+    }
     if (word != 0) {
         out = input_event::of_key(with_modifiers(word, k.wVirtualKeyCode, mods));
         return true;

@@ -11,4 +11,11 @@
 // Shift or Ctrl, is a key of word 0: the PC keyboard gives it no word the
 // editor uses. Ctrl-Home and Ctrl-End are the two that keep a word of their own;
 // Ctrl with a letter is its control character, as on a terminal.
-bool key_event_input(const KEY_EVENT_RECORD& k, input_event& out);
+//
+// A character that Alt's release carries is one composed on the keypad (Alt
+// held, a code typed in its digits) only where digits were typed: alt says
+// whether they were since Alt went down, and each event updates it.
+struct alt_code {
+    bool digits = false;
+};
+bool key_event_input(const KEY_EVENT_RECORD& k, alt_code& alt, input_event& out);

@@ -18,9 +18,10 @@ constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr int TEMP_NAME_TRIES = 100;
 // Virus scanners, the search indexer and sync clients open a file for a
-// moment, and replacing or removing it fails meanwhile: such a step is tried
-// again for about a second.
-constexpr int BUSY_TRIES = 20;
+// moment, sharing it in any way or not at all, and opening, copying, replacing
+// or removing it fails meanwhile: a save tries such steps again for about two
+// seconds in all, and the removal of its new file for as long again.
+constexpr int BUSY_TRIES = 40;
 constexpr DWORD BUSY_PAUSE_MS = 50;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
@@ -48,13 +49,44 @@ bool sharing_refused(DWORD error) { return error == ERROR_SHARING_VIOLATION || e
 // denied too while it is being deleted or scanned, after the open check passed.
 bool held_for_now(DWORD error) { return sharing_refused(error) || error == ERROR_ACCESS_DENIED; }
 
+// The pauses left to the steps of one save while another program holds the file.
+struct busy_wait {
+    int pauses_left = BUSY_TRIES - 1;
+};
+
+// The step, tried again while it fails as it does on a file held for now
+// (held(error)) and pauses are left.
 template <class Step>
-bool retried_while_held(Step step) {
-    for (int n = 1;; ++n) {
+bool retried_while(bool (*held)(DWORD), busy_wait& wait, Step step) {
+    for (;;) {
         if (step()) return true;
-        if (n == BUSY_TRIES || !held_for_now(GetLastError())) return false;
+        if (wait.pauses_left == 0 || !held(GetLastError())) return false;
+        --wait.pauses_left;
         windows_file_ops.pause(BUSY_PAUSE_MS);
     }
+}
+
+template <class Step>
+bool retried_while_held(busy_wait& wait, Step step) {
+    return retried_while(held_for_now, wait, step);
+}
+
+// The removal of what a save leaves behind, with pauses of its own.
+template <class Step>
+void removed_while_held(Step step) {
+    busy_wait wait;
+    retried_while_held(wait, step);
+}
+
+// The old file opened for writing, waited for while another program holds it
+// against writers. Access denied is no hold here: it is the file's permissions.
+HANDLE open_old_file(const std::wstring& target, busy_wait& wait) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retried_while(sharing_refused, wait, [&] {
+        file = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    return file;
 }
 
 // The name of a save's new file: ".zerariri-" and six letters or digits, as on Linux.
@@ -81,10 +113,10 @@ void note_unfinished(HANDLE file, const std::wstring& temp) {
 }
 
 // A copy of the old file beside it, under a temporary name; empty where none could be made.
-std::wstring copy_for_backup(const std::wstring& target) {
+std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
     for (int n = 0; n < TEMP_NAME_TRIES; ++n) {
         const std::wstring name = temp_name(folder_of(target), n);
-        if (CopyFileW(target.c_str(), name.c_str(), TRUE)) return name;
+        if (retried_while_held(wait, [&] { return CopyFileW(target.c_str(), name.c_str(), TRUE); })) return name;
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
     return {};
@@ -93,7 +125,7 @@ std::wstring copy_for_backup(const std::wstring& target) {
 // A new file beside the target, written and flushed, then moved over it with
 // the move written through. An old file is kept as NAME~ once the move has
 // taken its place; a failure to keep it does not fail the save.
-attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes) {
+attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes, busy_wait& wait) {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
@@ -112,13 +144,13 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
     if (flushed && closed) {
         const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-        if (old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target);
-        moved = retried_while_held([&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
+        if (old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target, wait);
+        moved = retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
     }
     if (!backup.empty() && (!moved || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str()))) {
-        retried_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
+        removed_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
     }
-    if (!moved) retried_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
+    if (!moved) removed_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
     unfinished_name[0] = L'\0';
     return moved ? attempt::done : attempt::failed;
 }
@@ -138,17 +170,19 @@ write_result result_of(attempt a) { return a == attempt::done ? write_result::wr
 write_result write_file(found_file& found, std::string_view bytes) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     const std::wstring& target = found.path;
+    busy_wait wait;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return write_result::cannot_open;
-        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes);
+        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, wait);
         return a == attempt::refused ? write_result::cannot_open : result_of(a);
     }
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return write_result::cannot_open;
     // Opening the old file for writing asks the system what a plain overwrite
     // would: a file the user may not write is left alone. One that another
-    // program holds open against writers cannot be saved now, and stays whole.
-    const HANDLE file = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
+    // program holds open against writers still, once the wait is over, cannot
+    // be saved now: it stays whole, and the save failed at a step of writing.
+    const HANDLE file = open_old_file(target, wait);
     if (file == INVALID_HANDLE_VALUE) {
         return sharing_refused(GetLastError()) ? write_result::cannot_write : write_result::cannot_open;
     }
@@ -157,9 +191,9 @@ write_result write_file(found_file& found, std::string_view bytes) {
     if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
         // Closed first: a file open even here could not be replaced.
         windows_file_ops.close(file);
-        const attempt a = replace_file(target, attributes, bytes);
+        const attempt a = replace_file(target, attributes, bytes, wait);
         if (a != attempt::refused) return result_of(a);
-        const HANDLE again = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
+        const HANDLE again = open_old_file(target, wait);
         return again == INVALID_HANDLE_VALUE ? write_result::cannot_write : rewrite_in_place(again, bytes);
     }
     return rewrite_in_place(file, bytes);

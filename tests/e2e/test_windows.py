@@ -1,7 +1,6 @@
 """zerariri.exe under wine, whose console host draws into a tmux pane and reads keys from it.
 
-ZERARIRI names the .exe. ZERARIRI_LINUX, where set, names the Linux build, and the saving
-scenario runs on both and compares the files they write.
+ZERARIRI names the .exe. The comparison with the Linux build is in test_windows_linux.
 """
 
 import os
@@ -119,7 +118,8 @@ class Windows(unittest.TestCase):
                 self.assertEqual(field(screen[11], 8), " 佐々木 義賢")
                 self.assertTrue(marker_at(screen, MARKERS[0], 2))
                 self.assertIn("\x1b[36m", s._tmux("capture-pane", "-e", "-p", "-t", "t"))
-                self.assertEqual(s.cursor()[2], False)
+                # The cursor is hidden once the rows are drawn, which a loaded machine may show apart.
+                wait_until(lambda: not s.cursor()[2], "the cursor hidden", seconds=DEADLINE)
                 s.leave()
                 s.wait_text("[modes kept]")
                 self.assertEqual(s.cursor()[2], True)
@@ -140,6 +140,7 @@ class Windows(unittest.TestCase):
             s.wait_text("数値 (cancel='/') ->")
             s.keys("Up", "Left", "BSpace")
             s.text("9")
+            s.wait_text("->92")  # typed apart from Enter: the two in one read would be a paste
             s.keys("Enter")
             s.wait_for(lambda sc: field(sc[2], 1) == "> 92", "42 recalled and made 92")
             s.keys("u")
@@ -168,6 +169,7 @@ class Windows(unittest.TestCase):
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("99")
+            s.wait_text("->99")
             s.keys("Enter")
             s.wait_text("未保存")
             s.keys("C-c")
@@ -270,6 +272,7 @@ class Windows(unittest.TestCase):
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("77")
+            s.wait_text("->77")
             s.keys("Enter")
             s.wait_for(lambda sc: field(sc[2], 1) == "> 77", "the gold stored")
             s.keys("s")
@@ -306,11 +309,6 @@ class Windows(unittest.TestCase):
     def test_s_then_1_writes_the_file_byte_for_byte(self):
         self.assertEqual(self.run_save(Session.exe, sane_image()), self.saved_image())
 
-    def test_the_linux_build_writes_the_same_file(self):
-        if not LINUX or not os.access(LINUX, os.X_OK):
-            self.skipTest(f"no Linux build at {LINUX!r} to compare with (ZERARIRI_LINUX_BINARY)")
-        self.assertEqual(self.run_save(Session.linux, sane_image()), self.saved_image())
-
     @staticmethod
     def saved_image():
         image = sane_image()
@@ -344,6 +342,36 @@ class Windows(unittest.TestCase):
             with self.subTest(args=args), Session.exe(self.work, *args) as s:
                 screen = s.wait_text(f"[exit {status}]")
                 self.assertIn(text, "".join(screen))
+
+    def test_ctrl_l_draws_the_table_again_and_then_nothing(self):
+        with Session.exe(self.work) as s:
+            before = s.wait_for(lambda sc: any("摂津" in line for line in sc) and UNCHANGED in sc[24],
+                                "the first screen")
+            s.keys("C-l")
+            time.sleep(0.3)
+            # A redraw that never ends blanks the rows every half second.
+            for _ in range(30):
+                self.assertEqual(s.screen(), before)
+                time.sleep(0.05)
+            s.leave()
+
+    def test_text_for_a_person_to_a_file_or_a_pipe_in_the_consoles_code_page(self):
+        with open(self.path, "wb") as f:
+            f.write(sane_image())
+        # Under a Japanese locale wine's console reads code page 932, as a Japanese console does.
+        run = " ".join(shlex.quote(a) for a in ("env", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
+                                                 os.path.abspath(WINE_RUN), EXE))
+        command = (f"{run} /? > help.txt && {run} /? | cat > piped.txt && {run} --export > data.csv && "
+                   f"{run} --export | cat > piped.csv")
+        with Session(self.work, command) as s:
+            s.wait_text("[exit 0]")
+        usage = "vudaz　データユーティリティ\r\nUsage : ZERARIRI [/?] [/l]\r\n"
+        for name in ("help.txt", "piped.txt"):
+            with open(os.path.join(self.work, name), "rb") as f:
+                self.assertTrue(f.read().startswith(usage.encode("cp932")), f"{name} is not in code page 932")
+        for name in ("data.csv", "piped.csv"):
+            with open(os.path.join(self.work, name), "rb") as f:
+                self.assertTrue(f.read().startswith("国番号,国名,".encode("utf-8")), f"{name} is not UTF-8")
 
 
     def test_l_loads_the_rida_ini_beside_a_program_started_without_arguments(self):
