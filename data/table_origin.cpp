@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/data_file.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
 
@@ -9,15 +10,25 @@ namespace {
 
 table_source source = table_source::built_in;
 scenario_image origin;
+file_stamp origin_on_disk;
 
 }  // namespace
 
 void set_table_origin(table_source from) {
     origin = scenario_tables;
     source = from;
+    origin_on_disk = {};
+    // The bytes the tables were read from or written as, not what the file
+    // holds a moment later: a writer in between is seen at the next save.
+    if (from == table_source::data_file && stamp_file(data_file_name(), origin_on_disk)) {
+        origin_on_disk.head = image_bytes(origin);
+        origin_on_disk.head_read = true;
+    }
 }
 
 table_source table_origin() { return source; }
+
+const file_stamp& origin_file() { return origin_on_disk; }
 
 bool tables_changed() { return std::memcmp(&origin, &scenario_tables, IMAGE_SIZE) != 0; }
 

@@ -5,6 +5,7 @@
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/table_origin.h"
+#include "data/write_problem_words.h"
 
 namespace {
 
@@ -33,6 +34,17 @@ const source_text& source() {
     return file_exists(data_file_name()) ? built_in_beside_file : built_in;
 }
 
+// How the last save ended, while the tables are as it left them: a failure
+// with its reason. A success needs no words: the file's name stands first.
+std::string outcome_text() {
+    const write_outcome* last = last_save_outcome();
+    if (last == nullptr || last->result == write_result::written) return "";
+    const char* what = last->result == write_result::changed      ? "保存せず:"
+                       : last->result == write_result::not_synced ? "同期失敗:"
+                                                                  : "保存失敗:";
+    return " " + cp932(std::string(what) + words_for(last->problem).screen);
+}
+
 std::string rule_text(const field_def& field) {
     const std::string max = std::to_string(field.max);
     if (field.kind == field_kind::number) {
@@ -58,8 +70,8 @@ std::string cut_to(std::string text, std::size_t width) {
 std::string status_text(const field_def* typing) {
     static const std::string changed = cp932("未保存"), unchanged = cp932("変更無");
     static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 Esc:終了");
-    const std::string rest = " " + (tables_changed() ? changed : unchanged) + " " +
-                             (typing != nullptr ? rule_text(*typing) : keys);
+    const std::string rest = " " + (tables_changed() ? changed : unchanged) +
+                             (typing != nullptr ? " " + rule_text(*typing) : outcome_text() + " " + keys);
     const source_text& from = source();
     std::string text = with_file_name(from.full) + rest;
     if (text.size() > STATUS_WIDTH) text = with_file_name(from.short_form) + rest;

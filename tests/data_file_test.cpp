@@ -2,6 +2,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,8 +28,10 @@
 #include "console/linux/terminal_restore.h"
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/file_write.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "linux/forked_child.h"
@@ -77,6 +80,7 @@ protected:
     void SetUp() override {
         saved_calls = file_ops;
         set_default_tables();
+        set_table_origin(table_source::built_in);
     }
     void TearDown() override { file_ops = saved_calls; }
 
@@ -149,6 +153,7 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
         SCOPED_TRACE(c.typed);
         const std::string old = patterned_image();
         write_bytes("rida.ini", old);
+        set_table_origin(table_source::built_in);  // a new editor each time, which never saw the file
         EXPECT_EQ(save_typing(std::string("\x1b\rYNyn") + c.typed), 0u);
         EXPECT_EQ(read_bytes("rida.ini"), c.writes ? tables_image() : old);
         const std::string& shown = c.writes ? SAVED : QUESTION;
@@ -742,24 +747,28 @@ int held_signal_out = -1;
     for (;;) pause();
 }
 
+// Where a save is held: in the call that syncs the new file, in the rename
+// before it renames, or just after the rename has put the new file in place.
+enum class held_at { sync, rename, renamed };
+
 struct held_save_case {
     const char* what;
-    bool unnamed;    // the file system keeps files without a name
-    bool at_rename;  // held where the new file is renamed into place; else where it is synced
+    bool unnamed;  // the file system keeps files without a name
+    held_at where;
     int sig;
-    int named_while_held;  // temporary names: the new file's, and the backup's at the rename
+    int named_while_held;  // temporary names while held: the new file's
 };
 
 const held_save_case held_save_cases[] = {
-    {"SIGTERM while the new file has its temporary name", true, true, SIGTERM, 2},
-    {"SIGINT while a named new file is written", false, false, SIGINT, 1},
-    {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, 0},
+    {"SIGTERM while the new file has its temporary name", true, held_at::rename, SIGTERM, 1},
+    {"SIGHUP just after the rename", true, held_at::renamed, SIGHUP, 0},
+    {"SIGINT while a named new file is written", false, held_at::sync, SIGINT, 1},
+    {"SIGKILL while an unnamed new file is written", true, held_at::sync, SIGKILL, 0},
 };
 
 // A save in a child process, with the signal handlers of every command, held
-// in the call where the new file is renamed into place (else where it is
-// synced) until a signal ends it. Its process, or -1 where it never got there.
-pid_t hold_a_save(bool unnamed, bool at_rename) {
+// where asked until a signal ends it. Its process, or -1 where it never got there.
+pid_t hold_a_save(bool unnamed, held_at where) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::fflush(nullptr);
@@ -769,8 +778,13 @@ pid_t hold_a_save(bool unnamed, bool at_rename) {
         held_signal_out = fds[1];
         install_signal_cleanup();
         if (!unnamed) no_unnamed_files();
-        if (at_rename) {
+        if (where == held_at::rename) {
             file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
+        } else if (where == held_at::renamed) {
+            file_ops.renameat = [](int fd, const char* from, int to_fd, const char* to) -> int {
+                if (::renameat(fd, from, to_fd, to) != 0) return -1;
+                hold_here();
+            };
         } else {
             file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
         }
@@ -794,13 +808,15 @@ std::set<std::string> temporary_names() {
     return names;
 }
 
-TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
+// Whatever the signal, the old contents keep a name: rida.ini itself until the
+// rename, and rida.ini~ from before it.
+TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file_and_keeps_the_old_one) {
     const std::string old = patterned_image();
     for (const held_save_case& c : held_save_cases) {
         SCOPED_TRACE(c.what);
-        fs::remove("rida.ini");
+        for (const std::string& name : names_in(".")) fs::remove(name);
         write_bytes("rida.ini", old);
-        const pid_t pid = hold_a_save(c.unnamed, c.at_rename);
+        const pid_t pid = hold_a_save(c.unnamed, c.where);
         ASSERT_GT(pid, 0) << "the save never reached the call that holds it";
         const std::set<std::string> temporary = temporary_names();
         kill(pid, c.sig);
@@ -808,57 +824,85 @@ TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
         waitpid(pid, &status, 0);
 
         EXPECT_EQ(temporary.size(), static_cast<std::size_t>(c.named_while_held));
-        for (const std::string& name : temporary) EXPECT_EQ(name.substr(0, 10), ".zerariri-");
+        for (const std::string& name : temporary) EXPECT_TRUE(is_temp_name(name, "rida.ini")) << name;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
-        EXPECT_EQ(read_bytes("rida.ini"), old);
+        const bool backup_made = c.where != held_at::sync;
+        const std::set<std::string> names = backup_made ? std::set<std::string>{"rida.ini", "rida.ini~"}
+                                                        : std::set<std::string>{"rida.ini"};
+        EXPECT_EQ(names_in("."), names);
+        EXPECT_EQ(read_bytes("rida.ini"), c.where == held_at::renamed ? tables_image() : old);
+        if (backup_made) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
     }
 }
 
-// kill -9 between the new file's name and the rename leaves it behind; the
-// next save in the folder removes it, but never a file that a living writer
-// holds, another user's, or one that only looks like one.
-TEST_F(data_file, the_next_save_removes_what_a_killed_writer_left) {
+// A save ended between its backup and its rename leaves rida.ini~ another
+// name of rida.ini: that is no other name the file must keep, and the next
+// save replaces it as usual.
+TEST_F(data_file, a_backup_left_as_a_second_name_does_not_send_the_save_in_place) {
+    const std::string old = patterned_image();
+    write_bytes("rida.ini", old);
+    ASSERT_EQ(link("rida.ini", "rida.ini~"), 0);
+    const ino_t inode = inode_of("rida.ini");
+    save_typing("1");
+    EXPECT_EQ(prompt_start(SAVED), SAVED);
+    EXPECT_NE(inode_of("rida.ini"), inode);
+    EXPECT_EQ(inode_of("rida.ini~"), inode);
+    EXPECT_EQ(read_bytes("rida.ini~"), old);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
+}
+
+// Files a temporary name of the sweep could be taken for. Only the abandoned
+// one goes: of this data file, the user's own, regular, the image's size, and
+// held by no living writer.
+TEST_F(data_file, the_next_save_removes_only_what_a_killed_writer_left) {
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "files without a name" : "named files only");
         for (const std::string& name : names_in(".")) fs::remove(name);
         write_bytes("rida.ini", patterned_image());
-        const pid_t killed = hold_a_save(unnamed, true);
+        const pid_t killed = hold_a_save(unnamed, held_at::rename);
         ASSERT_GT(killed, 0);
         const std::set<std::string> left = temporary_names();
         kill(killed, SIGKILL);
         waitpid(killed, nullptr, 0);
-        ASSERT_EQ(left.size(), 2u);  // the new file's name and the backup's
+        ASSERT_EQ(left.size(), 1u);  // the new file's name
         ASSERT_EQ(temporary_names(), left);
 
-        const pid_t alive = hold_a_save(unnamed, true);
-        ASSERT_GT(alive, 0);
-        std::set<std::string> kept = temporary_names();
-        for (const std::string& name : left) kept.erase(name);
-        ASSERT_EQ(kept.size(), 2u);
-        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de"}) {
-            write_bytes(lookalike, "");
-            kept.insert(lookalike);
+        const std::string image(IMAGE_SIZE, 'x');
+        std::set<std::string> kept;
+        for (const char* name : {".zerariri-backup", ".zerariri-config", ".zerariri-abc123",
+                                 ".rida.ini.zerariri-tmp.abc",        // too few letters
+                                 ".other.ini.zerariri-tmp.abcdefgh",  // another file's
+                                 ".rida.ini.zerariri-tmp.abcdefgh~"}) {
+            write_bytes(name, image);
+            kept.insert(name);
         }
-        write_bytes(".zerariri-Nobody", "");
-        if (chown(".zerariri-Nobody", NOBODY, NOGROUP) == 0) {
-            kept.insert(".zerariri-Nobody");
+        write_bytes(".rida.ini.zerariri-tmp.shortone", "short");  // not the image's size
+        kept.insert(".rida.ini.zerariri-tmp.shortone");
+        fs::create_directory(".rida.ini.zerariri-tmp.afolder1");
+        kept.insert(".rida.ini.zerariri-tmp.afolder1");
+        fs::create_symlink("rida.ini", ".rida.ini.zerariri-tmp.alinktoo");
+        kept.insert(".rida.ini.zerariri-tmp.alinktoo");
+        write_bytes(".rida.ini.zerariri-tmp.nobodys1", image);
+        if (chown(".rida.ini.zerariri-tmp.nobodys1", NOBODY, NOGROUP) == 0) {
+            kept.insert(".rida.ini.zerariri-tmp.nobodys1");
         } else {
-            fs::remove(".zerariri-Nobody");
+            fs::remove(".rida.ini.zerariri-tmp.nobodys1");
         }
+        // A living writer's: it holds the lock on its file.
+        write_bytes(".rida.ini.zerariri-tmp.livingw1", image);
+        const int living = ::open(".rida.ini.zerariri-tmp.livingw1", O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(living, LOCK_EX), 0);
+        kept.insert(".rida.ini.zerariri-tmp.livingw1");
 
         save_typing("1");
+        close(living);
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_EQ(read_bytes("rida.ini"), tables_image());
         EXPECT_EQ(temporary_names(), kept);
-
-        kill(alive, SIGTERM);  // its own handler removes its file
-        waitpid(alive, nullptr, 0);
-        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de", ".zerariri-Nobody"}) {
-            fs::remove(lookalike);
-        }
-        // The living writer's backup on its way was another name of the file: that save wrote in place.
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        EXPECT_EQ(read_bytes(".zerariri-backup"), image);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "data/linux/file_attributes.h"
+
 file_calls file_ops = {
     [](int dir, const char* name, int flags, mode_t mode) { return ::openat(dir, name, flags, mode); },
     ::write,
@@ -12,4 +14,5 @@ file_calls file_ops = {
     ::close,
     ::linkat,
     ::renameat,
+    copy_attributes,
 };

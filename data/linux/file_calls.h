@@ -14,6 +14,7 @@ struct file_calls {
     int (*close)(int fd);
     int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
     int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
+    int (*copy_attributes)(int from, int to);  // data/linux/file_attributes.h
 };
 
 extern file_calls file_ops;
