@@ -37,6 +37,5 @@ bool is_temp_name(std::string_view name, std::string_view base) {
     name.remove_prefix(kept.size());
     if (name.substr(0, TEMP_MARKER.size()) != TEMP_MARKER) return false;
     name.remove_prefix(TEMP_MARKER.size());
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return TEMP_SYMBOLS.find(c) != std::string_view::npos; });
+    return std::all_of(name.begin(), name.end(), [](char c) { return TEMP_SYMBOLS.find(c) != std::string_view::npos; });
 }

@@ -120,7 +120,7 @@ BOOL fails_with(DWORD error) {
 
 // A folder that lets the data file be written but takes no new file beside it.
 HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
-    if (std::wstring(path).find(L"\\.zerariri-") != std::wstring::npos) {
+    if (std::wstring(path).find(L".zerariri-tmp.") != std::wstring::npos) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -287,9 +287,9 @@ TEST_F(file_windows, a_path_past_max_path_is_read_and_saved) {
     EXPECT_EQ(wide_path(name.c_str()), long_folder + L"\\データ.ini");
 
     EXPECT_FALSE(file_exists(name.c_str()));
-    EXPECT_EQ(write_file(name.c_str(), tables_image()), write_result::written);
+    EXPECT_EQ(write_file(name.c_str(), tables_image()).result, write_result::written);
     EXPECT_TRUE(file_exists(name.c_str()));
-    EXPECT_EQ(write_file(name.c_str(), patterned_image()), write_result::written);
+    EXPECT_EQ(write_file(name.c_str(), patterned_image()).result, write_result::written);
     std::string contents;
     EXPECT_TRUE(read_file(name.c_str(), contents, IMAGE_SIZE));
     EXPECT_TRUE(contents == patterned_image());
