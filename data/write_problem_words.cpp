@@ -6,9 +6,9 @@ const problem_words& words_for(write_problem problem) {
     static const problem_words read_only{"読取専用", "read-only"};
     static const problem_words disk_full{"ディスク満杯", "disk full"};
     static const problem_words too_large{"サイズ上限超過", "file too large for the limit"};
-    static const problem_words not_a_file{"通常ファイルでない", "not a regular file"};
+    static const problem_words not_a_file{"ファイルでない", "not a regular file"};
     static const problem_words io_error{"入出力エラー", "I/O error"};
-    static const problem_words changed{"他のプログラムが変更", "changed by another program"};
+    static const problem_words changed{"他で変更済", "changed by another program"};
     // No default: a new reason does not compile until it has its words.
     switch (problem) {
         case write_problem::none: return none;

@@ -29,6 +29,7 @@
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
 #include "data/file_write.h"
+#include "data/linux/file_attributes.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
@@ -356,7 +357,34 @@ void disk_full() {
     file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); };
 }
 
+int (*data_file_openat)(int, const char*, int, mode_t) = nullptr;
+
+// How many times the attribute copy fails before it works; -1: every time.
+int attribute_faults = 0;
+int attribute_error = 0;
+
+template <int error, int times>
+void attributes_fail() {
+    attribute_faults = times;
+    attribute_error = error;
+    file_ops.copy_attributes = [](int from, int to) {
+        if (attribute_faults == 0) return ::copy_attributes(from, to);
+        if (attribute_faults > 0) --attribute_faults;
+        return fails_with(attribute_error);
+    };
+}
+
 const fault_case fault_cases[] = {
+    // A transient fault copying an attribute or the ACL is tried again; where
+    // it persists the save fails and leaves the old file, never rewrites it.
+    {"an attribute: an I/O error every time", attributes_fail<EIO, -1>, false, CANNOT_WRITE, afterwards::kept},
+    {"an attribute: no space every time", attributes_fail<ENOSPC, -1>, false, CANNOT_WRITE, afterwards::kept},
+    {"an attribute: interrupted every time", attributes_fail<EINTR, -1>, false, CANNOT_WRITE, afterwards::kept},
+    {"an attribute: interrupted once", attributes_fail<EINTR, 1>, false, SAVED, afterwards::replaced, true},
+    {"an attribute: an I/O error twice", attributes_fail<EIO, 2>, false, SAVED, afterwards::replaced, true},
+    // One that cannot be given to a new file at all keeps the old file, written in place.
+    {"an attribute the user may not set", attributes_fail<EPERM, -1>, false, SAVED, afterwards::rewritten},
+    {"attributes the file system keeps none of", attributes_fail<EOPNOTSUPP, -1>, false, SAVED, afterwards::rewritten},
     {"the file cannot be opened for writing",
      [] {
          file_ops.openat = [](int d, const char* n, int f, mode_t m) {
@@ -904,6 +932,113 @@ TEST_F(data_file, the_next_save_removes_only_what_a_killed_writer_left) {
         EXPECT_EQ(temporary_names(), kept);
         EXPECT_EQ(read_bytes(".zerariri-backup"), image);
     }
+}
+
+const std::string CHANGED_QUESTION = "rida.iniは他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)";
+const std::string THEIRS(IMAGE_SIZE, 't');
+
+// Other bytes of the same size, with the time the file had: a writer that
+// kept the modification time is found all the same.
+void write_theirs_keeping_the_time() {
+    struct stat st {};
+    ASSERT_EQ(stat("rida.ini", &st), 0);
+    write_bytes("rida.ini", THEIRS);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "rida.ini", times, 0), 0);
+}
+
+// Another program writes while the overwrite question stands: the save sees
+// it when it opens the file to write it.
+void write_theirs_during_the_question() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        if ((f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0) {
+            write_bytes("rida.ini", THEIRS);
+            file_ops.openat = data_file_openat;
+        }
+        return ::openat(d, n, f, m);
+    };
+}
+
+struct other_writer_case {
+    const char* what;
+    void (*other)();  // what another program does to the loaded file before the save
+    const char* typed;
+    const std::string& last_asked;  // UTF-8; on the prompt row after a No, empty after a Yes
+    bool ours;                      // the save wrote the table
+};
+
+const std::string NOTHING;
+
+const other_writer_case other_writer_cases[] = {
+    {"other bytes, kept: No", [] { write_bytes("rida.ini", THEIRS); }, "2", CHANGED_QUESTION, false},
+    {"other bytes, replaced: Yes", [] { write_bytes("rida.ini", THEIRS); }, "1", NOTHING, true},
+    {"other bytes with the old time", write_theirs_keeping_the_time, "2", CHANGED_QUESTION, false},
+    {"another size", [] { write_bytes("rida.ini", patterned_image(2000)); }, "2", CHANGED_QUESTION, false},
+    {"the same bytes written again: the usual question", [] { write_bytes("rida.ini", patterned_image()); }, "2",
+     QUESTION, false},
+    {"removed: made again without a question", [] { fs::remove("rida.ini"); }, "", NOTHING, true},
+    {"written while the question stands: No", write_theirs_during_the_question, "12", CHANGED_QUESTION, false},
+    {"written while the question stands: Yes", write_theirs_during_the_question, "11", NOTHING, true},
+};
+
+// The editor loaded the file; before its save another program wrote it. The
+// save asks its own question, and No leaves that program's file with the
+// edits still in the table, unsaved.
+TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a_word) {
+    data_file_openat = saved_calls.openat;
+    for (const other_writer_case& c : other_writer_cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", patterned_image());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load_data());
+        testing::internal::GetCapturedStdout();
+        province_table[3].gold = 500;
+        c.other();
+        const bool during = c.other == write_theirs_during_the_question;
+        const std::string theirs = during ? THEIRS : fs::exists("rida.ini") ? read_bytes("rida.ini") : "";
+
+        EXPECT_EQ(save_typing(c.typed), 0u);
+        file_ops = saved_calls;
+        if (!c.last_asked.empty()) {
+            EXPECT_EQ(prompt_start(c.last_asked), c.last_asked);
+        } else {
+            EXPECT_EQ(prompt_start(SAVED), SAVED);
+        }
+        EXPECT_TRUE(read_bytes("rida.ini") == (c.ours ? tables_image() : theirs)) << "the file";
+        EXPECT_EQ(tables_changed(), !c.ours);
+        const write_outcome* last = last_save_outcome();
+        const bool refused = c.last_asked == CHANGED_QUESTION;
+        if (refused) {
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->result, write_result::changed);
+        }
+        if (c.ours && !theirs.empty()) {
+            EXPECT_TRUE(read_bytes("rida.ini~") == theirs) << "the other program's file is the backup";
+        }
+    }
+}
+
+// Once saved, the file is what the editor saw last: the next save asks the
+// usual question, and a second editor's save in between is noticed.
+TEST_F(data_file, a_save_is_what_the_next_save_compares_with) {
+    write_bytes("rida.ini", patterned_image());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load_data());
+    testing::internal::GetCapturedStdout();
+    province_table[3].gold = 500;
+    save_typing("1");
+    ASSERT_EQ(read_bytes("rida.ini"), tables_image());
+    province_table[3].gold = 600;
+    save_typing("2");
+    EXPECT_EQ(prompt_start(QUESTION), QUESTION);
+
+    // Another editor saves its own table to the file.
+    write_bytes("other.ini", THEIRS);
+    ASSERT_EQ(rename("other.ini", "rida.ini"), 0);
+    save_typing("2");
+    EXPECT_EQ(prompt_start(CHANGED_QUESTION), CHANGED_QUESTION);
+    EXPECT_TRUE(read_bytes("rida.ini") == THEIRS);
 }
 
 }  // namespace
