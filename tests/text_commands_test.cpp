@@ -694,6 +694,83 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
     }
 }
 
+// Another program writes the file between the import's read and its rename:
+// the import leaves that file alone and says so.
+std::string written_meanwhile;
+
+TEST_F(TextCommands, ImportRefusesAFileAnotherProgramWroteMeanwhile) {
+    const std::string image = crafted_image();
+    for (const bool same_size : {true, false}) {
+        SCOPED_TRACE(same_size ? "other bytes" : "another size");
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", image);
+        write_bytes("one.csv", "国番号,金\n1,500\n");
+        written_meanwhile = same_size ? std::string(IMAGE_SIZE, 'o') : patterned_image(2000);
+        const file_calls saved = file_ops;
+        // Once the new file is written: the last moment before the rename.
+        file_ops.fsync = [](int fd) {
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) write_bytes("rida.ini", written_meanwhile);
+            return ::fsync(fd);
+        };
+        char a0[] = "one.csv";
+        char* args[] = {a0};
+        testing::internal::CaptureStderr();
+        const int status = run_import(1, args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        file_ops = saved;
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, "zerariri: rida.ini: was changed by another program since it was read; it was left as it was\n");
+        EXPECT_TRUE(read_bytes("rida.ini") == written_meanwhile);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+    }
+}
+
+// Imports at once into one file take turns: none sees another's backup link
+// as a second name of the file and rewrites it in place (only that path cuts
+// the file to size), and the file ends whole, with its backup. Most find that
+// another import wrote the file after they read it, and leave it (status 1).
+TEST_F(TextCommands, ConcurrentImportsTakeTurnsAndNeverRewriteInPlace) {
+    constexpr int RUNS = 1000, AT_ONCE = 24, IN_PLACE = 42;
+    write_bytes("rida.ini", crafted_image());
+    fs::create_directory("csv");
+    for (int i = 0; i < RUNS; ++i) {
+        write_bytes("csv/" + std::to_string(i) + ".csv", "国番号,金\n1," + std::to_string(i % 900 + 1) + "\n");
+    }
+    std::fflush(nullptr);
+    int started = 0, in_place = 0, saved = 0, failed = 0, running = 0;
+    while (started < RUNS || running > 0) {
+        if (started < RUNS && running < AT_ONCE) {
+            const std::string csv = "csv/" + std::to_string(started++) + ".csv";
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                dup2(null, STDERR_FILENO);
+                file_ops.ftruncate = [](int, off_t) -> int { _exit(IN_PLACE); };
+                std::string name = csv;
+                char* args[] = {name.data()};
+                _exit(run_import(1, args));
+            }
+            ASSERT_GT(pid, 0);
+            ++running;
+            continue;
+        }
+        int status = 0;
+        if (wait(&status) <= 0) break;
+        --running;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        in_place += code == IN_PLACE;
+        saved += code == 0;
+        failed += code != IN_PLACE && code != 0 && code != 1;
+    }
+    EXPECT_EQ(in_place, 0) << "of " << RUNS;
+    EXPECT_EQ(failed, 0) << "of " << RUNS;
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(read_bytes("rida.ini").size(), IMAGE_SIZE);
+    EXPECT_EQ(read_bytes("rida.ini~").size(), IMAGE_SIZE);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"csv", "rida.ini", "rida.ini~"}));
+}
+
 // The text commands work on the file's image, never on the tables the table
 // screen shows: those stay as they were, whatever each command did.
 TEST_F(TextCommands, TextCommandsLeaveTheTablesAlone) {
