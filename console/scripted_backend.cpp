@@ -85,4 +85,5 @@ input_event scripted_backend::next_input() {
 void scripted_backend::sleep_until(const timespec& deadline) {
     ++sleeps;
     last_deadline = deadline;
+    shown_at_sleeps.push_back(shown_);
 }

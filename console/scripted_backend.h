@@ -60,6 +60,8 @@ public:
     std::vector<int> rows_shown;
     int sleeps = 0;
     timespec last_deadline{};
+    // The screen as shown at each sleep (a message held), in order.
+    std::vector<screen_model> shown_at_sleeps;
     std::size_t pending() const { return queue_.size(); }
 
 private:

@@ -24,7 +24,9 @@
 #include <string>
 
 #include "attribute_helpers.h"
+#include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/linux/terminal_restore.h"
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
@@ -35,7 +37,9 @@
 #include "data/table_origin.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "editor/table_screen.h"
 #include "linux/forked_child.h"
+#include "screen_text.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -1039,6 +1043,90 @@ TEST_F(data_file, a_save_is_what_the_next_save_compares_with) {
     save_typing("2");
     EXPECT_EQ(prompt_start(CHANGED_QUESTION), CHANGED_QUESTION);
     EXPECT_TRUE(read_bytes("rida.ini") == THEIRS);
+}
+
+struct status_case {
+    const char* what;
+    void (*install)();  // the fault, through the file seam
+    const char* typed;  // the answers to the save's questions
+    std::string outcome;
+};
+
+const status_case status_cases[] = {
+    {"no permission",
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EACCES)
+                                                                                   : ::openat(d, n, f, m);
+         };
+     },
+     "1", " 保存失敗:書込権限なし"},
+    {"read-only",
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EROFS)
+                                                                                   : ::openat(d, n, f, m);
+         };
+     },
+     "1", " 保存失敗:読取専用"},
+    {"disk full", disk_full, "1", " 保存失敗:ディスク満杯"},
+    {"too large for the limit",
+     [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(EFBIG); }; }, "1",
+     " 保存失敗:サイズ上限超過"},
+    {"I/O error", [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; }, "1",
+     " 保存失敗:入出力エラー"},
+    {"the folder not synced",
+     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; }, "1",
+     " 同期失敗:入出力エラー"},
+    {"changed by another program, kept", [] { write_bytes("rida.ini", THEIRS); }, "2", " 保存せず:他で変更済"},
+    {"saved", [] {}, "1", ""},
+};
+
+// After a save the status line keeps its outcome, from the moment the message
+// shows until the next change: a failure with its reason, a success as the
+// file's name with nothing left unsaved.
+TEST_F(data_file, the_status_line_keeps_a_saves_outcome_until_the_next_change) {
+    for (const status_case& c : status_cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", patterned_image());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load_data());
+        testing::internal::GetCapturedStdout();
+        scripted_backend keys{25};
+        keys.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited").type("s").type(c.typed).mark("saved");
+        keys.type(" ").line("7").mark("changed again");
+        c.install();
+        console_open(keys);
+        run_table_screen();
+        console_close();
+        file_ops = saved_calls;
+
+        const bool saved = c.outcome.empty();
+        const std::string state = saved ? "変更無" : "未保存";
+        const std::string expected = status_row("rida.ini " + state + c.outcome + " " + STATUS_KEYS);
+        if (c.typed != std::string("2")) {
+            ASSERT_EQ(keys.shown_at_sleeps.size(), 1u);
+            EXPECT_EQ(row_utf8(keys.shown_at_sleeps[0], 24), utf8(expected)) << "while the message is held";
+        }
+        EXPECT_EQ(row_utf8(keys.at("saved"), 24), utf8(expected)) << "after the message";
+        EXPECT_EQ(row_utf8(keys.at("saved"), 23).find_first_not_of("　 "), std::string::npos) << "the message blanked";
+        const std::string after_change = status_row(std::string("rida.ini 未保存 ") + STATUS_KEYS);
+        EXPECT_EQ(row_utf8(keys.at("changed again"), 24), utf8(after_change)) << "after the next change";
+    }
+}
+
+// The first save of the built-in table names the file at once.
+TEST_F(data_file, the_status_line_names_the_file_as_soon_as_it_is_saved) {
+    scripted_backend keys{25};
+    keys.type("s").mark("saved");
+    console_open(keys);
+    run_table_screen();
+    console_close();
+    const std::string expected = utf8(status_row("rida.ini 変更無 " + STATUS_KEYS));
+    ASSERT_EQ(keys.shown_at_sleeps.size(), 1u);
+    EXPECT_EQ(row_utf8(keys.shown_at_sleeps[0], 24), expected);
+    EXPECT_EQ(row_utf8(keys.at("saved"), 24), expected);
 }
 
 }  // namespace
