@@ -157,6 +157,7 @@ void save_data(void (*shown)()) {
         outcome = write_file(*file, tables_image());
     }
     if (outcome.result == write_result::written) set_table_origin(table_source::data_file);
+    if (outcome.result == write_result::not_synced) note_data_file_written(tables_image());
     note_outcome(outcome);
     show_outcome(outcome.result);
     if (shown != nullptr) shown();

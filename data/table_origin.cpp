@@ -1,6 +1,7 @@
 #include "data/table_origin.h"
 
 #include <cstring>
+#include <string>
 
 #include "data/data_file.h"
 #include "data/fields.h"
@@ -14,15 +15,23 @@ file_stamp origin_on_disk;
 
 }  // namespace
 
-void set_table_origin(table_source from) {
-    origin = scenario_tables;
-    source = from;
+void note_data_file_written(const std::string& image) {
     origin_on_disk = {};
     // The bytes the tables were read from or written as, not what the file
     // holds a moment later: a writer in between is seen at the next save.
-    if (from == table_source::data_file && stamp_file(data_file_name(), origin_on_disk)) {
-        origin_on_disk.head = image_bytes(origin);
+    if (stamp_file(data_file_name(), origin_on_disk)) {
+        origin_on_disk.head = image;
         origin_on_disk.head_read = true;
+    }
+}
+
+void set_table_origin(table_source from) {
+    origin = scenario_tables;
+    source = from;
+    if (from == table_source::data_file) {
+        note_data_file_written(image_bytes(origin));
+    } else {
+        origin_on_disk = {};
     }
 }
 

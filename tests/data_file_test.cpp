@@ -1037,6 +1037,15 @@ TEST_F(data_file, a_save_is_what_the_next_save_compares_with) {
     save_typing("2");
     EXPECT_EQ(prompt_start(QUESTION), QUESTION);
 
+    // A save whose folder could not be synced wrote the file all the same.
+    province_table[3].gold = 700;
+    file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); };
+    save_typing("1");
+    file_ops = saved_calls;
+    ASSERT_EQ(prompt_start(NOT_SYNCED), NOT_SYNCED);
+    save_typing("2");
+    EXPECT_EQ(prompt_start(QUESTION), QUESTION);
+
     // Another editor saves its own table to the file.
     write_bytes("other.ini", THEIRS);
     ASSERT_EQ(rename("other.ini", "rida.ini"), 0);

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "data/file_write.h"
+#include "data/linux/temp_random.h"
 
 namespace {
 
@@ -19,14 +19,6 @@ constexpr int TEMP_NAME_TRIES = 100;
 // The temporary name a signal handler must remove: its folder, or -1 while there is none.
 volatile std::sig_atomic_t unfinished_dir = -1;
 char unfinished_name[TEMP_NAME_SIZE];
-
-std::uint64_t random_bits() {
-    static std::uint64_t state = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = state * 6364136223846793005ull + static_cast<std::uint64_t>(now.tv_nsec) + static_cast<unsigned>(getpid());
-    return state >> 16;
-}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -39,7 +31,7 @@ bool is_file(int dir, const char* name, const struct stat& old) {
 // same breath; false where none is taken.
 bool link_under_temp_name(int dir, const char* name, char (&temp)[TEMP_NAME_SIZE]) {
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(temp, name, random_bits());
+        make_temp_name(temp, name, temp_random());
         sigset_t all, before;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &before);

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <utility>
 
@@ -21,6 +20,7 @@
 #include "data/linux/file_calls.h"
 #include "data/linux/file_lookup.h"
 #include "data/linux/proc_path.h"
+#include "data/linux/temp_random.h"
 #include "data/scenario_image.h"
 
 namespace {
@@ -47,8 +47,7 @@ write_problem problem_of(int error) {
     switch (error) {
         case EACCES:
         case EPERM: return write_problem::no_permission;
-        case EROFS:
-        case ETXTBSY: return write_problem::read_only;
+        case EROFS: return write_problem::read_only;
         case ENOSPC:
         case EDQUOT: return write_problem::disk_full;
         case EFBIG: return write_problem::too_large;
@@ -79,14 +78,6 @@ sigset_t hold_signals() {
 }
 
 void release_signals(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nullptr); }
-
-std::uint64_t random_bits() {
-    static std::uint64_t state = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = state * 6364136223846793005ull + static_cast<std::uint64_t>(now.tv_nsec) + static_cast<unsigned>(getpid());
-    return state >> 16;
-}
 
 struct new_file {
     int fd = -1;
@@ -171,7 +162,7 @@ void note_unfinished(int dir, const char* name) {
 template <typename make_under>
 bool under_temp_name(int dir, const char* base, new_file& file, make_under make) {
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(file.name, base, random_bits());
+        make_temp_name(file.name, base, temp_random());
         const sigset_t before = hold_signals();
         const bool made = make(file.name);
         if (made) note_unfinished(dir, file.name);
