@@ -136,25 +136,25 @@ bool load_image(const char* name, bool (*read)(const char*, std::string&, std::s
 
 void save_data(void (*shown)()) {
     asked_columns = 0;
-    const looked_up_file file = look_up_file(file_name);
     const file_stamp seen = origin_file();
     file_stamp now;
-    const bool changed = seen.known && stamp_file(*file, now) && stamp_differs(seen, now);
+    const bool changed = seen.known && stamp_file(file_name, now) && stamp_differs(seen, now);
     const write_outcome kept_theirs{write_result::changed, write_problem::changed};
-    if (changed ? !changed_confirmed() : file_exists(*file) && !confirmed(overwrite_question())) {
+    if (changed ? !changed_confirmed() : file_exists(file_name) && !confirmed(overwrite_question())) {
         if (changed) note_outcome(kept_theirs);
         if (shown != nullptr) shown();
         return;
     }
-    // Compared again under the save's lock: another program may write while the question stands.
-    write_outcome outcome = write_file(*file, tables_image(), changed ? nullptr : &seen);
+    // Looked up after the question, and compared again under the save's lock:
+    // another program may write while the question stands.
+    write_outcome outcome = write_file(file_name, tables_image(), changed ? nullptr : &seen);
     if (outcome.result == write_result::changed) {
         if (!changed_confirmed()) {
             note_outcome(kept_theirs);
             if (shown != nullptr) shown();
             return;
         }
-        outcome = write_file(*file, tables_image());
+        outcome = write_file(file_name, tables_image());
     }
     if (outcome.result == write_result::written) set_table_origin(table_source::data_file);
     if (outcome.result == write_result::not_synced) note_data_file_written(tables_image());
