@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "data/linux/file_attributes.h"
@@ -15,4 +16,5 @@ file_calls file_ops = {
     ::linkat,
     ::renameat,
     copy_attributes,
+    ::flock,
 };

@@ -316,7 +316,7 @@ write_outcome rewrite_in_place(int& fd, std::string_view bytes) {
 // keeps none.
 bool lock_folder(int dir) {
     int locked = 0;
-    do locked = flock(dir, LOCK_EX);
+    do locked = file_ops.flock(dir, LOCK_EX);
     while (locked != 0 && errno == EINTR);
     return locked == 0;
 }
