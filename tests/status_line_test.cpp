@@ -12,6 +12,7 @@
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
+#include "data/write_problem_words.h"
 #include "data_file_helpers.h"
 #include "editor/status_line.h"
 #include "editor/view_state.h"
@@ -94,6 +95,25 @@ TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
                     }
                 }
             }
+        }
+    }
+}
+
+// The reasons a failed save shows after the file's name and the state leave
+// the first keys in sight, in characters of one width everywhere.
+TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
+    for (const write_problem p :
+         {write_problem::no_permission, write_problem::read_only, write_problem::disk_full, write_problem::too_large,
+          write_problem::not_a_file, write_problem::io_error, write_problem::changed}) {
+        const std::string words = cp932(std::string("保存失敗:") + words_for(p).screen);
+        SCOPED_TRACE(utf8(words));
+        EXPECT_LE(std::string("rida.ini ").size() + cp932("未保存").size() + 1 + words.size() + 1 +
+                      cp932("矢印:選択 Space:入力 s:保存").size(),
+                  static_cast<std::size_t>(STATUS_WIDTH));
+        for (const wchar_t wc : cp932_to_unicode(words)) {
+            const bool plain = (wc >= 0x20 && wc < 0x7F) || (wc >= 0x3041 && wc <= 0x30FE) ||
+                               (wc >= 0x4E00 && wc <= 0x9FFF);
+            EXPECT_TRUE(plain) << "U+" << std::hex << static_cast<int>(wc);
         }
     }
 }
