@@ -24,6 +24,7 @@ enum class write_problem {
     disk_full,      // no room, or the user's quota is used up
     too_large,      // the file-size limit of the process is below the file's size
     not_a_file,     // the name stands for a folder, a device or the like
+    busy,           // another save in the folder did not finish in time
     io_error,       // the device failed, or another step that has no word of its own
     changed,        // another program changed the file since it was read or saved
 };
@@ -68,7 +69,8 @@ bool stamp_differs(const file_stamp& before, const file_stamp& now);
 // Saves in one folder take turns: each holds a lock on the folder from before
 // it looks at the file until its new file has taken the name, so that no save
 // sees another's work half done. Where the file system keeps no such locks,
-// the save goes ahead without.
+// the save goes ahead without; where another save keeps it for seconds (a
+// stopped process, a hung disk), this one fails as busy, touching nothing.
 //
 // Temporary files are named by make_temp_name. Each writer holds a lock on its
 // own for as long as it exists, and a save removes those of the user's for the

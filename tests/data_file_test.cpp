@@ -389,6 +389,16 @@ const fault_case fault_cases[] = {
     // One that cannot be given to a new file at all keeps the old file, written in place.
     {"an attribute the user may not set", attributes_fail<EPERM, -1>, false, SAVED, afterwards::rewritten},
     {"attributes the file system keeps none of", attributes_fail<EOPNOTSUPP, -1>, false, SAVED, afterwards::rewritten},
+    // A network file system may keep no locks: the save goes ahead without.
+    {"the folder takes no lock", [] { file_ops.flock = [](int, int) { return fails_with(ENOLCK); }; }, false, SAVED,
+     afterwards::replaced, true},
+    // Another save keeps the lock for seconds, stopped or hung: this one gives up, touching nothing.
+    {"another save holds the folder",
+     [] {
+         file_ops.flock = [](int, int) { return fails_with(EWOULDBLOCK); };
+         file_ops.pause = [](unsigned) {};
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     {"the file cannot be opened for writing",
      [] {
          file_ops.openat = [](int d, const char* n, int f, mode_t m) {
@@ -1082,6 +1092,12 @@ const status_case status_cases[] = {
     {"too large for the limit",
      [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(EFBIG); }; }, "1",
      " 保存失敗:サイズ上限超過"},
+    {"another save holds the folder",
+     [] {
+         file_ops.flock = [](int, int) { return fails_with(EWOULDBLOCK); };
+         file_ops.pause = [](unsigned) {};
+     },
+     "1", " 保存失敗:他の保存中"},
     {"I/O error", [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; }, "1",
      " 保存失敗:入出力エラー"},
     {"the folder not synced",

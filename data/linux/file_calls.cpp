@@ -5,6 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
+
 #include "data/linux/file_attributes.h"
 
 file_calls file_ops = {
@@ -17,4 +20,8 @@ file_calls file_ops = {
     ::renameat,
     copy_attributes,
     ::flock,
+    [](unsigned milliseconds) {
+        timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+    },
 };

@@ -29,6 +29,7 @@ constexpr int TEMP_NAME_TRIES = 100;
 // A transient fault copying an attribute (an interrupted call, a device or
 // quota that fails for a moment) is tried this many times before the save fails.
 constexpr int ATTRIBUTE_TRIES = 5;
+constexpr int LOCK_WAIT_MS = 5000, LOCK_PAUSE_MS = 10;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
 // the folder or the file's owner would not have it, found out before anything
@@ -312,13 +313,17 @@ write_outcome rewrite_in_place(int& fd, std::string_view bytes) {
     return failed_with(write_result::cannot_write, synced ? errno : error);
 }
 
-// The folder's lock that makes saves take turns; false where the file system
-// keeps none.
-bool lock_folder(int dir) {
-    int locked = 0;
-    do locked = file_ops.flock(dir, LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-    return locked == 0;
+// The folder's lock that makes saves take turns. A save takes milliseconds:
+// one that holds it for seconds is stopped or hung, and is not waited for.
+enum class folder_lock { held, none, busy };
+
+folder_lock lock_folder(int dir) {
+    for (int waited = 0;; waited += LOCK_PAUSE_MS) {
+        if (file_ops.flock(dir, LOCK_EX | LOCK_NB) == 0) return folder_lock::held;
+        if (errno != EWOULDBLOCK && errno != EINTR) return folder_lock::none;  // no locks on this file system
+        if (waited >= LOCK_WAIT_MS) return folder_lock::busy;
+        file_ops.pause(LOCK_PAUSE_MS);
+    }
 }
 
 write_outcome write_locked(found_file& found, int dir, int folder_error, bool locked, std::string_view bytes,
@@ -367,8 +372,10 @@ write_outcome write_file(found_file& found, std::string_view bytes, const file_s
     // Read access, as only so can the folder be synced and locked.
     const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int folder_error = errno;
-    const bool locked = dir >= 0 && lock_folder(dir);
-    const write_outcome outcome = write_locked(found, dir, folder_error, locked, bytes, expected);
+    const folder_lock lock = dir >= 0 ? lock_folder(dir) : folder_lock::none;
+    const write_outcome outcome =
+        lock == folder_lock::busy ? write_outcome{write_result::cannot_write, write_problem::busy}
+                                  : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected);
     if (dir >= 0) close(dir);  // and with it the lock
     return outcome;
 }
