@@ -115,4 +115,5 @@ void scripted_backend::discard_input() {
 void scripted_backend::sleep_until(const timespec& deadline) {
     ++sleeps;
     last_deadline = deadline;
+    shown_at_sleeps.push_back(shown_);
 }

@@ -73,6 +73,8 @@ public:
     int sleeps = 0;
     int idle_waits = 0;  // timed waits that the script let pass without input
     timespec last_deadline{};
+    // The screen as shown at each sleep (a message held), in order.
+    std::vector<screen_model> shown_at_sleeps;
     std::size_t pending() const { return queue_.size(); }
 
 private:

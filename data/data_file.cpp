@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -22,10 +23,9 @@ namespace {
 const char* file_name = "rida.ini";
 constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
 
-// The question names the file as the screen can show it, and stays on the
+// A question names the file as the screen can show it, and stays on the
 // prompt row: of a longer name, "..." and as much of its end as fits.
-std::string overwrite_question() {
-    static const std::string asks = cp932("を上書きしますか？(Yes=1/No=2)");
+std::string question_about_file(const std::string& asks) {
     const std::string name = name_to_cp932(file_name);
     const std::size_t room = SCREEN_COLS - asks.size();
     if (name.size() <= room) return name + asks;
@@ -35,9 +35,39 @@ std::string overwrite_question() {
     return cut + name.substr(from) + asks;
 }
 
-bool overwrite_confirmed() {
-    return ask_yes_no(overwrite_question(), false) == answer::yes;  // the end of input answers no
+std::string overwrite_question() {
+    static const std::string asks = cp932("を上書きしますか？(Yes=1/No=2)");
+    return question_about_file(asks);
 }
+
+std::string changed_question() {
+    static const std::string asks = cp932("は他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)");
+    return question_about_file(asks);
+}
+
+// The columns of the changed-file question where this save asked it, which
+// its message and blank cover as they cover the overwrite question.
+std::size_t asked_columns = 0;
+
+bool confirmed(const std::string& question) {
+    return ask_yes_no(question, false) == answer::yes;  // the end of input answers no
+}
+
+bool changed_confirmed() {
+    const std::string question = changed_question();
+    asked_columns = question.size();
+    return confirmed(question);
+}
+
+// The last save's outcome, and the tables it was for.
+struct save_report {
+    bool made = false;
+    write_outcome outcome{write_result::written};
+    scenario_image tables{};
+};
+save_report last_save;
+
+void note_outcome(const write_outcome& outcome) { last_save = {true, outcome, scenario_tables}; }
 
 // What each outcome shows, and the columns it covers on the prompt row: the
 // question about rida.ini, some a few more, as the screen has always shown
@@ -53,7 +83,8 @@ const outcome& outcome_of(write_result result) {
     static const outcome not_synced{cp932("セーブしましたが同期できません。"), 40};
     static const outcome written{cp932("セーブしました。"), 42};
     switch (result) {
-        case write_result::cannot_open: return cannot_open;
+        case write_result::cannot_open:
+        case write_result::changed: return cannot_open;  // asked about, never shown
         case write_result::cannot_write: return cannot_write;
         case write_result::not_synced: return not_synced;
         case write_result::written: return written;
@@ -63,7 +94,7 @@ const outcome& outcome_of(write_result result) {
 
 void show_outcome(write_result result) {
     const outcome& shown = outcome_of(result);
-    put_message(shown.text, std::max(shown.columns, overwrite_question().size()));
+    put_message(shown.text, std::max({shown.columns, overwrite_question().size(), asked_columns}));
 }
 
 }  // namespace
@@ -71,7 +102,14 @@ void show_outcome(write_result result) {
 const char* data_file_name() { return file_name; }
 void set_data_file_name(const char* name) { file_name = name; }
 
-std::string save_blank() { return covering("", std::max(SAVE_BLANK_BYTES, overwrite_question().size())); }
+std::string save_blank() {
+    return covering("", std::max({SAVE_BLANK_BYTES, overwrite_question().size(), asked_columns}));
+}
+
+const write_outcome* last_save_outcome() {
+    const bool still = last_save.made && std::memcmp(&last_save.tables, &scenario_tables, IMAGE_SIZE) == 0;
+    return still ? &last_save.outcome : nullptr;
+}
 
 namespace {
 
@@ -127,10 +165,32 @@ void use_data_file_image(const scenario_image& image) {
     set_table_origin(table_source::data_file);
 }
 
-void save_data() {
-    if (file_exists(file_name) && !overwrite_confirmed()) return;
-    const write_result result = write_file(file_name, tables_image());
-    if (result == write_result::written) set_table_origin(table_source::data_file);
-    show_outcome(result);
+void save_data(void (*shown)()) {
+    asked_columns = 0;
+    const file_stamp seen = origin_file();
+    file_stamp now;
+    const bool changed = seen.known && stamp_file(file_name, now) && stamp_differs(seen, now);
+    const write_outcome kept_theirs{write_result::changed, write_problem::changed};
+    if (changed ? !changed_confirmed() : file_exists(file_name) && !confirmed(overwrite_question())) {
+        if (changed) note_outcome(kept_theirs);
+        if (shown != nullptr) shown();
+        return;
+    }
+    // Looked up after the question, and compared again under the save's lock:
+    // another program may write while the question stands.
+    write_outcome outcome = write_file(file_name, tables_image(), changed ? nullptr : &seen);
+    if (outcome.result == write_result::changed) {
+        if (!changed_confirmed()) {
+            note_outcome(kept_theirs);
+            if (shown != nullptr) shown();
+            return;
+        }
+        outcome = write_file(file_name, tables_image());
+    }
+    if (outcome.result == write_result::written) set_table_origin(table_source::data_file);
+    if (outcome.result == write_result::not_synced) note_data_file_written(tables_image());
+    note_outcome(outcome);
+    show_outcome(outcome.result);
+    if (shown != nullptr) shown();
     wait_ticks(10);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/file_write.h"
 #include "data/scenario_image.h"
 
 // The data file the editor loads with /l and saves to: "rida.ini" in the
@@ -26,8 +27,16 @@ bool read_data_file(scenario_image& image, std::string& why_not);
 // Puts image into the tables as the data file's: where the table comes from.
 void use_data_file_image(const scenario_image& image);
 // Writes both tables to the file, asking first before an existing one is
-// replaced, and reports the outcome on the console's message row.
-void save_data();
+// replaced, and reports the outcome on the console's message row. Where
+// another program changed the file since it was loaded or saved, the question
+// says so instead, and No leaves that program's file. shown runs once the
+// outcome is on the screen, before it is held there.
+void save_data(void (*shown)() = nullptr);
 // What blanks the question and the messages of save_data from the prompt
-// row's start: 19 ideographic spaces, more for a long file name.
+// row's start: 19 ideographic spaces, more for a long file name or a longer
+// question.
 std::string save_blank();
+// How the last save ended (written, or why not), for as long as the tables
+// are as it left them; nullptr before the first save and once they change.
+const write_outcome* last_save_outcome();
+

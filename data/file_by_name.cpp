@@ -12,4 +12,8 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit, size);
 }
 
-write_result write_file(const char* name, std::string_view bytes) { return write_file(*look_up_file(name), bytes); }
+write_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected) {
+    return write_file(*look_up_file(name), bytes, expected);
+}
+
+bool stamp_file(const char* name, file_stamp& stamp) { return stamp_file(*look_up_file(name), stamp); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 enum class write_result {
@@ -10,7 +12,41 @@ enum class write_result {
     cannot_write,  // a step of the writing failed
     not_synced,    // the file holds the new data, but its folder could not be synced: a crash may undo it
     written,       // every step succeeded and the data is on disk
+    changed,       // the file is no longer what the caller last saw of it; nothing was touched
 };
+
+// Why a write did not succeed, in one vocabulary for every system: each says
+// it in its own words, on the screen and on standard error.
+enum class write_problem {
+    none,
+    no_permission,  // the user may not write the file or its folder
+    read_only,      // the file or its file system is read-only
+    disk_full,      // no room, or the user's quota is used up
+    too_large,      // the file-size limit of the process is below the file's size
+    not_a_file,     // the name stands for a folder, a device or the like
+    busy,           // another save in the folder did not finish in time
+    held,           // another program holds the file open against it, past the wait for it
+    io_error,       // the device failed, or another step that has no word of its own
+    changed,        // another program changed the file since it was read or saved
+};
+
+struct write_outcome {
+    write_result result;
+    write_problem problem = write_problem::none;
+};
+
+// What was last seen of a file: read or written by this program. Enough to
+// tell later whether another program wrote it meanwhile.
+struct file_stamp {
+    bool known = false;         // nothing seen: nothing to compare
+    std::uint64_t size = 0;     // the whole file's
+    std::int64_t modified = 0;  // the time it was last written, in the system's units
+    bool head_read = false;     // head holds the file's first bytes
+    std::string head;           // at most IMAGE_SIZE of them
+};
+// Whether the file now differs from what was seen before: in size, or in its
+// first bytes where both were read, else in its modification time.
+bool stamp_differs(const file_stamp& before, const file_stamp& now);
 
 // Replaces the contents of the file that name stands for with bytes, or
 // creates it. A symbolic link stays a link and its target gets the data, but
@@ -19,7 +55,8 @@ enum class write_result {
 // left alone. Each step is checked; until the new file has taken the old one's
 // name, a failure leaves the old file exactly as it was and no new file behind.
 // The new file gets the old one's owner, group, permission bits and extended
-// attributes (its ACL among them).
+// attributes (its ACL among them); a transient error copying them is tried
+// again, and where it persists the save fails.
 //
 // Only where a new file cannot stand in for the old one, because the folder
 // refuses it, because the file has other names that must go on seeing it, or
@@ -27,21 +64,44 @@ enum class write_result {
 // it rewritten in place: written over without truncation, cut to size, synced.
 // Only then can a failure leave it partial.
 //
-// Temporary files are named ".zerariri-" and six letters or digits. Each
-// writer holds a lock on its own for as long as it exists, and a save removes
-// those of the user's in its folder that no living writer holds.
-write_result write_file(const char* name, std::string_view bytes);
+// With expected, a file that exists and differs from it (stamp_differs) is
+// left alone: the result is changed. One that is gone is made again.
+//
+// Saves in one folder take turns: each holds a lock on the folder from before
+// it looks at the file until its new file has taken the name, so that no save
+// sees another's work half done. Where the file system keeps no such locks,
+// the save goes ahead without; where another save keeps it for seconds (a
+// stopped process, a hung disk), this one fails as busy, touching nothing.
+//
+// Temporary files are named by make_temp_name. Each writer holds a lock on its
+// own for as long as it exists, and a save removes those of the user's for the
+// same file that no living writer holds.
+write_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr);
 // The same for a file looked up before (data/file_read.h), as the import reads
 // and then saves it.
 struct found_file;
-write_result write_file(found_file& file, std::string_view bytes);
+write_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr);
+
+// What the file looked up holds now: false where nothing has its name, or it
+// is no regular file. A file the user may not read has no head.
+bool stamp_file(found_file& file, file_stamp& stamp);
+bool stamp_file(const char* name, file_stamp& stamp);
 
 // Removes the new file of a save that has not yet taken its place. For a
 // handler of a signal that ends the program: it makes only async-signal-safe
 // calls.
 void remove_unfinished_file();
+// Whether the last write_file has put new data under the file's name (it may
+// not have finished): safe in a signal handler.
+bool file_was_replaced();
 
-// A name for a temporary file beside the file it stands in for: ".zerariri-"
-// and six letters or digits, with its terminator, into name.
-constexpr std::size_t TEMP_NAME_SIZE = 17;
-void make_temp_name(char* name);
+// Names for the temporary files beside a file named base, that no user would
+// pick: "." and base (as much of it as the name's limit leaves room for), the
+// marker and eight letters or digits from random. Every system names them so.
+constexpr std::size_t TEMP_NAME_SIZE = 256;  // the longest name a folder takes, and its terminator
+constexpr std::string_view TEMP_MARKER = ".zerariri-tmp.";
+constexpr std::size_t TEMP_LETTERS = 8;
+constexpr std::string_view TEMP_SYMBOLS = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind folders tell them apart
+void make_temp_name(char (&name)[TEMP_NAME_SIZE], std::string_view base, std::uint64_t random);
+// Whether name is one that make_temp_name gives for base.
+bool is_temp_name(std::string_view name, std::string_view base);

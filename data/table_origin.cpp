@@ -1,7 +1,9 @@
 #include "data/table_origin.h"
 
 #include <cstring>
+#include <string>
 
+#include "data/data_file.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
 
@@ -9,15 +11,33 @@ namespace {
 
 table_source source = table_source::built_in;
 scenario_image origin;
+file_stamp origin_on_disk;
 
 }  // namespace
+
+void note_data_file_written(const std::string& image) {
+    origin_on_disk = {};
+    // The bytes the tables were read from or written as, not what the file
+    // holds a moment later: a writer in between is seen at the next save.
+    if (stamp_file(data_file_name(), origin_on_disk)) {
+        origin_on_disk.head = image;
+        origin_on_disk.head_read = true;
+    }
+}
 
 void set_table_origin(table_source from) {
     origin = scenario_tables;
     source = from;
+    if (from == table_source::data_file) {
+        note_data_file_written(image_bytes(origin));
+    } else {
+        origin_on_disk = {};
+    }
 }
 
 table_source table_origin() { return source; }
+
+const file_stamp& origin_file() { return origin_on_disk; }
 
 bool tables_changed() { return std::memcmp(&origin, &scenario_tables, IMAGE_SIZE) != 0; }
 

@@ -4,11 +4,24 @@
 // a value typed back to what it was is no change.
 #pragma once
 
+#include <string>
+
+#include "data/file_write.h"
+
 enum class table_source { built_in, data_file };
 
-// Takes the tables as they are now as the origin, coming from source.
+// Takes the tables as they are now as the origin, coming from source. From
+// the data file, it also notes what that file is on disk now, the tables'
+// image as its first bytes, so that a save can tell whether another program
+// wrote it since.
 void set_table_origin(table_source source);
 table_source table_origin();
+// What the data file was when the tables came from it or went to it; not
+// known for the built-in scenario.
+const file_stamp& origin_file();
+// Notes that this program has just written image to the data file, as a save
+// does that is not known to last (its folder not synced): the origin stays.
+void note_data_file_written(const std::string& image);
 // Safe in a signal handler: compares memory only.
 bool tables_changed();
 // Whether field f of entry r differs from the origin, in any of its bytes

@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "console/terminal.h"
+#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
+#include "data/write_problem_words.h"
 #include "editor/command_io.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
@@ -24,10 +27,26 @@ const char* save_failure(write_result result) {
         case write_result::cannot_write: return "could not be saved; a step of the writing failed";
         case write_result::not_synced:
             return "holds the new data, but its folder could not be synced: a crash may still lose the change";
+        case write_result::changed: return "was changed by another program since it was read; it was left as it was";
         case write_result::written: return nullptr;
     }
     return nullptr;
 }
+
+// The failure with its reason after the part that says what failed.
+std::string failure_line(const write_outcome& outcome) {
+    std::string line = save_failure(outcome.result);
+    if (outcome.problem != write_problem::none && outcome.problem != write_problem::changed) {
+        line.insert(std::min(line.find_first_of(";:"), line.size()),
+                    std::string(" (") + words_for(outcome.problem).error + ")");
+    }
+    return line;
+}
+
+// What a signal that ends the import after the file got the new data says;
+// made before the save, as the handler may only write it.
+std::string replaced_note;
+std::string_view note_if_replaced() { return file_was_replaced() ? std::string_view(replaced_note) : ""; }
 
 void print_problem(const char* csv_name, const csv_problem& p, bool note) {
     std::string where = csv_name;
@@ -109,10 +128,19 @@ int run_import(int count, char** args) {
         print_line(stderr, file, "no cell changed; the file was left as it was");
         return 0;
     }
-    const write_result result = write_file(*data_file, image_bytes(image));
-    if (const char* failure = save_failure(result)) {
-        print_line(stderr, std::string("zerariri: ") + file, failure);
-        return result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;
+    // What was read (or that nothing was there), to find another writer that came in between.
+    file_stamp read;
+    read.known = true;
+    read.size = exists ? size : 0;
+    read.head = exists ? before : "";
+    read.head_read = true;
+    replaced_note = "zerariri: " + visible_text(name) +
+                    ": the file was replaced by the import before a signal ended it\n";
+    on_ending_signal(note_if_replaced);
+    const write_outcome saved = write_file(*data_file, image_bytes(image), &read);
+    if (save_failure(saved.result) != nullptr) {
+        print_line(stderr, std::string("zerariri: ") + file, failure_line(saved));
+        return saved.result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;
     }
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
     print_dropped(file, size);

@@ -7,6 +7,7 @@
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/table_origin.h"
+#include "data/write_problem_words.h"
 #include "editor/column_headings.h"
 #include "editor/shown_name.h"
 
@@ -61,6 +62,17 @@ const source_text& source() {
     return file_beside ? built_in_beside_file : built_in;
 }
 
+// How the last save ended, while the tables are as it left them: a failure
+// with its reason. A success needs no words: the file's name stands first.
+std::string outcome_text() {
+    const write_outcome* last = last_save_outcome();
+    if (last == nullptr || last->result == write_result::written) return "";
+    const char* what = last->result == write_result::changed      ? "保存せず:"
+                       : last->result == write_result::not_synced ? "同期失敗:"
+                                                                  : "保存失敗:";
+    return " " + cp932(std::string(what) + words_for(last->problem).screen);
+}
+
 std::string rule_text(const field_def& field) {
     const std::string max = std::to_string(field.max);
     if (field.kind == field_kind::number) {
@@ -101,8 +113,8 @@ std::string cut_to(std::string text, std::size_t width) {
 std::string status_text(const typed_cell* typing) {
     static const std::string changed = cp932("未保存"), unchanged = cp932("変更無");
     static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 l:読込 Esc:終了");
-    const std::string rest = " " + (tables_changed() ? changed : unchanged) + " " +
-                             (typing != nullptr ? typed_cell_text(*typing) : keys);
+    const std::string rest = " " + (tables_changed() ? changed : unchanged) +
+                             (typing != nullptr ? " " + typed_cell_text(*typing) : outcome_text() + " " + keys);
     const source_text& from = source();
     for (const char* format : from.forms) {
         std::string text = with_file_name(format, std::string::npos) + rest;

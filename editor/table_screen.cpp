@@ -144,8 +144,12 @@ bool may_leave() {
 }
 
 void save_and_erase() {
-    save_data();
-    look_for_data_file();
+    // The outcome in sight at once, not after the message's half second.
+    save_data([] {
+        look_for_data_file();
+        draw_table();
+        show_status();
+    });
     put_message(save_blank());
     draw_table();  // a save leaves no value changed
 }

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/cp932.h"
 #include "data/data_file.h"
+#include "data/table_origin.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
 
@@ -47,6 +48,7 @@ named_data_file::~named_data_file() { set_data_file_name("rida.ini"); }
 void expect_save_asking(const std::string& name, const std::string& question) {
     const fs::path file(std::u8string(name.begin(), name.end()));
     write_bytes(file, "old");
+    set_table_origin(table_source::built_in);  // an editor that never saw the file
     const named_data_file named(name);
     scripted_backend keys;
     keys.type("1");

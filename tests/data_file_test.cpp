@@ -2,6 +2,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,15 +24,23 @@
 #include <string>
 
 #include "attribute_helpers.h"
+#include "console/console.h"
 #include "console/cp932.h"
+#include "console/key_word.h"
 #include "console/linux/terminal_restore.h"
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/file_write.h"
+#include "data/linux/file_attributes.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "editor/status_line.h"
+#include "editor/table_screen.h"
 #include "linux/forked_child.h"
+#include "screen_text.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +86,7 @@ protected:
     void SetUp() override {
         saved_calls = file_ops;
         set_default_tables();
+        set_table_origin(table_source::built_in);
     }
     void TearDown() override { file_ops = saved_calls; }
 
@@ -149,6 +159,7 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
         SCOPED_TRACE(c.typed);
         const std::string old = patterned_image();
         write_bytes("rida.ini", old);
+        set_table_origin(table_source::built_in);  // a new editor each time, which never saw the file
         EXPECT_EQ(save_typing(std::string("\x1b\rYNyn") + c.typed), 0u);
         EXPECT_EQ(read_bytes("rida.ini"), c.writes ? tables_image() : old);
         const std::string& shown = c.writes ? SAVED : QUESTION;
@@ -351,7 +362,44 @@ void disk_full() {
     file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); };
 }
 
+int (*data_file_openat)(int, const char*, int, mode_t) = nullptr;
+
+// How many times the attribute copy fails before it works; -1: every time.
+int attribute_faults = 0;
+int attribute_error = 0;
+
+template <int error, int times>
+void attributes_fail() {
+    attribute_faults = times;
+    attribute_error = error;
+    file_ops.copy_attributes = [](int from, int to) {
+        if (attribute_faults == 0) return ::copy_attributes(from, to);
+        if (attribute_faults > 0) --attribute_faults;
+        return fails_with(attribute_error);
+    };
+}
+
 const fault_case fault_cases[] = {
+    // A transient fault copying an attribute or the ACL is tried again; where
+    // it persists the save fails and leaves the old file, never rewrites it.
+    {"an attribute: an I/O error every time", attributes_fail<EIO, -1>, false, CANNOT_WRITE, afterwards::kept},
+    {"an attribute: no space every time", attributes_fail<ENOSPC, -1>, false, CANNOT_WRITE, afterwards::kept},
+    {"an attribute: interrupted every time", attributes_fail<EINTR, -1>, false, CANNOT_WRITE, afterwards::kept},
+    {"an attribute: interrupted once", attributes_fail<EINTR, 1>, false, SAVED, afterwards::replaced, true},
+    {"an attribute: an I/O error twice", attributes_fail<EIO, 2>, false, SAVED, afterwards::replaced, true},
+    // One that cannot be given to a new file at all keeps the old file, written in place.
+    {"an attribute the user may not set", attributes_fail<EPERM, -1>, false, SAVED, afterwards::rewritten},
+    {"attributes the file system keeps none of", attributes_fail<EOPNOTSUPP, -1>, false, SAVED, afterwards::rewritten},
+    // A network file system may keep no locks: the save goes ahead without.
+    {"the folder takes no lock", [] { file_ops.flock = [](int, int) { return fails_with(ENOLCK); }; }, false, SAVED,
+     afterwards::replaced, true},
+    // Another save keeps the lock for seconds, stopped or hung: this one gives up, touching nothing.
+    {"another save holds the folder",
+     [] {
+         file_ops.flock = [](int, int) { return fails_with(EWOULDBLOCK); };
+         file_ops.pause = [](unsigned) {};
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     {"the file cannot be opened for writing",
      [] {
          file_ops.openat = [](int d, const char* n, int f, mode_t m) {
@@ -742,24 +790,28 @@ int held_signal_out = -1;
     for (;;) pause();
 }
 
+// Where a save is held: in the call that syncs the new file, in the rename
+// before it renames, or just after the rename has put the new file in place.
+enum class held_at { sync, rename, renamed };
+
 struct held_save_case {
     const char* what;
-    bool unnamed;    // the file system keeps files without a name
-    bool at_rename;  // held where the new file is renamed into place; else where it is synced
+    bool unnamed;  // the file system keeps files without a name
+    held_at where;
     int sig;
-    int named_while_held;  // temporary names: the new file's, and the backup's at the rename
+    int named_while_held;  // temporary names while held: the new file's
 };
 
 const held_save_case held_save_cases[] = {
-    {"SIGTERM while the new file has its temporary name", true, true, SIGTERM, 2},
-    {"SIGINT while a named new file is written", false, false, SIGINT, 1},
-    {"SIGKILL while an unnamed new file is written", true, false, SIGKILL, 0},
+    {"SIGTERM while the new file has its temporary name", true, held_at::rename, SIGTERM, 1},
+    {"SIGHUP just after the rename", true, held_at::renamed, SIGHUP, 0},
+    {"SIGINT while a named new file is written", false, held_at::sync, SIGINT, 1},
+    {"SIGKILL while an unnamed new file is written", true, held_at::sync, SIGKILL, 0},
 };
 
 // A save in a child process, with the signal handlers of every command, held
-// in the call where the new file is renamed into place (else where it is
-// synced) until a signal ends it. Its process, or -1 where it never got there.
-pid_t hold_a_save(bool unnamed, bool at_rename) {
+// where asked until a signal ends it. Its process, or -1 where it never got there.
+pid_t hold_a_save(bool unnamed, held_at where) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::fflush(nullptr);
@@ -769,8 +821,13 @@ pid_t hold_a_save(bool unnamed, bool at_rename) {
         held_signal_out = fds[1];
         install_signal_cleanup();
         if (!unnamed) no_unnamed_files();
-        if (at_rename) {
+        if (where == held_at::rename) {
             file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
+        } else if (where == held_at::renamed) {
+            file_ops.renameat = [](int fd, const char* from, int to_fd, const char* to) -> int {
+                if (::renameat(fd, from, to_fd, to) != 0) return -1;
+                hold_here();
+            };
         } else {
             file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : (hold_here(), 0); };
         }
@@ -794,13 +851,15 @@ std::set<std::string> temporary_names() {
     return names;
 }
 
-TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
+// Whatever the signal, the old contents keep a name: rida.ini itself until the
+// rename, and rida.ini~ from before it.
+TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file_and_keeps_the_old_one) {
     const std::string old = patterned_image();
     for (const held_save_case& c : held_save_cases) {
         SCOPED_TRACE(c.what);
-        fs::remove("rida.ini");
+        for (const std::string& name : names_in(".")) fs::remove(name);
         write_bytes("rida.ini", old);
-        const pid_t pid = hold_a_save(c.unnamed, c.at_rename);
+        const pid_t pid = hold_a_save(c.unnamed, c.where);
         ASSERT_GT(pid, 0) << "the save never reached the call that holds it";
         const std::set<std::string> temporary = temporary_names();
         kill(pid, c.sig);
@@ -808,58 +867,295 @@ TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file) {
         waitpid(pid, &status, 0);
 
         EXPECT_EQ(temporary.size(), static_cast<std::size_t>(c.named_while_held));
-        for (const std::string& name : temporary) EXPECT_EQ(name.substr(0, 10), ".zerariri-");
+        for (const std::string& name : temporary) EXPECT_TRUE(is_temp_name(name, "rida.ini")) << name;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
-        EXPECT_EQ(read_bytes("rida.ini"), old);
+        const bool backup_made = c.where != held_at::sync;
+        const std::set<std::string> names = backup_made ? std::set<std::string>{"rida.ini", "rida.ini~"}
+                                                        : std::set<std::string>{"rida.ini"};
+        EXPECT_EQ(names_in("."), names);
+        EXPECT_EQ(read_bytes("rida.ini"), c.where == held_at::renamed ? tables_image() : old);
+        if (backup_made) {
+            EXPECT_EQ(read_bytes("rida.ini~"), old);
+        }
     }
 }
 
-// kill -9 between the new file's name and the rename leaves it behind; the
-// next save in the folder removes it, but never a file that a living writer
-// holds, another user's, or one that only looks like one.
-TEST_F(data_file, the_next_save_removes_what_a_killed_writer_left) {
+// A save ended between its backup and its rename leaves rida.ini~ another
+// name of rida.ini: that is no other name the file must keep, and the next
+// save replaces it as usual.
+TEST_F(data_file, a_backup_left_as_a_second_name_does_not_send_the_save_in_place) {
+    const std::string old = patterned_image();
+    write_bytes("rida.ini", old);
+    ASSERT_EQ(link("rida.ini", "rida.ini~"), 0);
+    const ino_t inode = inode_of("rida.ini");
+    save_typing("1");
+    EXPECT_EQ(prompt_start(SAVED), SAVED);
+    EXPECT_NE(inode_of("rida.ini"), inode);
+    EXPECT_EQ(inode_of("rida.ini~"), inode);
+    EXPECT_EQ(read_bytes("rida.ini~"), old);
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
+}
+
+// Files a temporary name of the sweep could be taken for. Only the abandoned
+// one goes: of this data file, the user's own, regular, the image's size, and
+// held by no living writer.
+TEST_F(data_file, the_next_save_removes_only_what_a_killed_writer_left) {
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "files without a name" : "named files only");
         for (const std::string& name : names_in(".")) fs::remove(name);
         write_bytes("rida.ini", patterned_image());
-        const pid_t killed = hold_a_save(unnamed, true);
+        const pid_t killed = hold_a_save(unnamed, held_at::rename);
         ASSERT_GT(killed, 0);
         const std::set<std::string> left = temporary_names();
         kill(killed, SIGKILL);
         waitpid(killed, nullptr, 0);
-        ASSERT_EQ(left.size(), 2u);  // the new file's name and the backup's
+        ASSERT_EQ(left.size(), 1u);  // the new file's name
         ASSERT_EQ(temporary_names(), left);
 
-        const pid_t alive = hold_a_save(unnamed, true);
-        ASSERT_GT(alive, 0);
-        std::set<std::string> kept = temporary_names();
-        for (const std::string& name : left) kept.erase(name);
-        ASSERT_EQ(kept.size(), 2u);
-        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de"}) {
-            write_bytes(lookalike, "");
-            kept.insert(lookalike);
+        const std::string image(IMAGE_SIZE, 'x');
+        std::set<std::string> kept;
+        for (const char* name : {".zerariri-backup", ".zerariri-config", ".zerariri-abc123",
+                                 ".rida.ini.zerariri-tmp.abc",        // too few letters
+                                 ".other.ini.zerariri-tmp.abcdefgh",  // another file's
+                                 ".rida.ini.zerariri-tmp.abcdefgh~"}) {
+            write_bytes(name, image);
+            kept.insert(name);
         }
-        write_bytes(".zerariri-Nobody", "");
-        if (chown(".zerariri-Nobody", NOBODY, NOGROUP) == 0) {
-            kept.insert(".zerariri-Nobody");
+        write_bytes(".rida.ini.zerariri-tmp.shortone", "short");  // not the image's size
+        kept.insert(".rida.ini.zerariri-tmp.shortone");
+        fs::create_directory(".rida.ini.zerariri-tmp.afolder1");
+        kept.insert(".rida.ini.zerariri-tmp.afolder1");
+        fs::create_symlink("rida.ini", ".rida.ini.zerariri-tmp.alinktoo");
+        kept.insert(".rida.ini.zerariri-tmp.alinktoo");
+        write_bytes(".rida.ini.zerariri-tmp.nobodys1", image);
+        if (chown(".rida.ini.zerariri-tmp.nobodys1", NOBODY, NOGROUP) == 0) {
+            kept.insert(".rida.ini.zerariri-tmp.nobodys1");
         } else {
-            fs::remove(".zerariri-Nobody");
+            fs::remove(".rida.ini.zerariri-tmp.nobodys1");
         }
+        // A living writer's: it holds the lock on its file.
+        write_bytes(".rida.ini.zerariri-tmp.livingw1", image);
+        const int living = ::open(".rida.ini.zerariri-tmp.livingw1", O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(living, LOCK_EX), 0);
+        kept.insert(".rida.ini.zerariri-tmp.livingw1");
 
         save_typing("1");
+        close(living);
         EXPECT_EQ(prompt_start(SAVED), SAVED);
         EXPECT_EQ(read_bytes("rida.ini"), tables_image());
         EXPECT_EQ(temporary_names(), kept);
-
-        kill(alive, SIGTERM);  // its own handler removes its file
-        waitpid(alive, nullptr, 0);
-        for (const char* lookalike : {".zerariri-abc", ".zerariri-abcdefg", ".zerariri-abc.de", ".zerariri-Nobody"}) {
-            fs::remove(lookalike);
-        }
-        // The living writer's backup on its way was another name of the file: that save wrote in place.
-        EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+        EXPECT_EQ(read_bytes(".zerariri-backup"), image);
     }
+}
+
+const std::string CHANGED_QUESTION = "rida.iniは他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)";
+const std::string THEIRS(IMAGE_SIZE, 't');
+
+// Other bytes of the same size, with the time the file had: a writer that
+// kept the modification time is found all the same.
+void write_theirs_keeping_the_time() {
+    struct stat st {};
+    ASSERT_EQ(stat("rida.ini", &st), 0);
+    write_bytes("rida.ini", THEIRS);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "rida.ini", times, 0), 0);
+}
+
+// Another program writes while the overwrite question stands: the save sees
+// it when it opens the file to write it.
+void write_theirs_during_the_question() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        if ((f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0) {
+            write_bytes("rida.ini", THEIRS);
+            file_ops.openat = data_file_openat;
+        }
+        return ::openat(d, n, f, m);
+    };
+}
+
+struct other_writer_case {
+    const char* what;
+    void (*other)();  // what another program does to the loaded file before the save
+    const char* typed;
+    const std::string& last_asked;  // UTF-8; on the prompt row after a No, empty after a Yes
+    bool ours;                      // the save wrote the table
+};
+
+const std::string NOTHING;
+
+const other_writer_case other_writer_cases[] = {
+    {"other bytes, kept: No", [] { write_bytes("rida.ini", THEIRS); }, "2", CHANGED_QUESTION, false},
+    {"other bytes, replaced: Yes", [] { write_bytes("rida.ini", THEIRS); }, "1", NOTHING, true},
+    {"other bytes with the old time", write_theirs_keeping_the_time, "2", CHANGED_QUESTION, false},
+    {"another size", [] { write_bytes("rida.ini", patterned_image(2000)); }, "2", CHANGED_QUESTION, false},
+    {"the same bytes written again: the usual question", [] { write_bytes("rida.ini", patterned_image()); }, "2",
+     QUESTION, false},
+    {"removed: made again without a question", [] { fs::remove("rida.ini"); }, "", NOTHING, true},
+    {"written while the question stands: No", write_theirs_during_the_question, "12", CHANGED_QUESTION, false},
+    {"written while the question stands: Yes", write_theirs_during_the_question, "11", NOTHING, true},
+};
+
+// The editor loaded the file; before its save another program wrote it. The
+// save asks its own question, and No leaves that program's file with the
+// edits still in the table, unsaved.
+TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a_word) {
+    data_file_openat = saved_calls.openat;
+    for (const other_writer_case& c : other_writer_cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", patterned_image());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load_data());
+        testing::internal::GetCapturedStdout();
+        province_table[3].gold = 500;
+        c.other();
+        const bool during = c.other == write_theirs_during_the_question;
+        const std::string theirs = during ? THEIRS : fs::exists("rida.ini") ? read_bytes("rida.ini") : "";
+
+        EXPECT_EQ(save_typing(c.typed), 0u);
+        file_ops = saved_calls;
+        if (!c.last_asked.empty()) {
+            EXPECT_EQ(prompt_start(c.last_asked), c.last_asked);
+        } else {
+            EXPECT_EQ(prompt_start(SAVED), SAVED);
+        }
+        EXPECT_TRUE(read_bytes("rida.ini") == (c.ours ? tables_image() : theirs)) << "the file";
+        EXPECT_EQ(tables_changed(), !c.ours);
+        const write_outcome* last = last_save_outcome();
+        const bool refused = c.last_asked == CHANGED_QUESTION;
+        if (refused) {
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->result, write_result::changed);
+        }
+        if (c.ours && !theirs.empty()) {
+            EXPECT_TRUE(read_bytes("rida.ini~") == theirs) << "the other program's file is the backup";
+        }
+    }
+}
+
+// Once saved, the file is what the editor saw last: the next save asks the
+// usual question, and a second editor's save in between is noticed.
+TEST_F(data_file, a_save_is_what_the_next_save_compares_with) {
+    write_bytes("rida.ini", patterned_image());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load_data());
+    testing::internal::GetCapturedStdout();
+    province_table[3].gold = 500;
+    save_typing("1");
+    ASSERT_EQ(read_bytes("rida.ini"), tables_image());
+    province_table[3].gold = 600;
+    save_typing("2");
+    EXPECT_EQ(prompt_start(QUESTION), QUESTION);
+
+    // A save whose folder could not be synced wrote the file all the same.
+    province_table[3].gold = 700;
+    file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); };
+    save_typing("1");
+    file_ops = saved_calls;
+    ASSERT_EQ(prompt_start(NOT_SYNCED), NOT_SYNCED);
+    save_typing("2");
+    EXPECT_EQ(prompt_start(QUESTION), QUESTION);
+
+    // Another editor saves its own table to the file.
+    write_bytes("other.ini", THEIRS);
+    ASSERT_EQ(rename("other.ini", "rida.ini"), 0);
+    save_typing("2");
+    EXPECT_EQ(prompt_start(CHANGED_QUESTION), CHANGED_QUESTION);
+    EXPECT_TRUE(read_bytes("rida.ini") == THEIRS);
+}
+
+struct status_case {
+    const char* what;
+    void (*install)();  // the fault, through the file seam
+    const char* typed;  // the answers to the save's questions
+    std::string outcome;
+};
+
+const status_case status_cases[] = {
+    {"no permission",
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EACCES)
+                                                                                   : ::openat(d, n, f, m);
+         };
+     },
+     "1", " 保存失敗:書込権限なし"},
+    {"read-only",
+     [] {
+         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EROFS)
+                                                                                   : ::openat(d, n, f, m);
+         };
+     },
+     "1", " 保存失敗:読取専用"},
+    {"disk full", disk_full, "1", " 保存失敗:ディスク満杯"},
+    {"too large for the limit",
+     [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(EFBIG); }; }, "1",
+     " 保存失敗:サイズ上限超過"},
+    {"another save holds the folder",
+     [] {
+         file_ops.flock = [](int, int) { return fails_with(EWOULDBLOCK); };
+         file_ops.pause = [](unsigned) {};
+     },
+     "1", " 保存失敗:他の保存中"},
+    {"I/O error", [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; }, "1",
+     " 保存失敗:入出力エラー"},
+    {"the folder not synced",
+     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; }, "1",
+     " 同期失敗:入出力エラー"},
+    {"changed by another program, kept", [] { write_bytes("rida.ini", THEIRS); }, "2", " 保存せず:他で変更済"},
+    {"saved", [] {}, "1", ""},
+};
+
+// After a save the status line keeps its outcome, from the moment the message
+// shows until the next change: a failure with its reason, a success as the
+// file's name with nothing left unsaved.
+TEST_F(data_file, the_status_line_keeps_a_saves_outcome_until_the_next_change) {
+    for (const status_case& c : status_cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", patterned_image());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load_data());
+        testing::internal::GetCapturedStdout();
+        scripted_backend keys{25};
+        keys.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited").type("s").type(c.typed).mark("saved");
+        keys.type(" ").line("7").mark("changed again");
+        c.install();
+        console_open(keys);
+        run_table_screen();
+        console_close();
+        file_ops = saved_calls;
+
+        const bool saved = c.outcome.empty();
+        const std::string state = saved ? "変更無" : "未保存";
+        // A long reason leaves room for the first keys only: the line ends at a whole word.
+        std::string text = "rida.ini " + state + c.outcome + " " + STATUS_KEYS;
+        while (cp932(text).size() > static_cast<std::size_t>(STATUS_WIDTH)) text.resize(text.rfind(' '));
+        const std::string expected = status_row(text);
+        if (c.typed != std::string("2")) {
+            ASSERT_EQ(keys.shown_at_sleeps.size(), 1u);
+            EXPECT_EQ(row_utf8(keys.shown_at_sleeps[0], 24), utf8(expected)) << "while the message is held";
+        }
+        EXPECT_EQ(row_utf8(keys.at("saved"), 24), utf8(expected)) << "after the message";
+        EXPECT_EQ(row_utf8(keys.at("saved"), 23).find_first_not_of("　 "), std::string::npos) << "the message blanked";
+        const std::string after_change = status_row(std::string("rida.ini 未保存 ") + STATUS_KEYS);
+        EXPECT_EQ(row_utf8(keys.at("changed again"), 24), utf8(after_change)) << "after the next change";
+    }
+}
+
+// The first save of the built-in table names the file at once.
+TEST_F(data_file, the_status_line_names_the_file_as_soon_as_it_is_saved) {
+    scripted_backend keys{25};
+    keys.type("s").mark("saved");
+    console_open(keys);
+    run_table_screen();
+    console_close();
+    const std::string expected = utf8(status_row("rida.ini 変更無 " + STATUS_KEYS));
+    ASSERT_EQ(keys.shown_at_sleeps.size(), 1u);
+    EXPECT_EQ(row_utf8(keys.shown_at_sleeps[0], 24), expected);
+    EXPECT_EQ(row_utf8(keys.at("saved"), 24), expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 #include "data/windows/windows_file_calls.h"
 #include "data/windows/windows_path.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         saved_calls = windows_file_ops;
         set_default_tables();
+        set_table_origin(table_source::built_in);
     }
     void TearDown() override {
         windows_file_ops = saved_calls;
@@ -66,6 +68,24 @@ TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
     // The file it replaced, whole, as the backup.
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
     EXPECT_EQ(read_bytes("rida.ini~"), patterned_image(2000));
+}
+
+// Another program wrote the loaded file: the save asks its own question, and 2
+// leaves that program's file.
+TEST_F(file_windows, a_file_another_program_wrote_is_asked_about) {
+    write_bytes("rida.ini", patterned_image());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load_data());
+    testing::internal::GetCapturedStdout();
+    province_table[3].gold = 500;
+    const std::string theirs(IMAGE_SIZE, 't');
+    write_bytes("rida.ini", theirs);
+    const std::string asked = "rida.iniは他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)";
+    EXPECT_EQ(save_typing("2", asked), asked);
+    EXPECT_TRUE(read_bytes("rida.ini") == theirs);
+    EXPECT_EQ(save_typing("1", SAVED), SAVED);
+    EXPECT_TRUE(read_bytes("rida.ini") == tables_image());
+    EXPECT_TRUE(read_bytes("rida.ini~") == theirs);
 }
 
 TEST_F(file_windows, the_new_file_keeps_the_old_ones_attributes) {
@@ -126,7 +146,7 @@ BOOL fails_with(DWORD error) {
 
 // A folder that lets the data file be written but takes no new file beside it.
 HANDLE refuse_new_files(const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
-    if (std::wstring(path).find(L"\\.zerariri-") != std::wstring::npos) {
+    if (std::wstring(path).find(L".zerariri-tmp.") != std::wstring::npos) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -146,24 +166,25 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         void (*install)();
         const std::string& message;
         afterwards file;
-        bool backup = false;  // a new file took the old one's place, which is kept as rida.ini~
+        write_problem problem;  // as the status line and --import word it
+        bool backup = false;    // a new file took the old one's place, which is kept as rida.ini~
     };
     const fault_case cases[] = {
         {"the disk is full",
          [] {
              windows_file_ops.write = [](HANDLE, const void*, DWORD, DWORD*) { return fails_with(ERROR_DISK_FULL); };
          },
-         CANNOT_WRITE, afterwards::kept},
+         CANNOT_WRITE, afterwards::kept, write_problem::disk_full},
         {"writes come short but all arrive",
          [] {
              windows_file_ops.write = [](HANDLE f, const void* d, DWORD n, DWORD* w) {
                  return WriteFile(f, d, n < 100 ? n : 100, w, nullptr);
              };
          },
-         SAVED, afterwards::new_data, true},
+         SAVED, afterwards::new_data, write_problem::none, true},
         {"the new file cannot be flushed",
          [] { windows_file_ops.flush = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); }; }, CANNOT_WRITE,
-         afterwards::kept},
+         afterwards::kept, write_problem::io_error},
         {"the new file cannot be closed",
          [] {
              windows_file_ops.close = [](HANDLE f) {
@@ -171,18 +192,24 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
                  return fails_with(ERROR_IO_DEVICE);
              };
          },
-         CANNOT_WRITE, afterwards::kept},
+         CANNOT_WRITE, afterwards::kept, write_problem::io_error},
         {"the move fails",
          [] { windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_IO_DEVICE); }; },
-         CANNOT_WRITE, afterwards::kept},
+         CANNOT_WRITE, afterwards::kept, write_problem::io_error},
+        {"the move is refused",
+         [] {
+             windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_ACCESS_DENIED); };
+             windows_file_ops.pause = [](DWORD) {};
+         },
+         CANNOT_WRITE, afterwards::kept, write_problem::no_permission},
         {"no new file may be made beside it: rewritten in place", [] { windows_file_ops.create = refuse_new_files; },
-         SAVED, afterwards::new_data},
+         SAVED, afterwards::new_data, write_problem::none},
         {"in place, the file cannot be cut to size",
          [] {
              windows_file_ops.create = refuse_new_files;
              windows_file_ops.set_end = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); };
          },
-         CANNOT_WRITE, afterwards::any},
+         CANNOT_WRITE, afterwards::any, write_problem::io_error},
     };
     const std::string old = patterned_image(2000);
     for (const fault_case& c : cases) {
@@ -192,6 +219,8 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         c.install();
         EXPECT_EQ(save_typing("1", c.message), c.message);
         windows_file_ops = saved_calls;
+        ASSERT_NE(last_save_outcome(), nullptr);
+        EXPECT_EQ(last_save_outcome()->problem, c.problem);
         if (c.file != afterwards::any) {
             EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
         }
@@ -381,9 +410,9 @@ TEST_F(file_windows, a_path_past_max_path_is_read_and_saved) {
     EXPECT_EQ(wide_path(name.c_str()), long_folder + L"\\データ.ini");
 
     EXPECT_FALSE(file_exists(name.c_str()));
-    EXPECT_EQ(write_file(name.c_str(), tables_image()), write_result::written);
+    EXPECT_EQ(write_file(name.c_str(), tables_image()).result, write_result::written);
     EXPECT_TRUE(file_exists(name.c_str()));
-    EXPECT_EQ(write_file(name.c_str(), patterned_image()), write_result::written);
+    EXPECT_EQ(write_file(name.c_str(), patterned_image()).result, write_result::written);
     std::string contents;
     EXPECT_TRUE(read_file(name.c_str(), contents, IMAGE_SIZE));
     EXPECT_TRUE(contents == patterned_image());

@@ -14,6 +14,7 @@
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
+#include "data/write_problem_words.h"
 #include "data_file_helpers.h"
 #include "editor/status_line.h"
 #include "editor/view_state.h"
@@ -205,6 +206,26 @@ TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
     }
 }
 
+// The reasons a failed save shows after the file's name and the state leave
+// the first keys in sight, in characters of one width everywhere.
+TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
+    for (const write_problem p :
+         {write_problem::no_permission, write_problem::read_only, write_problem::disk_full, write_problem::too_large,
+          write_problem::not_a_file, write_problem::busy, write_problem::held, write_problem::io_error,
+          write_problem::changed}) {
+        const std::string words = cp932(std::string("保存失敗:") + words_for(p).screen);
+        SCOPED_TRACE(utf8(words));
+        EXPECT_LE(std::string("rida.ini ").size() + cp932("未保存").size() + 1 + words.size() + 1 +
+                      cp932("矢印:選択 Space:入力 s:保存").size(),
+                  static_cast<std::size_t>(STATUS_WIDTH));
+        for (const wchar_t wc : cp932_to_unicode(words)) {
+            const bool plain = (wc >= 0x20 && wc < 0x7F) || (wc >= 0x3041 && wc <= 0x30FE) ||
+                               (wc >= 0x4E00 && wc <= 0x9FFF);
+            EXPECT_TRUE(plain) << "U+" << std::hex << static_cast<int>(wc);
+        }
+    }
+}
+
 // An edit marks its value and the status line; typing the old value back, and a
 // save, clear both. The file was loaded, so the save asks first.
 TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
@@ -300,10 +321,11 @@ TEST_F(StatusLine, AFailedSaveLeavesTheChangesUnsaved) {
     run();
     set_data_file_name("rida.ini");
     const screen_model& failed = backend.at("save failed");
-    EXPECT_EQ(status_utf8(failed), padded("内蔵データ 未保存 " + STATUS_KEYS));
+    const std::string unsaved = padded("内蔵データ 未保存 保存失敗:入出力エラー 矢印:選択 Space:入力 s:保存 l:読込");
+    EXPECT_EQ(status_utf8(failed), unsaved);
     EXPECT_EQ(attrs(failed, 2, marker(1) + 1, marker(1) + 3), "CCC");
     EXPECT_EQ(row_utf8(backend.at("asked"), 23, 0, 41), LEAVE_QUESTION);
-    EXPECT_EQ(status_utf8(backend.at("stayed")), padded("内蔵データ 未保存 " + STATUS_KEYS));
+    EXPECT_EQ(status_utf8(backend.at("stayed")), unsaved);
     EXPECT_EQ(names_in("."), std::set<std::string>{});
     EXPECT_EQ(std::int16_t{province_table[0].gold}, 500);
 }

@@ -589,7 +589,7 @@ TEST_F(TextCommands, ANameEndingInASlashIsNoFile) {
     }
     const child_result r = run({"--import", "ok.csv", "new/"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing; it was left as it was\n");
+    EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing (not a regular file); it was left as it was\n");
     EXPECT_EQ(names_in("."), (std::set<std::string>{"data.ini", "ok.csv", "slashed", "to_data"}));
     EXPECT_EQ(read_bytes("data.ini"), tables_image());
 }
@@ -705,7 +705,7 @@ TEST_F(TextCommands, ImportLeavesAFileItMayNotWriteAlone) {
     });
     if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zerariri: rida.ini: cannot be opened for writing; it was left as it was\n");
+    EXPECT_EQ(r.err, "zerariri: rida.ini: cannot be opened for writing (no permission); it was left as it was\n");
     EXPECT_EQ(read_bytes("rida.ini"), image);
     EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
 }
@@ -798,7 +798,7 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
                  return -1;
              };
          },
-         1, "zerariri: rida.ini: could not be saved; a step of the writing failed\n", false},
+         1, "zerariri: rida.ini: could not be saved (I/O error); a step of the writing failed\n", false},
         {"too many open files to open it for writing",
          [] {
              file_ops.openat = [](int d, const char* n, int f, mode_t m) {
@@ -806,7 +806,7 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
                  return (f & O_ACCMODE) == O_WRONLY ? -1 : ::openat(d, n, f, m);
              };
          },
-         1, "zerariri: rida.ini: could not be saved; a step of the writing failed\n", false},
+         1, "zerariri: rida.ini: could not be saved (I/O error); a step of the writing failed\n", false},
         {"the folder cannot be synced",
          [] {
              file_ops.fsync = [](int fd) {
@@ -815,7 +815,8 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
              };
          },
          3,
-         "zerariri: rida.ini: holds the new data, but its folder could not be synced: a crash may still lose the "
+         "zerariri: rida.ini: holds the new data, but its folder could not be synced (I/O error): a crash may still "
+         "lose the "
          "change\n",
          true},
     };
@@ -842,6 +843,83 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
         EXPECT_EQ(names_in("."), names);
         fs::remove("rida.ini~");
     }
+}
+
+// Another program writes the file between the import's read and its rename:
+// the import leaves that file alone and says so.
+std::string written_meanwhile;
+
+TEST_F(TextCommands, ImportRefusesAFileAnotherProgramWroteMeanwhile) {
+    const std::string image = crafted_image();
+    for (const bool same_size : {true, false}) {
+        SCOPED_TRACE(same_size ? "other bytes" : "another size");
+        for (const std::string& name : names_in(".")) fs::remove(name);
+        write_bytes("rida.ini", image);
+        write_bytes("one.csv", "国番号,金\n1,500\n");
+        written_meanwhile = same_size ? std::string(IMAGE_SIZE, 'o') : patterned_image(2000);
+        const file_calls saved = file_ops;
+        // Once the new file is written: the last moment before the rename.
+        file_ops.fsync = [](int fd) {
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) write_bytes("rida.ini", written_meanwhile);
+            return ::fsync(fd);
+        };
+        char a0[] = "one.csv";
+        char* args[] = {a0};
+        testing::internal::CaptureStderr();
+        const int status = run_import(1, args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        file_ops = saved;
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, "zerariri: rida.ini: was changed by another program since it was read; it was left as it was\n");
+        EXPECT_TRUE(read_bytes("rida.ini") == written_meanwhile);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
+    }
+}
+
+// Imports at once into one file take turns: none sees another's backup link
+// as a second name of the file and rewrites it in place (only that path cuts
+// the file to size), and the file ends whole, with its backup. Most find that
+// another import wrote the file after they read it, and leave it (status 1).
+TEST_F(TextCommands, ConcurrentImportsTakeTurnsAndNeverRewriteInPlace) {
+    constexpr int RUNS = 1000, AT_ONCE = 24, IN_PLACE = 42;
+    write_bytes("rida.ini", crafted_image());
+    fs::create_directory("csv");
+    for (int i = 0; i < RUNS; ++i) {
+        write_bytes("csv/" + std::to_string(i) + ".csv", "国番号,金\n1," + std::to_string(i % 900 + 1) + "\n");
+    }
+    std::fflush(nullptr);
+    int started = 0, in_place = 0, saved = 0, failed = 0, running = 0;
+    while (started < RUNS || running > 0) {
+        if (started < RUNS && running < AT_ONCE) {
+            const std::string csv = "csv/" + std::to_string(started++) + ".csv";
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                dup2(null, STDERR_FILENO);
+                file_ops.ftruncate = [](int, off_t) -> int { _exit(IN_PLACE); };
+                std::string name = csv;
+                char* args[] = {name.data()};
+                _exit(run_import(1, args));
+            }
+            ASSERT_GT(pid, 0);
+            ++running;
+            continue;
+        }
+        int status = 0;
+        if (wait(&status) <= 0) break;
+        --running;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        in_place += code == IN_PLACE;
+        saved += code == 0;
+        failed += code != IN_PLACE && code != 0 && code != 1;
+    }
+    EXPECT_EQ(in_place, 0) << "of " << RUNS;
+    EXPECT_EQ(failed, 0) << "of " << RUNS;
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(read_bytes("rida.ini").size(), IMAGE_SIZE);
+    EXPECT_EQ(read_bytes("rida.ini~").size(), IMAGE_SIZE);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"csv", "rida.ini", "rida.ini~"}));
 }
 
 // The text commands work on the file's image, never on the tables the table
@@ -904,45 +982,74 @@ TEST_F(TextCommands, ImportSavesTheFileItRead) {
     EXPECT_EQ(read_bytes("a/rida.ini"), patterned_image());
 }
 
-// A signal while the import's new file has its temporary name: the process is
-// set up as main() sets up every command, and the file goes with it.
+// A signal while the import's new file has its temporary name, or just after
+// it took the file's place: the process is set up as main() sets up every
+// command. Before the rename the new file goes with it; after, the import says
+// that it replaced the file. The old contents are in rida.ini~ either way.
 int held_out = -1;
 
-TEST_F(TextCommands, ASignalDuringAnImportLeavesNoTemporaryFile) {
+TEST_F(TextCommands, ASignalDuringAnImportKeepsTheOldFileAndSaysWhatHappened) {
     const std::string image = crafted_image();
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(sig));
-        write_bytes("rida.ini", image);
-        write_bytes("one.csv", "国番号,金\n1,500\n");
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
+    std::string changed = image;
+    put_word(changed, province_at(0) + GOLD, 500);
+    for (const bool renamed : {false, true}) {
+        for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + (renamed ? " after the rename" : " at the rename"));
+            for (const std::string& name : names_in(".")) fs::remove(name);
+            write_bytes("rida.ini", image);
+            write_bytes("one.csv", "国番号,金\n1,500\n");
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            int err[2];
+            ASSERT_EQ(pipe(err), 0);
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                close(err[0]);
+                dup2(err[1], STDERR_FILENO);
+                held_out = fds[1];
+                set_up_process();
+                if (renamed) {
+                    file_ops.renameat = [](int from_dir, const char* from, int to_dir, const char* to) -> int {
+                        if (::renameat(from_dir, from, to_dir, to) != 0) return -1;
+                        (void)!write(held_out, "h", 1);
+                        for (;;) pause();
+                    };
+                } else {
+                    file_ops.renameat = [](int, const char*, int, const char*) -> int {
+                        (void)!write(held_out, "h", 1);
+                        for (;;) pause();
+                    };
+                }
+                char a0[] = "one.csv";
+                char* args[] = {a0};
+                _exit(run_import(1, args));
+            }
+            close(fds[1]);
+            close(err[1]);
+            char held = 0;
+            const bool reached = read(fds[0], &held, 1) == 1;
             close(fds[0]);
-            held_out = fds[1];
-            set_up_process();
-            file_ops.renameat = [](int, const char*, int, const char*) -> int {
-                (void)!write(held_out, "h", 1);
-                for (;;) pause();
-            };
-            char a0[] = "one.csv";
-            char* args[] = {a0};
-            _exit(run_import(1, args));
+            const std::set<std::string> named = names_in(".");
+            kill(pid, sig);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            std::string said;
+            char buffer[512];
+            for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, static_cast<std::size_t>(n));
+            close(err[0]);
+            ASSERT_TRUE(reached) << "the import never reached the rename";
+            EXPECT_EQ(named.size(), renamed ? 3u : 4u) << "the new file's temporary name, until the rename";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+            EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini", "rida.ini~"}));
+            EXPECT_EQ(read_bytes("rida.ini"), renamed ? changed : image);
+            EXPECT_EQ(read_bytes("rida.ini~"), image);
+            EXPECT_EQ(said, renamed
+                                ? "zerariri: rida.ini: the file was replaced by the import before a signal ended it\n"
+                                : "");
         }
-        close(fds[1]);
-        char held = 0;
-        const bool reached = read(fds[0], &held, 1) == 1;
-        close(fds[0]);
-        const std::set<std::string> named = names_in(".");
-        kill(pid, sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(reached) << "the import never reached the rename";
-        EXPECT_EQ(named.size(), 4u) << "the new file and the backup have their names while held";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-        EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini"}));
-        EXPECT_EQ(read_bytes("rida.ini"), image);
     }
 }
 

@@ -127,7 +127,7 @@ const windows_console_calls fake_calls = {
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = size > 0 && !console->records.empty() ? 1 : 0;
         if (*read == 1) out[0] = console->records.front();
-        return TRUE;
+        return *read == 1 || !console->ends_when_read ? TRUE : FALSE;  // an ended console fails every read
     },
     [](HANDLE, DWORD) { return !console->records.empty(); },
     [](HANDLE handle, DWORD*) { return handle == console->console_handle ? TRUE : FALSE; },

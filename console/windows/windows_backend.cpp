@@ -282,7 +282,9 @@ bool windows_backend::input_waiting() {
     for (;;) {
         INPUT_RECORD record{};
         DWORD n = 0;
-        if (!windows_console_ops.peek_input(input_, &record, 1, &n) || n == 0) return false;
+        // A console that can no longer be read has ended, which the next read gives.
+        if (!windows_console_ops.peek_input(input_, &record, 1, &n)) return true;
+        if (n == 0) return false;
         input_event ignored;
         alt_code alt = alt_;  // the record stays to be read again, unless it gives nothing
         if ((record.EventType == WINDOW_BUFFER_SIZE_EVENT && size_changed(record.Event.WindowBufferSizeEvent)) ||

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "data/file_write.h"
+#include "data/linux/temp_random.h"
+
 namespace {
 
 constexpr int TEMP_NAME_TRIES = 100;
@@ -17,11 +20,18 @@ constexpr int TEMP_NAME_TRIES = 100;
 volatile std::sig_atomic_t unfinished_dir = -1;
 char unfinished_name[TEMP_NAME_SIZE];
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool is_file(int dir, const char* name, const struct stat& old) {
+    struct stat st {};
+    return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, old);
+}
+
 // Links name under a free temporary name, noted for a signal handler in the
 // same breath; false where none is taken.
-bool link_under_temp_name(int dir, const char* name, char* temp) {
+bool link_under_temp_name(int dir, const char* name, char (&temp)[TEMP_NAME_SIZE]) {
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(temp);
+        make_temp_name(temp, name, temp_random());
         sigset_t all, before;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &before);
@@ -34,36 +44,31 @@ bool link_under_temp_name(int dir, const char* name, char* temp) {
         if (linked) return true;
         if (errno != EEXIST) break;
     }
-    temp[0] = '\0';
     return false;
-}
-
-void forget(int dir, pending_backup& backup, bool remove) {
-    unfinished_dir = -1;
-    if (remove) unlinkat(dir, backup.temp, 0);
-    backup.temp[0] = '\0';
 }
 
 }  // namespace
 
-void start_backup(int dir, const char* name, const struct stat& old, pending_backup& backup) {
+bool keep_backup(int dir, const char* name, const struct stat& old) {
     const int saved_errno = errno;
-    if (link_under_temp_name(dir, name, backup.temp)) {
+    char temp[TEMP_NAME_SIZE];
+    bool kept = false;
+    if (link_under_temp_name(dir, name, temp)) {
         // The name was linked, not the file the save opened: another one put there meanwhile is not kept.
-        struct stat linked {};
-        if (fstatat(dir, backup.temp, &linked, AT_SYMLINK_NOFOLLOW) != 0 || linked.st_dev != old.st_dev ||
-            linked.st_ino != old.st_ino) {
-            forget(dir, backup, true);
-        }
+        const std::string backup = std::string(name) + "~";
+        kept = is_file(dir, temp, old) && renameat(dir, temp, dir, backup.c_str()) == 0;
+        unfinished_dir = -1;
+        // Where NAME~ was this file already (a save ended at this step), the rename leaves both names.
+        if (!kept || is_file(dir, temp, old)) unlinkat(dir, temp, 0);
     }
     errno = saved_errno;
+    return kept;
 }
 
-void finish_backup(int dir, const char* name, pending_backup& backup, bool saved) {
-    if (backup.temp[0] == '\0') return;
+void drop_backup(int dir, const char* name, const struct stat& old) {
     const int saved_errno = errno;
-    const std::string kept = std::string(name) + "~";
-    forget(dir, backup, !saved || renameat(dir, backup.temp, dir, kept.c_str()) != 0);
+    const std::string backup = std::string(name) + "~";
+    if (is_file(dir, backup.c_str(), old)) unlinkat(dir, backup.c_str(), 0);
     errno = saved_errno;
 }
 

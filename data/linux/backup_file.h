@@ -4,25 +4,19 @@
 
 #include <sys/stat.h>
 
-#include "data/file_write.h"
-
-// A backup on its way: another name of the old file, which takes NAME~ only
-// once the save has taken the old file's place.
-struct pending_backup {
-    char temp[TEMP_NAME_SIZE] = "";  // its temporary name in the folder; empty while it has none
-};
-
-// Gives the file that name stands for in the folder dir a temporary name, if
-// it is still the file described by old: another name of the same file, so
-// the backup keeps its owner, group, permissions and contents. Until
-// finish_backup, remove_unfinished_backup() removes that name again.
-void start_backup(int dir, const char* name, const struct stat& old, pending_backup& backup);
-// Once the save's rename has been tried: where it took the old file's place
-// (saved), the temporary name becomes NAME~, replacing a link or file that
-// stood there, never following it; otherwise it goes, and an older NAME~ stays.
-// A failure (a folder that takes no new name, NAME~ another user's in a shared
-// folder) is not reported: the save stands without a backup. Keeps errno.
-void finish_backup(int dir, const char* name, pending_backup& backup, bool saved);
+// Makes NAME~ another name of the file that name stands for in the folder dir,
+// if it is still the file described by old, replacing a link or file that
+// stood at NAME~, never following it. Done before the save's rename, so that
+// the old contents have a name at every moment, whatever ends the program.
+// The link is first made under a temporary name, which
+// remove_unfinished_backup() removes where a signal comes meanwhile. False,
+// and nothing changed, where it could not be made (a folder that takes no new
+// name, NAME~ another user's in a shared folder): the save goes on without.
+// Keeps errno.
+bool keep_backup(int dir, const char* name, const struct stat& old);
+// Takes NAME~ away again where it is still the file old, for a save whose
+// rename failed: the file is rewritten in place next, or stays as it was.
+void drop_backup(int dir, const char* name, const struct stat& old);
 
 // Removes the temporary name of a backup on its way; for the handler of a
 // signal that ends the program, as remove_unfinished_file() is.

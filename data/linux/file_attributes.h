@@ -3,7 +3,7 @@
 #pragma once
 
 // Copies every extended attribute of the file from onto the file to, and
-// from's POSIX ACL and permission bits. False where any cannot be set on to
-// (a security label the user may not set, a file system that keeps none):
-// then to cannot stand in for from.
-bool copy_attributes(int from, int to);
+// from's POSIX ACL and permission bits. 0 where all were set; -1 with errno
+// where one could not be (a security label the user may not set, a file
+// system that keeps none, or a transient fault of the device).
+int copy_attributes(int from, int to);

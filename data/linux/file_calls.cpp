@@ -2,7 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "data/linux/file_attributes.h"
 
 file_calls file_ops = {
     [](int dir, const char* name, int flags, mode_t mode) { return ::openat(dir, name, flags, mode); },
@@ -12,4 +18,10 @@ file_calls file_ops = {
     ::close,
     ::linkat,
     ::renameat,
+    copy_attributes,
+    ::flock,
+    [](unsigned milliseconds) {
+        timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+    },
 };

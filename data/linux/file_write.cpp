@@ -7,41 +7,67 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <utility>
 
 #include "console/terminal.h"
+#include "data/bounded_read.h"
 #include "data/linux/backup_file.h"
-#include "data/linux/file_attributes.h"
 #include "data/linux/file_calls.h"
 #include "data/linux/file_lookup.h"
 #include "data/linux/proc_path.h"
+#include "data/linux/temp_random.h"
+#include "data/scenario_image.h"
 
 namespace {
 
-constexpr char TEMP_PREFIX[] = ".zerariri-";
-constexpr int TEMP_LETTERS = 6;
 constexpr int TEMP_NAME_TRIES = 100;
+// A transient fault copying an attribute (an interrupted call, a device or
+// quota that fails for a moment) is tried this many times before the save fails.
+constexpr int ATTRIBUTE_TRIES = 5;
+constexpr int LOCK_WAIT_MS = 5000, LOCK_PAUSE_MS = 10;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
 // the folder or the file's owner would not have it, found out before anything
 // was changed, so the file can still be rewritten in place. Unsynced: in
-// place, but the folder's sync failed.
-enum class attempt { done, failed, refused, unsynced };
+// place, but the folder's sync failed. Changed: another program wrote the
+// file since the caller saw it. Failed and refused leave errno saying why.
+enum class attempt { done, failed, refused, unsynced, changed };
 
 bool refuses(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
+
+bool transient(int error) {
+    return error == EINTR || error == EAGAIN || error == EIO || error == ENOSPC || error == EDQUOT || error == ENOMEM;
+}
+
+write_problem problem_of(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return write_problem::no_permission;
+        case EROFS: return write_problem::read_only;
+        case ENOSPC:
+        case EDQUOT: return write_problem::disk_full;
+        case EFBIG: return write_problem::too_large;
+        case EINVAL:
+        case EISDIR:
+        case ENOTDIR:
+        case ENXIO:
+        case ELOOP: return write_problem::not_a_file;
+        default: return write_problem::io_error;
+    }
+}
+
+write_outcome failed_with(write_result result, int error) { return {result, problem_of(error)}; }
 
 // The temporary file a signal handler must remove: a descriptor of its folder
 // and its name there, or -1 while there is none.
 volatile std::sig_atomic_t unfinished_dir = -1;
 char unfinished_name[TEMP_NAME_SIZE];
-static_assert(TEMP_NAME_SIZE == sizeof TEMP_PREFIX + TEMP_LETTERS);
+volatile std::sig_atomic_t replaced = 0;
 
 // Held around giving the new file a name and noting that name, so that no
 // signal can end the program between the two.
@@ -56,25 +82,46 @@ void release_signals(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before,
 
 struct new_file {
     int fd = -1;
-    int lock = -1;                           // the same open file, holding its lock until the rename is done
-    char name[sizeof unfinished_name] = "";  // empty while it has none
+    int lock = -1;                   // the same open file, holding its lock until the rename is done
+    char name[TEMP_NAME_SIZE] = "";  // empty while it has none
 };
 
-bool is_temp_name(const char* name) {
-    if (std::strncmp(name, TEMP_PREFIX, sizeof TEMP_PREFIX - 1) != 0) return false;
-    const char* letters = name + sizeof TEMP_PREFIX - 1;
-    for (int i = 0; i < TEMP_LETTERS; ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(letters[i]))) return false;
-    }
-    return letters[TEMP_LETTERS] == '\0';
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What name in dir holds now, as file_stamp tells it.
+bool stamp_at(int dir, const char* name, file_stamp& stamp) {
+    struct stat named {};
+    if (fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return false;
+    stamp.known = true;
+    stamp.size = static_cast<std::uint64_t>(named.st_size);
+    stamp.modified = static_cast<std::int64_t>(named.st_mtim.tv_sec) * 1000000000 + named.st_mtim.tv_nsec;
+    stamp.head.clear();
+    stamp.head_read = false;
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;  // one the user may write but not read
+    struct stat opened {};
+    stamp.head_read = fstat(fd, &opened) == 0 && same_file(opened, named) &&
+                      read_bounded(stamp.head, IMAGE_SIZE, [fd](char* buffer, std::size_t room) {
+                          ssize_t n = 0;
+                          do n = ::read(fd, buffer, room);
+                          while (n < 0 && errno == EINTR);
+                          return n;
+                      });
+    close(fd);
+    return true;
+}
+
+// Whether the file under name is no longer what the caller expected; one that is gone is not.
+bool changed_since(int dir, const char* name, const file_stamp* expected) {
+    file_stamp now;
+    return expected != nullptr && expected->known && stamp_at(dir, name, now) && stamp_differs(*expected, now);
 }
 
 // The temporary files of writers killed outright, which no handler removed:
-// the user's own, of the right name, that no living writer holds a lock on.
-// While a writer makes a named one, before it holds the lock, it holds the
-// folder's lock shared, so the folder's lock held here keeps that moment out.
-void remove_abandoned_files(int dir) {
-    if (flock(dir, LOCK_EX | LOCK_NB) != 0) return;  // a writer is making its file: another save will see to it
+// those of this file, of the user's own, regular, of the image's size, that
+// no living writer holds a lock on. Runs only with the folder's lock held, so
+// no other save is making one meanwhile.
+void remove_abandoned_files(int dir, const char* base) {
     const int list = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = list >= 0 ? fdopendir(list) : nullptr;
     if (entries == nullptr && list >= 0) close(list);
@@ -83,21 +130,19 @@ void remove_abandoned_files(int dir) {
         if (e == nullptr) break;
         struct stat named = {}, held = {};
         // Looked at before it is opened: opening a device could do something.
-        if (!is_temp_name(e->d_name) || fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(named.st_mode) || named.st_uid != geteuid()) {
+        if (!is_temp_name(e->d_name, base) || fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != geteuid() || named.st_size != static_cast<off_t>(IMAGE_SIZE)) {
             continue;
         }
         const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        if (fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (fstat(fd, &held) == 0 && same_file(held, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, held)) {
             unlinkat(dir, e->d_name, 0);
         }
         close(fd);
     }
     if (entries != nullptr) closedir(entries);
-    flock(dir, LOCK_UN);
 }
 
 // The lock that tells a later save this file's writer is alive, on a second
@@ -107,34 +152,18 @@ bool hold_lock(new_file& file) {
     file.lock = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
     return file.lock >= 0;
 }
-}  // namespace
-
-void make_temp_name(char* name) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static unsigned long long state = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = state * 6364136223846793005ull + static_cast<unsigned long long>(now.tv_nsec) + getpid();
-    std::snprintf(name, sizeof unfinished_name, "%s", TEMP_PREFIX);
-    unsigned long long bits = state;
-    for (int i = 0; i < TEMP_LETTERS; ++i, bits /= sizeof letters - 1) {
-        name[sizeof TEMP_PREFIX - 1 + i] = letters[bits % (sizeof letters - 1)];
-    }
-}
-
-namespace {
 
 void note_unfinished(int dir, const char* name) {
-    std::snprintf(unfinished_name, sizeof unfinished_name, "%s", name);
+    std::memcpy(unfinished_name, name, TEMP_NAME_SIZE);
     unfinished_dir = dir;
 }
 
 // Tries temporary names until one is free, making the file under it with
 // make(name) and noting the name for a signal handler in the same breath.
 template <typename make_under>
-bool under_temp_name(int dir, new_file& file, make_under make) {
+bool under_temp_name(int dir, const char* base, new_file& file, make_under make) {
     for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(file.name);
+        make_temp_name(file.name, base, temp_random());
         const sigset_t before = hold_signals();
         const bool made = make(file.name);
         if (made) note_unfinished(dir, file.name);
@@ -147,10 +176,10 @@ bool under_temp_name(int dir, new_file& file, make_under make) {
 }
 
 // An unnamed file needs a name before it can replace another: a link cannot.
-bool name_unnamed(int dir, new_file& file) {
+bool name_unnamed(int dir, const char* base, new_file& file) {
     char path[32];
     proc_path(file.fd, path);
-    return under_temp_name(dir, file, [&](const char* name) {
+    return under_temp_name(dir, base, file, [&](const char* name) {
         return file_ops.linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0;
     });
 }
@@ -158,7 +187,7 @@ bool name_unnamed(int dir, new_file& file) {
 // A new file in the folder dir. Where the system allows, it has no name until
 // it is complete, so that nothing is left behind even when the program is
 // killed; elsewhere it has a temporary name from the start.
-bool make_new_file(int dir, mode_t mode, new_file& file) {
+bool make_new_file(int dir, const char* base, mode_t mode, new_file& file) {
     file.fd = file_ops.openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (file.fd >= 0) {
         char path[32];
@@ -168,25 +197,23 @@ bool make_new_file(int dir, mode_t mode, new_file& file) {
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return false;  // the folder refuses it, or is full: a named one would fare no better
     }
-    const bool folder_held = flock(dir, LOCK_SH) == 0;
-    const bool made = under_temp_name(dir, file,
-                                      [&](const char* name) {
-                                          file.fd = file_ops.openat(
-                                              dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-                                          return file.fd >= 0;
-                                      }) &&
-                      hold_lock(file);
-    const int error = errno;
-    if (folder_held) flock(dir, LOCK_UN);
-    errno = error;
-    return made;
+    return under_temp_name(dir, base, file,
+                           [&](const char* name) {
+                               file.fd = file_ops.openat(dir, name,
+                                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                               return file.fd >= 0;
+                           }) &&
+           hold_lock(file);
 }
 
+// Keeps errno.
 attempt discard(int dir, new_file& file, attempt a) {
+    const int error = errno;
     if (file.fd >= 0) close(file.fd);
     if (file.name[0] != '\0') unlinkat(dir, file.name, 0);
     if (file.lock >= 0) close(file.lock);
     unfinished_dir = -1;
+    errno = error;
     return a;
 }
 
@@ -194,20 +221,32 @@ bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = file_ops.write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
 }
 
+// The old file's attributes onto the new one. Refused where one cannot be
+// given to a new file at all; failed where a transient fault outlasts its tries.
+attempt copy_attributes_to(int from, int to) {
+    for (int tries = 1;; ++tries) {
+        if (file_ops.copy_attributes(from, to) == 0) return attempt::done;
+        if (!transient(errno)) return attempt::refused;
+        if (tries == ATTRIBUTE_TRIES) return attempt::failed;
+    }
+}
+
 // A new file in the folder, written, synced and then renamed to name; then the
 // folder is synced, since the rename lasts only once it is on disk. A new file
 // that stands in for an old one gets its owner, group, bits and attributes, or
-// is not used.
-attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes) {
+// is not used. The old file is kept as NAME~ before the rename.
+attempt put_new_file(int dir, const found_file& found, std::string_view bytes, const file_stamp* expected) {
+    const char* name = found.name.c_str();
     const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
     new_file file;
-    if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
+    if (!make_new_file(dir, name, old != nullptr ? 0600 : 0666, file)) {
         return refuses(errno) ? attempt::refused : attempt::failed;
     }
     // Owner and group first, as changing them clears the set-ID bits; the bits
@@ -218,87 +257,139 @@ attempt put_new_file(int dir, const std::string& name, const found_file& found, 
     if (!write_all(file.fd, bytes) || (old != nullptr && fchmod(file.fd, old->st_mode & 07777) != 0)) {
         return discard(dir, file, attempt::failed);
     }
-    if (old != nullptr && !copy_attributes(found.fd, file.fd)) return discard(dir, file, attempt::refused);
-    if (file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, file)) ||
+    if (old != nullptr) {
+        const attempt copied = copy_attributes_to(found.fd, file.fd);
+        if (copied != attempt::done) return discard(dir, file, copied);
+    }
+    if (file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, name, file)) ||
         file_ops.close(std::exchange(file.fd, -1)) != 0) {
         return discard(dir, file, attempt::failed);
     }
-    pending_backup backup;
-    if (old != nullptr) {
-        // The backup's temporary name is another name of the old file: its lock
-        // tells a save beside this one that the name is not a dead writer's.
-        flock(found.fd, LOCK_EX | LOCK_NB);
-        start_backup(dir, name.c_str(), *old, backup);
-    }
-    const bool renamed = file_ops.renameat(dir, file.name, dir, name.c_str()) == 0;
-    finish_backup(dir, name.c_str(), backup, renamed);
-    if (!renamed) {
-        return discard(dir, file, refuses(errno) ? attempt::refused : attempt::failed);
+    if (changed_since(dir, name, expected)) return discard(dir, file, attempt::changed);
+    const bool backup = old != nullptr && keep_backup(dir, name, *old);
+    if (file_ops.renameat(dir, file.name, dir, name) != 0) {
+        const int error = errno;
+        if (backup) drop_backup(dir, name, *old);
+        errno = error;
+        return discard(dir, file, refuses(error) ? attempt::refused : attempt::failed);
     }
     unfinished_dir = -1;
+    replaced = 1;
     if (file.lock >= 0) close(file.lock);
     return file_ops.fsync(dir) == 0 ? attempt::done : attempt::unsynced;
 }
 
-void sweep_folder(found_file& found) {
-    const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    remove_abandoned_files(dir);
-    close(dir);
-    if (found.fd >= 0) fstat(found.fd, &found.st);
-}
-
-attempt replace(const found_file& found, std::string_view bytes) {
-    // Read access, as only so can the folder be synced.
-    const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return refuses(errno) ? attempt::refused : attempt::failed;
-    const attempt a = put_new_file(dir, found.name, found, bytes);
-    close(dir);
-    return a;
+// Whether names other than its own and its backup's see the file: those must
+// go on seeing it. A NAME~ that is the file itself is what a save ended
+// between the backup and the rename left.
+bool has_other_names(int dir, const found_file& found) {
+    if (found.st.st_nlink <= 1) return false;
+    struct stat backup {};
+    const std::string backup_name = found.name + "~";
+    const bool backup_is_it = fstatat(dir, backup_name.c_str(), &backup, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              same_file(backup, found.st);
+    return found.st.st_nlink > (backup_is_it ? 2u : 1u);
 }
 
 // A write past the file-size limit stops part-way, which over the old contents
 // would leave them torn.
 bool within_size_limit(std::size_t size) {
     rlimit limit{};
-    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size) return true;
+    errno = EFBIG;
+    return false;
 }
 
 // The fallback that needs no new file: the image has a fixed size, so writing
 // over the old contents leaves no moment in which the file is empty.
-write_result rewrite_in_place(int& fd, std::string_view bytes) {
-    const bool synced = within_size_limit(bytes.size()) && write_all(fd, bytes) &&
-                        file_ops.ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && file_ops.fsync(fd) == 0;
+write_outcome rewrite_in_place(int& fd, std::string_view bytes) {
+    bool synced = within_size_limit(bytes.size());
+    if (synced) replaced = 1;
+    synced = synced && write_all(fd, bytes) && file_ops.ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+             file_ops.fsync(fd) == 0;
+    const int error = errno;
     const bool closed = file_ops.close(std::exchange(fd, -1)) == 0;
-    return synced && closed ? write_result::written : write_result::cannot_write;
+    if (synced && closed) return {write_result::written};
+    return failed_with(write_result::cannot_write, synced ? errno : error);
 }
 
-}  // namespace
+// The folder's lock that makes saves take turns. A save takes milliseconds:
+// one that holds it for seconds is stopped or hung, and is not waited for.
+enum class folder_lock { held, none, busy };
 
-write_result write_file(found_file& found, std::string_view bytes) {
-    on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
+folder_lock lock_folder(int dir) {
+    for (int waited = 0;; waited += LOCK_PAUSE_MS) {
+        if (file_ops.flock(dir, LOCK_EX | LOCK_NB) == 0) return folder_lock::held;
+        if (errno != EWOULDBLOCK && errno != EINTR) return folder_lock::none;  // no locks on this file system
+        if (waited >= LOCK_WAIT_MS) return folder_lock::busy;
+        file_ops.pause(LOCK_PAUSE_MS);
+    }
+}
+
+write_outcome write_locked(found_file& found, int dir, int folder_error, bool locked, std::string_view bytes,
+                           const file_stamp* expected) {
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
     if (!open_found(found, O_WRONLY)) {
         // Out of descriptors, nothing was touched, but the file is not one the user may not write.
-        return errno == EMFILE || errno == ENFILE ? write_result::cannot_write : write_result::cannot_open;
+        const int error = errno;
+        return failed_with(error == EMFILE || error == ENFILE ? write_result::cannot_write : write_result::cannot_open,
+                           error);
+    }
+    if (dir < 0) {
+        // A folder that cannot be read cannot be synced: the file is only written in place.
+        if (!refuses(folder_error)) return failed_with(write_result::cannot_write, folder_error);
+        if (found.fd < 0) return failed_with(write_result::cannot_open, folder_error);
+        if (changed_since(found.dir, found.name.c_str(), expected))
+            return {write_result::changed, write_problem::changed};
+        return rewrite_in_place(found.fd, bytes);
     }
     // What writers killed outright left goes first: a backup on its way is
     // another name of the file, which would count as one of its own below.
-    sweep_folder(found);
-    // Other names of the file must go on seeing it.
-    if (found.fd >= 0 && found.st.st_nlink > 1) return rewrite_in_place(found.fd, bytes);
-    switch (replace(found, bytes)) {
-        case attempt::done: return write_result::written;
-        case attempt::failed: return write_result::cannot_write;
-        case attempt::unsynced: return write_result::not_synced;
-        case attempt::refused: break;
+    if (locked) {
+        remove_abandoned_files(dir, found.name.c_str());
+        if (found.fd >= 0) fstat(found.fd, &found.st);
     }
-    return found.fd >= 0 ? rewrite_in_place(found.fd, bytes) : write_result::cannot_open;
+    if (found.fd < 0 || !has_other_names(dir, found)) {
+        switch (put_new_file(dir, found, bytes, expected)) {
+            case attempt::done: return {write_result::written};
+            case attempt::failed: return failed_with(write_result::cannot_write, errno);
+            case attempt::unsynced: return failed_with(write_result::not_synced, errno);
+            case attempt::changed: return {write_result::changed, write_problem::changed};
+            case attempt::refused: break;
+        }
+        if (found.fd < 0) return failed_with(write_result::cannot_open, errno);
+    }
+    if (changed_since(dir, found.name.c_str(), expected)) return {write_result::changed, write_problem::changed};
+    return rewrite_in_place(found.fd, bytes);
+}
+
+}  // namespace
+
+write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected) {
+    on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
+    replaced = 0;
+    // Read access, as only so can the folder be synced and locked.
+    const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder_error = errno;
+    const folder_lock lock = dir >= 0 ? lock_folder(dir) : folder_lock::none;
+    const write_outcome outcome =
+        lock == folder_lock::busy ? write_outcome{write_result::cannot_write, write_problem::busy}
+                                  : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected);
+    if (dir >= 0) close(dir);  // and with it the lock
+    return outcome;
+}
+
+bool stamp_file(found_file& found, file_stamp& stamp) {
+    stamp = {};
+    return found.dir >= 0 && stamp_at(found.dir, found.name.c_str(), stamp);
 }
 
 void remove_unfinished_file() {
     const int dir = unfinished_dir;
-    if (dir >= 0) unlinkat(dir, unfinished_name, 0);
+    // Gone from under its name: a signal came just after the rename took it.
+    if (dir >= 0 && unlinkat(dir, unfinished_name, 0) != 0 && errno == ENOENT) replaced = 1;
     remove_unfinished_backup();
 }
+
+bool file_was_replaced() { return replaced != 0; }

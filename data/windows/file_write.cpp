@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <iterator>
 #include <string>
 
 #include "console/terminal.h"
+#include "console/windows/wide_text.h"
+#include "data/bounded_read.h"
 #include "data/file_read.h"
+#include "data/scenario_image.h"
 #include "data/windows/file_lookup.h"
 #include "data/windows/windows_file_calls.h"
 
@@ -26,8 +30,28 @@ constexpr DWORD BUSY_PAUSE_MS = 50;
 
 // How an attempt to put a new file in the old one's place ended. Refused means
 // it could not go ahead before anything was changed, so the file can still be
-// rewritten in place.
-enum class attempt { done, failed, refused };
+// rewritten in place. Changed: another program wrote the file since the caller
+// saw it. Failed and refused leave GetLastError saying why.
+enum class attempt { done, failed, refused, changed };
+
+write_problem problem_of(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED: return write_problem::no_permission;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return write_problem::held;
+        case ERROR_WRITE_PROTECT: return write_problem::read_only;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return write_problem::disk_full;
+        case ERROR_FILE_TOO_LARGE: return write_problem::too_large;
+        case ERROR_DIRECTORY:
+        case ERROR_BAD_PATHNAME: return write_problem::not_a_file;
+        default: return write_problem::io_error;
+    }
+}
+
+write_outcome failed_with(write_result result, DWORD error) { return {result, problem_of(error)}; }
+
+volatile std::sig_atomic_t replaced = 0;
 
 std::wstring folder_of(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -89,14 +113,45 @@ HANDLE open_old_file(const std::wstring& target, busy_wait& wait) {
     return file;
 }
 
-// The name of a save's new file: ".zerariri-" and six letters or digits, as on Linux.
-std::wstring temp_name(const std::wstring& folder, unsigned n) {
-    static constexpr wchar_t symbols[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned long long v = GetTickCount64() * 0x9E3779B97F4A7C15ULL ^ GetCurrentProcessId() * 0xBF58476D1CE4E5B9ULL ^
-                           (n + 1) * 0x94D049BB133111EBULL;
-    std::wstring name = folder + L"\\.zerariri-";
-    for (int i = 0; i < 6; ++i, v /= 36) name += symbols[v % 36];
-    return name;
+// The name of a save's new file beside target, as make_temp_name gives it on every system.
+std::wstring temp_name(const std::wstring& target, unsigned n) {
+    const unsigned long long v = GetTickCount64() * 0x9E3779B97F4A7C15ULL ^
+                                 GetCurrentProcessId() * 0xBF58476D1CE4E5B9ULL ^ (n + 1) * 0x94D049BB133111EBULL;
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    char name[TEMP_NAME_SIZE];
+    make_temp_name(name, wide_to_utf8(base), v);
+    return folder_of(target) + L"\\" + utf8_to_wide(name);
+}
+
+// What the file at path holds now, as file_stamp tells it.
+bool stamp_at(const std::wstring& path, file_stamp& stamp) {
+    stamp = {};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    stamp.known = true;
+    stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                               data.ftLastWriteTime.dwLowDateTime);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;  // one that may be written but not read
+    stamp.head_read =
+        GetFileType(file) == FILE_TYPE_DISK &&
+        read_bounded(stamp.head, IMAGE_SIZE, [file](char* buffer, std::size_t room) {
+            DWORD n = 0;
+            return ReadFile(file, buffer, static_cast<DWORD>(room), &n, nullptr) ? static_cast<long long>(n) : -1;
+        });
+    CloseHandle(file);
+    return true;
+}
+
+bool changed_since(const std::wstring& path, const file_stamp* expected) {
+    file_stamp now;
+    return expected != nullptr && expected->known && stamp_at(path, now) && stamp_differs(*expected, now);
 }
 
 // The new file of the save in progress, for remove_unfinished_file(): its
@@ -115,7 +170,7 @@ void note_unfinished(HANDLE file, const std::wstring& temp) {
 // A copy of the old file beside it, under a temporary name; empty where none could be made.
 std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
     for (int n = 0; n < TEMP_NAME_TRIES; ++n) {
-        const std::wstring name = temp_name(folder_of(target), n);
+        const std::wstring name = temp_name(target, n);
         if (retried_while_held(wait, [&] { return CopyFileW(target.c_str(), name.c_str(), TRUE); })) return name;
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -125,79 +180,111 @@ std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
 // A new file beside the target, written and flushed, then moved over it with
 // the move written through. An old file is kept as NAME~ once the move has
 // taken its place; a failure to keep it does not fail the save.
-attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes, busy_wait& wait) {
+attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes,
+                     const file_stamp* expected, busy_wait& wait) {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
-        temp = temp_name(folder_of(target), n);
+        temp = temp_name(target, n);
         file = windows_file_ops.create(temp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
     }
     if (file == INVALID_HANDLE_VALUE) return attempt::refused;
     note_unfinished(file, temp);
 
-    const bool flushed = write_all(file, bytes) && windows_file_ops.flush(file);
+    bool flushed = write_all(file, bytes) && windows_file_ops.flush(file);
+    DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
     unfinished_handle = INVALID_HANDLE_VALUE;
     const bool closed = windows_file_ops.close(file);
+    if (flushed && !closed) error = GetLastError();
     bool moved = false;
+    bool changed = false;
     std::wstring backup;
     if (flushed && closed) {
         const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-        if (old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target, wait);
-        moved = retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
+        changed = changed_since(target, expected);
+        if (!changed && old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target, wait);
+        moved = !changed && retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
+        if (!changed && !moved) error = GetLastError();
     }
+    if (moved) replaced = 1;
     if (!backup.empty() && (!moved || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str()))) {
         removed_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
     }
     if (!moved) removed_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
     unfinished_name[0] = L'\0';
-    return moved ? attempt::done : attempt::failed;
+    SetLastError(error);
+    return moved ? attempt::done : changed ? attempt::changed : attempt::failed;
 }
 
 // The fallback that needs no new file: the image has a fixed size, so writing
 // over the old contents leaves no moment in which the file is empty.
-write_result rewrite_in_place(HANDLE file, std::string_view bytes) {
+write_outcome rewrite_in_place(HANDLE file, std::string_view bytes) {
+    replaced = 1;
     const bool flushed = write_all(file, bytes) && windows_file_ops.set_end(file) && windows_file_ops.flush(file);
+    const DWORD error = GetLastError();
     const bool closed = windows_file_ops.close(file);
-    return flushed && closed ? write_result::written : write_result::cannot_write;
+    if (flushed && closed) return {write_result::written};
+    return failed_with(write_result::cannot_write, flushed ? GetLastError() : error);
 }
 
-write_result result_of(attempt a) { return a == attempt::done ? write_result::written : write_result::cannot_write; }
+write_outcome result_of(attempt a) {
+    switch (a) {
+        case attempt::done: return {write_result::written};
+        case attempt::changed: return {write_result::changed, write_problem::changed};
+        case attempt::failed:
+        case attempt::refused: break;
+    }
+    return failed_with(write_result::cannot_write, GetLastError());
+}
 
 }  // namespace
 
-write_result write_file(found_file& found, std::string_view bytes) {
+write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
+    replaced = 0;
     const std::wstring& target = found.path;
     busy_wait wait;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return write_result::cannot_open;
-        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, wait);
-        return a == attempt::refused ? write_result::cannot_open : result_of(a);
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) return failed_with(write_result::cannot_open, error);
+        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, wait);
+        return a == attempt::refused ? failed_with(write_result::cannot_open, GetLastError()) : result_of(a);
     }
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return write_result::cannot_open;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return {write_result::cannot_open, write_problem::read_only};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {write_result::cannot_open, write_problem::not_a_file};
     // Opening the old file for writing asks the system what a plain overwrite
     // would: a file the user may not write is left alone. One that another
     // program holds open against writers still, once the wait is over, cannot
     // be saved now: it stays whole, and the save failed at a step of writing.
     const HANDLE file = open_old_file(target, wait);
     if (file == INVALID_HANDLE_VALUE) {
-        return sharing_refused(GetLastError()) ? write_result::cannot_write : write_result::cannot_open;
+        const DWORD error = GetLastError();
+        return failed_with(sharing_refused(error) ? write_result::cannot_write : write_result::cannot_open, error);
     }
     // Other names of the file must go on seeing it.
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
         // Closed first: a file open even here could not be replaced.
         windows_file_ops.close(file);
-        const attempt a = replace_file(target, attributes, bytes, wait);
+        const attempt a = replace_file(target, attributes, bytes, expected, wait);
         if (a != attempt::refused) return result_of(a);
         const HANDLE again = open_old_file(target, wait);
-        return again == INVALID_HANDLE_VALUE ? write_result::cannot_write : rewrite_in_place(again, bytes);
+        if (again == INVALID_HANDLE_VALUE) return failed_with(write_result::cannot_write, GetLastError());
+        return rewrite_in_place(again, bytes);
+    }
+    if (changed_since(target, expected)) {
+        windows_file_ops.close(file);
+        return {write_result::changed, write_problem::changed};
     }
     return rewrite_in_place(file, bytes);
 }
+
+bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }
+
+bool file_was_replaced() { return replaced != 0; }
 
 // The program ends right after: closing the handle under a save on another
 // thread only makes that save's next step fail.

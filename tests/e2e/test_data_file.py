@@ -2,13 +2,15 @@
 
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
-from tmux_session import (BUILT_IN, IMAGE_SIZE, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession, field, file_size,
-                          wait_until)
+from tmux_session import (BINARY, BUILT_IN, ENV, IMAGE_SIZE, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession, field,
+                          file_size, wait_until)
 
 DROP_QUESTION = "変更を捨てて読み込みますか？(Yes=1/No=2)"
+CHANGED_QUESTION = "rida.iniは他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)"
 
 GOLD, RICE = 20, 22  # offsets of the first province's gold and rice in the file
 
@@ -57,6 +59,60 @@ class DataFile(unittest.TestCase):
             wait_until(lambda: self.contents() == image, "rida.ini to hold the new rice")
             s.wait_for(lambda sc: sc[23].strip() == "", "the message row blanked after the save")
             s.leave()
+
+    def set_gold(self, s, value):
+        """Types value into the gold of the first entry, from the name of the first entry."""
+        s.keys("Right", "Space")
+        s.wait_text("数値 (cancel='/') ->")
+        s.text(value)
+        s.keys("Enter")
+        s.wait_for(lambda sc: field(sc[2], 1)[1:] == value.rjust(3), f"gold at {value}")
+        s.keys("Left")
+
+    def gold_on_disk(self):
+        return int.from_bytes(self.contents()[GOLD:GOLD + 2], "little", signed=True)
+
+    def test_a_second_saver_is_asked_before_it_overwrites_the_first(self):
+        """Two editors on one file, and an --import during an edit: whoever saves second is
+        asked the changed-file question; 2 keeps the other's file, 1 writes over it."""
+        self.save_defaults()
+        with TmuxSession.editor("/l", cwd=self.work) as a, TmuxSession.editor("/l", cwd=self.work) as b:
+            a.wait_text("摂津")
+            b.wait_text("摂津")
+            self.set_gold(b, "111")
+            b.keys("s")
+            b.wait_text(QUESTION)  # B saves first: the usual question
+            b.keys("1")
+            wait_until(lambda: self.gold_on_disk() == 111, "B's save")
+
+            self.set_gold(a, "222")
+            a.keys("s")
+            a.wait_text(CHANGED_QUESTION)
+            a.keys("2")
+            a.wait_for(lambda sc: "保存せず:他で変更済" in sc[24], "the status line to keep the outcome")
+            self.assertEqual(self.gold_on_disk(), 111, "2 keeps B's file")
+            a.keys("s")
+            a.wait_text(CHANGED_QUESTION)
+            a.keys("1")
+            wait_until(lambda: self.gold_on_disk() == 222, "A's save over B's")
+            a.wait_for(lambda sc: sc[24].startswith("rida.ini 変更無"), "A's status after its save")
+
+            # An --import while A edits: A's next save is asked about it.
+            csv = os.path.join(self.work, "one.csv")
+            with open(csv, "w", encoding="utf-8") as f:
+                f.write("国番号,金\n1,333\n")
+            done = subprocess.run([BINARY, "--import", "one.csv"], cwd=self.work, env=ENV,
+                                  capture_output=True, timeout=10, check=False)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(self.gold_on_disk(), 333)
+            self.set_gold(a, "444")
+            a.keys("s")
+            a.wait_text(CHANGED_QUESTION)
+            a.keys("2")
+            a.wait_for(lambda sc: "保存せず" in sc[24], "A's status after keeping the import")
+            self.assertEqual(self.gold_on_disk(), 333, "2 keeps the import's file")
+            a.leave_dropping_changes()
+            b.leave()
 
     def test_a_failed_load_ends_before_the_screen(self):
         def short():
