@@ -55,6 +55,15 @@ struct fake_console {
     UINT code_page = 0;
     // The cells shown when input ended.
     std::vector<std::wstring> chars_at_end;
+    // Records typed later: each batch arrives when the program reads or waits
+    // with nothing left to read, as keys pressed after it showed what it asks.
+    std::deque<std::vector<INPUT_RECORD>> later;
+    bool arrived() {
+        if (!records.empty() || later.empty()) return false;
+        records.insert(records.end(), later.front().begin(), later.front().end());
+        later.pop_front();
+        return true;
+    }
 };
 fake_console* console = nullptr;
 
@@ -114,6 +123,7 @@ const windows_console_calls fake_calls = {
     },
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = 0;
+        console->arrived();
         if (console->records.empty() && console->ends_when_read) {
             console->chars_at_end = console->chars;
             return FALSE;
@@ -127,9 +137,10 @@ const windows_console_calls fake_calls = {
     [](HANDLE, INPUT_RECORD* out, DWORD size, DWORD* read) {
         *read = size > 0 && !console->records.empty() ? 1 : 0;
         if (*read == 1) out[0] = console->records.front();
-        return *read == 1 || !console->ends_when_read ? TRUE : FALSE;  // an ended console fails every read
+        // an ended console fails every read
+        return *read == 1 || !console->ends_when_read || !console->later.empty() ? TRUE : FALSE;
     },
-    [](HANDLE, DWORD) { return !console->records.empty(); },
+    [](HANDLE, DWORD) { return console->arrived() || !console->records.empty(); },
     [](HANDLE handle, DWORD*) { return handle == console->console_handle ? TRUE : FALSE; },
     [] { return console->code_page; },
 };
@@ -373,10 +384,11 @@ TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
         std::string file;
         std::vector<INPUT_RECORD> keys;
         std::wstring gold, status, message;
+        std::wstring answer = L"";  // typed once the question shows
     } cases[] = {
         {"no changes", mod, typed(L"l"), L"  99", L"rida.ini 変更無", L""},
-        {"changes dropped", mod, joined(gold_500, typed(L"l1")), L"> 99", L"rida.ini 変更無", L""},
-        {"changes kept", mod, joined(gold_500, typed(L"l2")), L">500", beside_file + L"未保存", L""},
+        {"changes dropped", mod, joined(gold_500, typed(L"l")), L"> 99", L"rida.ini 変更無", L"", L"1"},
+        {"changes kept", mod, joined(gold_500, typed(L"l")), L">500", beside_file + L"未保存", L"", L"2"},
         {"a file too short", mod.substr(0, 100), typed(L"l"), L"  42", beside_file + L"変更無",
          L"ファイルを読めません。 rida.ini: 100 bytes, fewer than 1856"},
     };
@@ -389,6 +401,7 @@ TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
         fake.records_per_read = 2;
         fake.ends_when_read = true;
         queue(c.keys);
+        if (!c.answer.empty()) fake.later.push_back(typed(c.answer));
         windows_backend backend(INPUT, SCREEN, COLS, ROWS, true);
         console_open(backend);
         run_table_screen();
