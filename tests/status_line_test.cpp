@@ -209,10 +209,9 @@ TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
 // The reasons a failed save shows after the file's name and the state leave
 // the first keys in sight, in characters of one width everywhere.
 TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
-    for (const write_problem p :
-         {write_problem::no_permission, write_problem::read_only, write_problem::disk_full, write_problem::too_large,
-          write_problem::not_a_file, write_problem::busy, write_problem::held, write_problem::io_error,
-          write_problem::changed}) {
+    for (const write_problem p : {write_problem::no_permission, write_problem::read_only, write_problem::disk_full,
+                                  write_problem::too_large, write_problem::not_a_file, write_problem::busy,
+                                  write_problem::held, write_problem::io_error, write_problem::changed}) {
         const std::string words = cp932(std::string("保存失敗:") + words_for(p).screen);
         SCOPED_TRACE(utf8(words));
         EXPECT_LE(std::string("rida.ini ").size() + cp932("未保存").size() + 1 + words.size() + 1 +

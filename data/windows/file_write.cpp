@@ -205,7 +205,8 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
         changed = changed_since(target, expected);
         if (!changed && old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target, wait);
-        moved = !changed && retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
+        moved = !changed &&
+                retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
         if (!changed && !moved) error = GetLastError();
     }
     if (moved) replaced = 1;
