@@ -39,4 +39,3 @@ std::string save_blank();
 // How the last save ended (written, or why not), for as long as the tables
 // are as it left them; nullptr before the first save and once they change.
 const write_outcome* last_save_outcome();
-
