@@ -32,9 +32,13 @@ enum class write_result {
 // those of the user's in its folder that no living writer holds.
 write_result write_file(const char* name, std::string_view bytes);
 // The same for a file looked up before (data/file_read.h), as the import reads
-// and then saves it.
+// and then saves it. The old file that a new one replaces is kept as NAME~,
+// or not where the caller has no use for it: one whose every byte it can
+// give back, a temporary file of another program's, whose NAME~ would stay
+// behind as litter.
 struct found_file;
-write_result write_file(found_file& file, std::string_view bytes);
+enum class old_file { keep, drop };
+write_result write_file(found_file& file, std::string_view bytes, old_file old = old_file::keep);
 
 // Removes the new file of a save that has not yet taken its place. For a
 // handler of a signal that ends the program: it makes only async-signal-safe

@@ -58,14 +58,15 @@ bool image_of(const char* name, bool read, const std::string& bytes, scenario_im
 
 }  // namespace
 
-void print_cannot_read(const char* name) {
+std::string cannot_read_text() {
     const int err = errno;
-    const char* why = err == ENOENT || err == ENOTDIR ? "no such file"
-                      : err == EINVAL                 ? "not a regular file"
-                      : err == EACCES || err == EPERM ? "permission denied"
-                                                      : std::strerror(err);
-    print_line(stderr, std::string(name) + ": ", why);
+    return err == ENOENT || err == ENOTDIR ? "no such file"
+           : err == EINVAL                 ? "not a regular file"
+           : err == EACCES || err == EPERM ? "permission denied"
+                                           : std::strerror(err);
 }
+
+void print_cannot_read(const char* name) { print_line(stderr, std::string(name) + ": ", cannot_read_text()); }
 
 bool read_image(const char* name, scenario_image& image) {
     std::string bytes;
@@ -75,6 +76,50 @@ bool read_image(const char* name, scenario_image& image) {
 bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size) {
     std::string bytes;
     return image_of(name, read_file(file, bytes, IMAGE_SIZE, size), bytes, image);
+}
+
+namespace {
+
+// The whole file read (or not) from name, or why it is none.
+bool whole_file_of(const char* name, bool read, const std::string& bytes) {
+    if (!read) {
+        print_cannot_read(name);
+        return false;
+    }
+    const std::string file = std::string(name) + ": ";
+    if (bytes.size() < IMAGE_SIZE) {
+        print_line(stderr, file, short_file_text(bytes.size()));
+        return false;
+    }
+    if (bytes.size() > WHOLE_FILE_LIMIT) {
+        print_line(stderr, file, "longer than " + std::to_string(WHOLE_FILE_LIMIT) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_whole_file(const char* name, std::string& bytes) {
+    return whole_file_of(name, read_input(name, bytes, WHOLE_FILE_LIMIT + 1), bytes);
+}
+
+bool read_whole_file(const char* name, found_file& file, std::string& bytes) {
+    std::uint64_t size = 0;
+    return whole_file_of(name, read_file(file, bytes, WHOLE_FILE_LIMIT + 1, size), bytes);
+}
+
+// No default: a new outcome of the save does not compile until it is given
+// its message here.
+const char* save_failure(write_result result) {
+    switch (result) {
+        case write_result::cannot_open: return "cannot be opened for writing; it was left as it was";
+        case write_result::cannot_write: return "could not be saved; a step of the writing failed";
+        case write_result::not_synced:
+            return "holds the new data, but its folder could not be synced: a crash may still lose the change";
+        case write_result::written: return nullptr;
+    }
+    return nullptr;
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {

@@ -16,19 +16,6 @@ namespace {
 constexpr std::size_t CSV_LIMIT = 1 << 20;  // a thousand times what sixteen rows need
 constexpr int NOT_SYNCED_STATUS = 3;
 
-// Why the save failed, or nullptr where it did not. No default: a new
-// outcome of the save does not compile until it is given its message here.
-const char* save_failure(write_result result) {
-    switch (result) {
-        case write_result::cannot_open: return "cannot be opened for writing; it was left as it was";
-        case write_result::cannot_write: return "could not be saved; a step of the writing failed";
-        case write_result::not_synced:
-            return "holds the new data, but its folder could not be synced: a crash may still lose the change";
-        case write_result::written: return nullptr;
-    }
-    return nullptr;
-}
-
 void print_problem(const char* csv_name, const csv_problem& p) {
     std::string where = csv_name;
     if (p.line > 0) where += ":" + std::to_string(p.line);

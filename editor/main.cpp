@@ -46,6 +46,7 @@ const struct {
     {"--help", print_help},   {"--version", print_version},
     {"--export", run_export}, {"--import", run_import}, {"--check", run_check},
     {"--map", run_map},
+    {"--merge", run_merge},   {"--diff", run_diff},     {"--textconv", run_textconv},
 };
 // clang-format on
 

@@ -22,6 +22,10 @@ const std::string& long_options_text() {
         "--import CSV [FILE]　CSVで変えた値をFILE（rida.ini）にセーブする\n"
         "--check [FILE]　　　 FILE（rida.ini、-は標準入力）を調べる\n"
         "--map [FILE]　　　　 国のつながりをGraphvizのDOTで書き出す\n"
+        "--merge BASE OURS THEIRS\n"
+        "　　　　　　　　　　 THEIRSがBASEから変えた値をOURSに入れる（gitのマージ用）\n"
+        "--diff A B　　　　　 AとBで違う値を一覧にする\n"
+        "--textconv FILE　　　FILEを何が入っていてもテキストで書き出す（git diff用）\n"
         "--help　　　　　　　 この画面\n"
         "--version　　　　　　バージョンを表示する\n");
     return text;

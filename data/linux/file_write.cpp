@@ -203,8 +203,9 @@ bool write_all(int fd, std::string_view bytes) {
 // A new file in the folder, written, synced and then renamed to name; then the
 // folder is synced, since the rename lasts only once it is on disk. A new file
 // that stands in for an old one gets its owner, group, bits and attributes, or
-// is not used.
-attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes) {
+// is not used; the old one is kept as NAME~ where the caller asks for it.
+attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes,
+                     old_file kept) {
     const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
     new_file file;
     if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
@@ -224,7 +225,7 @@ attempt put_new_file(int dir, const std::string& name, const found_file& found, 
         return discard(dir, file, attempt::failed);
     }
     pending_backup backup;
-    if (old != nullptr) {
+    if (old != nullptr && kept == old_file::keep) {
         // The backup's temporary name is another name of the old file: its lock
         // tells a save beside this one that the name is not a dead writer's.
         flock(found.fd, LOCK_EX | LOCK_NB);
@@ -248,11 +249,11 @@ void sweep_folder(found_file& found) {
     if (found.fd >= 0) fstat(found.fd, &found.st);
 }
 
-attempt replace(const found_file& found, std::string_view bytes) {
+attempt replace(const found_file& found, std::string_view bytes, old_file kept) {
     // Read access, as only so can the folder be synced.
     const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return refuses(errno) ? attempt::refused : attempt::failed;
-    const attempt a = put_new_file(dir, found.name, found, bytes);
+    const attempt a = put_new_file(dir, found.name, found, bytes, kept);
     close(dir);
     return a;
 }
@@ -275,7 +276,7 @@ write_result rewrite_in_place(int& fd, std::string_view bytes) {
 
 }  // namespace
 
-write_result write_file(found_file& found, std::string_view bytes) {
+write_result write_file(found_file& found, std::string_view bytes, old_file kept) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
@@ -288,7 +289,7 @@ write_result write_file(found_file& found, std::string_view bytes) {
     sweep_folder(found);
     // Other names of the file must go on seeing it.
     if (found.fd >= 0 && found.st.st_nlink > 1) return rewrite_in_place(found.fd, bytes);
-    switch (replace(found, bytes)) {
+    switch (replace(found, bytes, kept)) {
         case attempt::done: return write_result::written;
         case attempt::failed: return write_result::cannot_write;
         case attempt::unsynced: return write_result::not_synced;

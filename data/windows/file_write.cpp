@@ -92,8 +92,9 @@ std::wstring copy_for_backup(const std::wstring& target) {
 
 // A new file beside the target, written and flushed, then moved over it with
 // the move written through. An old file is kept as NAME~ once the move has
-// taken its place; a failure to keep it does not fail the save.
-attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes) {
+// taken its place, where it is kept at all; a failure to keep it does not
+// fail the save.
+attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes, old_file old) {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
@@ -112,7 +113,7 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
     if (flushed && closed) {
         const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-        if (old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target);
+        if (old_attributes != INVALID_FILE_ATTRIBUTES && old == old_file::keep) backup = copy_for_backup(target);
         moved = retried_while_held([&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
     }
     if (!backup.empty() && (!moved || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str()))) {
@@ -135,13 +136,13 @@ write_result result_of(attempt a) { return a == attempt::done ? write_result::wr
 
 }  // namespace
 
-write_result write_file(found_file& found, std::string_view bytes) {
+write_result write_file(found_file& found, std::string_view bytes, old_file old) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     const std::wstring& target = found.path;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return write_result::cannot_open;
-        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes);
+        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, old);
         return a == attempt::refused ? write_result::cannot_open : result_of(a);
     }
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return write_result::cannot_open;
@@ -157,7 +158,7 @@ write_result write_file(found_file& found, std::string_view bytes) {
     if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
         // Closed first: a file open even here could not be replaced.
         windows_file_ops.close(file);
-        const attempt a = replace_file(target, attributes, bytes);
+        const attempt a = replace_file(target, attributes, bytes, old);
         if (a != attempt::refused) return result_of(a);
         const HANDLE again = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
         return again == INVALID_HANDLE_VALUE ? write_result::cannot_write : rewrite_in_place(again, bytes);
