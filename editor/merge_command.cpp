@@ -57,8 +57,8 @@ struct merge {
                     ++taken;
                     break;
                 case merged::conflict:
-                    conflict(cell_place(cell, ours_image), cell_value(cell, ours_image),
-                             cell_value(cell, theirs_image), cell_value(cell, base_image));
+                    conflict(cell_place(cell, ours_image), cell_value(cell, ours_image), cell_value(cell, theirs_image),
+                             cell_value(cell, base_image));
                     break;
             }
         }
@@ -101,8 +101,8 @@ int run_merge(int count, char** args) {
     m.merge_cells();
     m.merge_tail();
 
-    const std::string outcome =
-        counted(m.taken, "change", "changes") + " merged in, " + counted(m.conflicts, "conflict", "conflicts");
+    const std::string outcome = counted(m.taken, "change", "changes") + " merged in, " +
+                                counted(m.conflicts, "conflict", "conflicts");
     if (m.result == m.ours) {
         print_line(stderr, m.file, outcome + "; the file was left as it was");
         return m.conflicts > 0 ? CONFLICT_STATUS : 0;

@@ -21,8 +21,8 @@ image_cell cell_at(int c, int r) {
     if (c == LINKS_COLUMN) return {c, r, province_at + offsetof(province, links), LINKS_SIZE};
     if (c >= GAME_WORD_COLUMN) return {c, r, province_at + game_word_offset(c - GAME_WORD_COLUMN), sizeof(le16)};
     const field_def& field = field_table[c - 1];
-    const std::size_t record_at =
-        field.record == field_record::province ? province_at : PROVINCE_TABLE_SIZE + DAIMYO_SIZE * r;
+    const std::size_t record_at = field.record == field_record::province ? province_at
+                                                                         : PROVINCE_TABLE_SIZE + DAIMYO_SIZE * r;
     return {c, r, record_at + field.offset, field.kind == field_kind::name ? NAME_SIZE : sizeof(le16)};
 }
 
@@ -47,7 +47,9 @@ const std::vector<image_cell>& image_cells() {
     return cells;
 }
 
-std::string_view cell_bytes(const image_cell& cell, std::string_view file) { return file.substr(cell.offset, cell.size); }
+std::string_view cell_bytes(const image_cell& cell, std::string_view file) {
+    return file.substr(cell.offset, cell.size);
+}
 
 std::string_view cell_stored(const image_cell& cell, std::string_view file) {
     const std::string_view bytes = cell_bytes(cell, file);

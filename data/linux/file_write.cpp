@@ -204,8 +204,7 @@ bool write_all(int fd, std::string_view bytes) {
 // folder is synced, since the rename lasts only once it is on disk. A new file
 // that stands in for an old one gets its owner, group, bits and attributes, or
 // is not used; the old one is kept as NAME~ where the caller asks for it.
-attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes,
-                     old_file kept) {
+attempt put_new_file(int dir, const std::string& name, const found_file& found, std::string_view bytes, old_file kept) {
     const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
     new_file file;
     if (!make_new_file(dir, old != nullptr ? 0600 : 0666, file)) {
