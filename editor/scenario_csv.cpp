@@ -127,9 +127,7 @@ std::string links_problem(int r, std::string_view text) {
 // read as a value or run as a formula as the text formula that keeps it the
 // same text, and a links cell that it would run behind a '.
 std::string spreadsheet_cell(int c, std::string cell) {
-    if (kind_of(c) == column_kind::name && (reads_as_value(cell) || needs_quote_mark(cell))) {
-        return text_formula(cell);
-    }
+    if (kind_of(c) == column_kind::name && reads_as_value(cell)) return text_formula(cell);
     if (is_text(c) && needs_quote_mark(cell)) cell.insert(0, "'");
     return cell;
 }
