@@ -26,8 +26,6 @@ image_cell cell_at(int c, int r) {
     return {c, r, record_at + field.offset, field.kind == field_kind::name ? NAME_SIZE : sizeof(le16)};
 }
 
-bool is_text(int c) { return c == LINKS_COLUMN || (c < COLUMN_COUNT && field_table[c - 1].kind == field_kind::name); }
-
 std::string in_quotes(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) out += c == '"' ? "\"\"" : std::string(1, c);
@@ -51,9 +49,14 @@ std::string_view cell_bytes(const image_cell& cell, std::string_view file) {
     return file.substr(cell.offset, cell.size);
 }
 
+bool is_text_cell(const image_cell& cell) {
+    return cell.column == LINKS_COLUMN ||
+           (cell.column < COLUMN_COUNT && field_table[cell.column - 1].kind == field_kind::name);
+}
+
 std::string_view cell_stored(const image_cell& cell, std::string_view file) {
     const std::string_view bytes = cell_bytes(cell, file);
-    return is_text(cell.column) ? bytes.substr(0, bytes.find('\0')) : bytes;
+    return is_text_cell(cell) ? bytes.substr(0, bytes.find('\0')) : bytes;
 }
 
 std::string cell_place(const image_cell& cell, const scenario_image& image) {
@@ -64,5 +67,5 @@ std::string cell_place(const image_cell& cell, const scenario_image& image) {
 
 std::string cell_value(const image_cell& cell, const scenario_image& image) {
     const std::string text = cell_text(cell.column, cell.row, image);
-    return is_text(cell.column) ? in_quotes(text) : text;
+    return is_text_cell(cell) ? in_quotes(text) : text;
 }

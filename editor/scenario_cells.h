@@ -23,6 +23,9 @@ const std::vector<image_cell>& image_cells();
 // The cell's bytes in a file's bytes of at least IMAGE_SIZE.
 std::string_view cell_bytes(const image_cell& cell, std::string_view file);
 
+// Whether the cell holds a text (a name, the links) rather than a number.
+bool is_text_cell(const image_cell& cell);
+
 // The cell's value as stored in file: a text up to its terminator (where it
 // has one), a number's bytes. Two cells of equal bytes have equal values; of
 // equal values, they may still differ in what a text keeps behind its end.

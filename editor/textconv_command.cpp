@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "data/name_text.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
+#include "editor/scenario_cells.h"
 #include "editor/scenario_check.h"
 #include "editor/scenario_csv.h"
 #include "editor/scenario_faults.h"
@@ -15,24 +17,48 @@ namespace {
 
 constexpr std::size_t DUMP_WIDTH = 16;  // bytes a line
 
+// Each byte as a blank and two hexadecimal digits.
+std::string hex_bytes(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, " %02x", static_cast<unsigned char>(c));
+        out += digits;
+    }
+    return out;
+}
+
 // bytes, which start at offset in the file, as lines of the offset and the
 // bytes in hexadecimal: a changed byte changes its line, whatever it is.
 std::string hex_dump(std::string_view bytes, std::size_t offset) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); i += DUMP_WIDTH) {
-        char line[16];
-        std::snprintf(line, sizeof line, "%08zx ", offset + i);
-        out += line;
-        for (std::size_t j = i; j < bytes.size() && j < i + DUMP_WIDTH; ++j) {
-            std::snprintf(line, sizeof line, " %02x", static_cast<unsigned char>(bytes[j]));
-            out += line;
-        }
-        out += '\n';
+        char at[16];
+        std::snprintf(at, sizeof at, "%08zx ", offset + i);
+        out += at + hex_bytes(bytes.substr(i, DUMP_WIDTH)) + "\n";
     }
     return out;
 }
 
 std::string comment(std::string_view text) { return "# " + std::string(text) + "\n"; }
+
+// The text cells whose bytes their CSV cell does not give back: bytes behind
+// the terminator, bytes that are no character (which the cell shows as
+// U+FFFD), a character that typing gives as other bytes. A line each, with
+// every byte of the field, so that a change of those shows too.
+std::string fields_beyond_csv(std::string_view bytes) {
+    const scenario_image image = image_from(bytes);
+    std::string out;
+    for (const image_cell& cell : image_cells()) {
+        if (!is_text_cell(cell)) continue;
+        const std::string_view field = cell_bytes(cell, bytes), text = cell_stored(cell, bytes);
+        std::string typed;
+        const bool given_back = utf8_to_name(name_to_utf8(text), typed) == text_fault::none && typed == text;
+        if (given_back && field.find_first_not_of('\0', text.size()) == std::string_view::npos) continue;
+        out += comment(cell_place(cell, image) + ":" + hex_bytes(field));
+    }
+    return out;
+}
 
 // Everything that can be read of a data file's bytes, as text.
 std::string as_text(std::string_view bytes, bool whole) {
@@ -49,6 +75,9 @@ std::string as_text(std::string_view bytes, bool whole) {
         out += comment(problems.front() + (more == 0 ? "" : "; and " + std::to_string(more) + " more problems"));
     }
     out += image_to_csv(image_from(bytes));
+    if (const std::string beyond = fields_beyond_csv(bytes); !beyond.empty()) {
+        out += comment("the fields that hold more than their cells show, in hexadecimal") + beyond;
+    }
     if (bytes.size() > IMAGE_SIZE) {
         out += comment("the bytes after the tables, in hexadecimal");
         out += hex_dump(bytes.substr(IMAGE_SIZE), IMAGE_SIZE);

@@ -79,6 +79,9 @@ class Git(unittest.TestCase):
         damaged = put(sound, 2 * 90 + GOLD, word(1200))
         history = [
             (sound, []),
+            # A byte behind a name's terminator, which no cell shows.
+            (put(sound, 10, b"\x01"), ["+# the fields that hold more than their cells show, in hexadecimal",
+                                       "+# 1 奥羽: 国名: 89 9c 89 48 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00"]),
             (short, ["+# 1000 bytes, fewer than 1856; the whole file in hexadecimal",
                      "+00000000  89 9c 89 48 00 00 00 00 00 00 00 00 00 00 00 00"]),
             (put(short, 0x12, b"\xff"), ["-00000010  00 00 00 00 2a 00 34 00 24 00 2a 00 30 00 3e 00",
