@@ -11,8 +11,6 @@ namespace {
 
 constexpr int DIFFERENT_STATUS = 1, TROUBLE_STATUS = 2;
 
-std::string tail_size(std::string_view file) { return std::to_string(file.size() - IMAGE_SIZE) + " bytes"; }
-
 }  // namespace
 
 int run_diff(int count, char** args) {

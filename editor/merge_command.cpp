@@ -33,8 +33,6 @@ merged merge_cell(const image_cell& cell, std::string_view base, std::string_vie
     return merge_part(cell_stored(cell, base), cell_stored(cell, ours), cell_stored(cell, theirs));
 }
 
-std::string tail_size(std::string_view file) { return std::to_string(file.size() - IMAGE_SIZE) + " bytes"; }
-
 struct merge {
     std::string base, ours, theirs;
     std::string result;  // ours, with what is taken from theirs

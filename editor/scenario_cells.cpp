@@ -69,3 +69,5 @@ std::string cell_value(const image_cell& cell, const scenario_image& image) {
     const std::string text = cell_text(cell.column, cell.row, image);
     return is_text_cell(cell) ? in_quotes(text) : text;
 }
+
+std::string tail_size(std::string_view file) { return std::to_string(file.size() - IMAGE_SIZE) + " bytes"; }

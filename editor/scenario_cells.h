@@ -37,3 +37,7 @@ std::string cell_place(const image_cell& cell, const scenario_image& image);
 // The cell's value as the CSV has it: a number as it is, a text in double
 // quotes (a quote inside doubled), so that a blank or an empty text shows.
 std::string cell_value(const image_cell& cell, const scenario_image& image);
+
+// How many bytes follow the tables in a file of at least IMAGE_SIZE, for
+// people: "6 bytes".
+std::string tail_size(std::string_view file);
