@@ -78,9 +78,14 @@ bool stamp_differs(const file_stamp& before, const file_stamp& now);
 // same file that no living writer holds.
 write_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr);
 // The same for a file looked up before (data/file_read.h), as the import reads
-// and then saves it.
+// and then saves it. The old file that a new one replaces is kept as NAME~,
+// or not where the caller has no use for it: one whose every byte it can
+// give back, a temporary file of another program's, whose NAME~ would stay
+// behind as litter.
 struct found_file;
-write_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr);
+enum class old_file { keep, drop };
+write_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr,
+                         old_file old = old_file::keep);
 
 // What the file looked up holds now: false where nothing has its name, or it
 // is no regular file. A file the user may not read has no head.

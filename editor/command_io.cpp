@@ -1,5 +1,6 @@
 #include "editor/command_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cwchar>
 
@@ -10,6 +11,7 @@
 #include "data/file_read.h"
 #include "data/image_read.h"
 #include "data/scenario_image.h"
+#include "data/write_problem_words.h"
 
 namespace {
 
@@ -72,6 +74,60 @@ std::uint64_t rest_of_standard_input() {
         if (chunk.size() < CHUNK) break;
     }
     return total;
+}
+
+namespace {
+
+// The whole file read (or not) from name, or why it is none.
+bool whole_file_of(const char* name, bool read, const std::string& bytes) {
+    if (!read) {
+        print_cannot_read(name);
+        return false;
+    }
+    const std::string file = std::string(name) + ": ";
+    if (bytes.size() < IMAGE_SIZE) {
+        print_line(stderr, file, short_file_reason(bytes.size()));
+        return false;
+    }
+    if (bytes.size() > WHOLE_FILE_LIMIT) {
+        print_line(stderr, file, "longer than " + std::to_string(WHOLE_FILE_LIMIT) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_whole_file(const char* name, std::string& bytes) {
+    return whole_file_of(name, read_input(name, bytes, WHOLE_FILE_LIMIT + 1), bytes);
+}
+
+bool read_whole_file(const char* name, found_file& file, std::string& bytes) {
+    std::uint64_t size = 0;
+    return whole_file_of(name, read_file(file, bytes, WHOLE_FILE_LIMIT + 1, size), bytes);
+}
+
+// Why the save failed, or nullptr where it did not. No default: a new
+// outcome of the save does not compile until it is given its message here.
+const char* save_failure(write_result result) {
+    switch (result) {
+        case write_result::cannot_open: return "cannot be opened for writing; it was left as it was";
+        case write_result::cannot_write: return "could not be saved; a step of the writing failed";
+        case write_result::not_synced:
+            return "holds the new data, but its folder could not be synced: a crash may still lose the change";
+        case write_result::changed: return "was changed by another program since it was read; it was left as it was";
+        case write_result::written: return nullptr;
+    }
+    return nullptr;
+}
+
+std::string failure_line(const write_outcome& outcome) {
+    std::string line = save_failure(outcome.result);
+    if (outcome.problem != write_problem::none && outcome.problem != write_problem::changed) {
+        line.insert(std::min(line.find_first_of(";:"), line.size()),
+                    std::string(" (") + words_for(outcome.problem).error + ")");
+    }
+    return line;
 }
 
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {

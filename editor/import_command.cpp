@@ -19,30 +19,6 @@ namespace {
 constexpr std::size_t CSV_LIMIT = 1 << 20;  // a thousand times what sixteen rows need
 constexpr int NOT_SYNCED_STATUS = 3;
 
-// Why the save failed, or nullptr where it did not. No default: a new
-// outcome of the save does not compile until it is given its message here.
-const char* save_failure(write_result result) {
-    switch (result) {
-        case write_result::cannot_open: return "cannot be opened for writing; it was left as it was";
-        case write_result::cannot_write: return "could not be saved; a step of the writing failed";
-        case write_result::not_synced:
-            return "holds the new data, but its folder could not be synced: a crash may still lose the change";
-        case write_result::changed: return "was changed by another program since it was read; it was left as it was";
-        case write_result::written: return nullptr;
-    }
-    return nullptr;
-}
-
-// The failure with its reason after the part that says what failed.
-std::string failure_line(const write_outcome& outcome) {
-    std::string line = save_failure(outcome.result);
-    if (outcome.problem != write_problem::none && outcome.problem != write_problem::changed) {
-        line.insert(std::min(line.find_first_of(";:"), line.size()),
-                    std::string(" (") + words_for(outcome.problem).error + ")");
-    }
-    return line;
-}
-
 // What a signal that ends the import after the file got the new data says;
 // made before the save, as the handler may only write it.
 std::string replaced_note;

@@ -11,6 +11,7 @@
 #include "data/fields.h"
 #include "data/name_text.h"
 #include "data/scenario_image.h"
+#include "data/spreadsheet_text.h"
 #include "editor/column_headings.h"
 #include "editor/scenario_faults.h"
 
@@ -129,14 +130,34 @@ std::string links_problem(int r, std::string_view text) {
     return "";
 }
 
+// A cell as the spreadsheet form writes it: a name that a spreadsheet would
+// read as a value or run as a formula as the text formula that keeps it the
+// same text, and a links cell that it would run behind a '.
+std::string spreadsheet_cell(int c, std::string cell) {
+    if (kind_of(c) == column_kind::name && reads_as_value(cell)) return text_formula(cell);
+    if (is_text(c) && needs_quote_mark(cell)) cell.insert(0, "'");
+    return cell;
+}
+
+// A name cell that holds the text formula the spreadsheet form writes (or a
+// spreadsheet saved as it was) stands for the text inside it, into inside.
+bool name_in_formula(int c, std::string_view text, std::string& inside) {
+    return kind_of(c) == column_kind::name && read_text_formula(text, inside);
+}
+
 std::string range(long min, long max) { return "not from " + std::to_string(min) + " to " + std::to_string(max); }
 
 // Stores one cell's text into column c of entry r, or says what keeps it out.
 std::string apply_cell(int c, int r, std::string_view text, scenario_image& image) {
     const std::string exported = cell_text(c, r, image);
     if (text == exported) return "";
-    // What the spreadsheet form wrote behind a ' to keep it from running.
-    if (is_text(c) && text.starts_with('\'') && needs_quote_mark(text.substr(1))) {
+    // What the spreadsheet form wrote to keep a name from reading as a value
+    // (a text formula), or a text cell from running (a ' before it).
+    std::string inside;
+    if (name_in_formula(c, text, inside)) {
+        text = inside;
+        if (text == exported) return "";
+    } else if (is_text(c) && text.starts_with('\'') && needs_quote_mark(text.substr(1))) {
         text.remove_prefix(1);
         if (text == exported) return "";
     }
@@ -395,8 +416,7 @@ std::string image_to_csv(const scenario_image& image, csv_form form) {
         std::vector<std::string> row;
         for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
             std::string cell = cell_text(c, r, image);
-            if (spreadsheet && is_text(c) && needs_quote_mark(cell)) cell.insert(0, "'");
-            row.push_back(std::move(cell));
+            row.push_back(spreadsheet ? spreadsheet_cell(c, std::move(cell)) : std::move(cell));
         }
         csv += csv_line(row, line_end, has_edge_blanks);
     }

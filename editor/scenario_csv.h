@@ -16,9 +16,10 @@ std::string cell_text(int column, int r, const scenario_image& image);
 
 // exact: UTF-8 with LF line ends, every cell as cell_text has it, for git and
 // scripts. spreadsheet: what a spreadsheet on a Japanese Windows opens as it
-// is: a UTF-8 byte order mark, CRLF, and a text cell that it would run as a
-// formula written behind a ', which csv_to_image takes off again. Both quote
-// a name that begins or ends with a blank, which the import would drop.
+// is: a UTF-8 byte order mark, CRLF, a name that it would read as a value or
+// run as a formula written as the text formula ="name", and a links cell that
+// it would run behind a '; csv_to_image reads both back as the text. Both
+// quote a name that begins or ends with a blank, which the import would drop.
 enum class csv_form { exact, spreadsheet };
 std::string image_to_csv(const scenario_image& image, csv_form form = csv_form::exact);
 

@@ -10,3 +10,9 @@ int run_import(int count, char** args);
 int run_check(int count, char** args);
 // --map [FILE]: the provinces and their links as a Graphviz graph.
 int run_map(int count, char** args);
+// --merge BASE OURS THEIRS: what THEIRS changed from BASE merged into OURS, cell by cell.
+int run_merge(int count, char** args);
+// --diff A B: the cells that differ between two data files.
+int run_diff(int count, char** args);
+// --textconv FILE: the data file as text for git, whatever it holds.
+int run_textconv(int count, char** args);

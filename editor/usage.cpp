@@ -34,6 +34,9 @@ const program_form forms[] = {
     {{"--import"}, "CSV [FILE]", "CSVで変えた値をFILE（rida.ini）にセーブする", run_import},
     {{"--check"}, "[FILE]", "FILE（rida.ini、-は標準入力）を調べる", run_check},
     {{"--map"}, "[FILE]", "国のつながりをGraphvizのDOTで書き出す", run_map},
+    {{"--merge"}, "BASE OURS THEIRS", "THEIRSがBASEから変えた値をOURSへ（gitのマージ用）", run_merge},
+    {{"--diff"}, "A B", "AとBで違う値を一覧にする", run_diff},
+    {{"--textconv"}, "FILE", "FILEをいつもテキストで書き出す（git diff用）", run_textconv},
     {{"--help"}, "", "この画面", print_help},
     {{"--version"}, "", "バージョンを表示する", print_version},
 };

@@ -88,6 +88,15 @@ TEST_F(file_windows, a_file_another_program_wrote_is_asked_about) {
     EXPECT_TRUE(read_bytes("rida.ini~") == theirs);
 }
 
+// A caller with no use for the old file (the merge) gets no NAME~ of it.
+TEST_F(file_windows, a_save_that_drops_the_old_file_keeps_no_backup) {
+    write_bytes("rida.ini", patterned_image(2000));
+    EXPECT_EQ(write_file(*look_up_file("rida.ini"), patterned_image(), nullptr, old_file::drop).result,
+              write_result::written);
+    EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+}
+
 TEST_F(file_windows, the_new_file_keeps_the_old_ones_attributes) {
     write_bytes("rida.ini", patterned_image());
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;

@@ -442,9 +442,10 @@ TEST_F(TextCommands, AThirteenColumnCsvImportsAsBefore) {
     EXPECT_EQ(read_bytes("rida.ini"), expected);
 }
 
-// The spreadsheet form: a byte order mark, CRLF, and names that a spreadsheet
-// would run as formulas behind a '; imported back, whether as written or as a
-// spreadsheet saves it again (without the '), it changes nothing.
+// The spreadsheet form: a byte order mark, CRLF, names that a spreadsheet
+// would run as formulas as text formulas, links behind a '; imported back,
+// whether as written or as a spreadsheet saves it again (the texts alone), it
+// changes nothing.
 TEST_F(TextCommands, TheSpreadsheetFormKeepsFormulasFromRunning) {
     std::string image = crafted_image();
     put(image, province_at(6), std::string("=1+1\0", 5));
@@ -459,16 +460,21 @@ TEST_F(TextCommands, TheSpreadsheetFormKeepsFormulasFromRunning) {
     EXPECT_TRUE(sheet.starts_with("\xEF\xBB\xBF国番号,国名,金,")) << sheet;
     EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 17);
     EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), std::count(sheet.begin(), sheet.end(), '\r'));
-    for (const char* cell :
-         {"\r\n7,'=1+1,", ",'@SUM(A1),", ",'+x,", "\r\n10,''q,", ",'-=,0,10,1\r\n", "\r\n2,岩城,-5,"}) {
+    const std::pair<std::string, std::string> escaped[] = {
+        {"\"=\"\"=1+1\"\"\"", "=1+1"},
+        {"\"=\"\"@SUM(A1)\"\"\"", "@SUM(A1)"},
+        {"\"=\"\"+x\"\"\"", "+x"},
+        {"\"=\"\"'q\"\"\"", "'q"},
+        {"'-=", "-="},
+    };
+    for (const char* cell : {"\r\n7,\"=\"\"=1+1\"\"\",", ",\"=\"\"@SUM(A1)\"\"\",", ",\"=\"\"+x\"\"\",",
+                             "\r\n10,\"=\"\"'q\"\"\",", ",'-=,0,10,1\r\n", "\r\n2,岩城,-5,"}) {
         EXPECT_NE(sheet.find(cell), std::string::npos) << cell;
     }
     EXPECT_EQ(run({"--export", "rida.ini", "--excel"}).out, sheet);
 
-    std::string saved_again = sheet;  // a spreadsheet writes the cells without their '
-    for (const char* escaped : {"'=1+1", "'@SUM", "'+x", "''q", "'-="}) {
-        saved_again.erase(saved_again.find(escaped), 1);
-    }
+    std::string saved_again = sheet;  // a spreadsheet writes the texts alone
+    for (const auto& [written, text] : escaped) saved_again.replace(saved_again.find(written), written.size(), text);
     for (const std::string& csv : {sheet, saved_again}) {
         write_bytes("sheet.csv", csv);
         const child_result imported = run({"--import", "sheet.csv"});

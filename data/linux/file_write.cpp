@@ -241,8 +241,10 @@ attempt copy_attributes_to(int from, int to) {
 // A new file in the folder, written, synced and then renamed to name; then the
 // folder is synced, since the rename lasts only once it is on disk. A new file
 // that stands in for an old one gets its owner, group, bits and attributes, or
-// is not used. The old file is kept as NAME~ before the rename.
-attempt put_new_file(int dir, const found_file& found, std::string_view bytes, const file_stamp* expected) {
+// is not used. The old file is kept as NAME~ before the rename, where the
+// caller asks for it.
+attempt put_new_file(int dir, const found_file& found, std::string_view bytes, const file_stamp* expected,
+                     old_file kept) {
     const char* name = found.name.c_str();
     const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
     new_file file;
@@ -266,7 +268,7 @@ attempt put_new_file(int dir, const found_file& found, std::string_view bytes, c
         return discard(dir, file, attempt::failed);
     }
     if (changed_since(dir, name, expected)) return discard(dir, file, attempt::changed);
-    const bool backup = old != nullptr && keep_backup(dir, name, *old);
+    const bool backup = old != nullptr && kept == old_file::keep && keep_backup(dir, name, *old);
     if (file_ops.renameat(dir, file.name, dir, name) != 0) {
         const int error = errno;
         if (backup) drop_backup(dir, name, *old);
@@ -327,7 +329,7 @@ folder_lock lock_folder(int dir) {
 }
 
 write_outcome write_locked(found_file& found, int dir, int folder_error, bool locked, std::string_view bytes,
-                           const file_stamp* expected) {
+                           const file_stamp* expected, old_file kept) {
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
     if (!open_found(found, O_WRONLY)) {
@@ -351,7 +353,7 @@ write_outcome write_locked(found_file& found, int dir, int folder_error, bool lo
         if (found.fd >= 0) fstat(found.fd, &found.st);
     }
     if (found.fd < 0 || !has_other_names(dir, found)) {
-        switch (put_new_file(dir, found, bytes, expected)) {
+        switch (put_new_file(dir, found, bytes, expected, kept)) {
             case attempt::done: return {write_result::written};
             case attempt::failed: return failed_with(write_result::cannot_write, errno);
             case attempt::unsynced: return failed_with(write_result::not_synced, errno);
@@ -366,7 +368,7 @@ write_outcome write_locked(found_file& found, int dir, int folder_error, bool lo
 
 }  // namespace
 
-write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected) {
+write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file kept) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     replaced = 0;
     // Read access, as only so can the folder be synced and locked.
@@ -374,8 +376,9 @@ write_outcome write_file(found_file& found, std::string_view bytes, const file_s
     const int folder_error = errno;
     const folder_lock lock = dir >= 0 ? lock_folder(dir) : folder_lock::none;
     const write_outcome outcome =
-        lock == folder_lock::busy ? write_outcome{write_result::cannot_write, write_problem::busy}
-                                  : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected);
+        lock == folder_lock::busy
+            ? write_outcome{write_result::cannot_write, write_problem::busy}
+            : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected, kept);
     if (dir >= 0) close(dir);  // and with it the lock
     return outcome;
 }

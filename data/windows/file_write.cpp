@@ -179,9 +179,10 @@ std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
 
 // A new file beside the target, written and flushed, then moved over it with
 // the move written through. An old file is kept as NAME~ once the move has
-// taken its place; a failure to keep it does not fail the save.
+// taken its place, where it is kept at all; a failure to keep it does not
+// fail the save.
 attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes,
-                     const file_stamp* expected, busy_wait& wait) {
+                     const file_stamp* expected, old_file old, busy_wait& wait) {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
@@ -204,7 +205,8 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
         if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
         changed = changed_since(target, expected);
-        if (!changed && old_attributes != INVALID_FILE_ATTRIBUTES) backup = copy_for_backup(target, wait);
+        if (!changed && old_attributes != INVALID_FILE_ATTRIBUTES && old == old_file::keep)
+            backup = copy_for_backup(target, wait);
         moved = !changed &&
                 retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
         if (!changed && !moved) error = GetLastError();
@@ -242,7 +244,7 @@ write_outcome result_of(attempt a) {
 
 }  // namespace
 
-write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected) {
+write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old) {
     on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
     replaced = 0;
     const std::wstring& target = found.path;
@@ -251,7 +253,7 @@ write_outcome write_file(found_file& found, std::string_view bytes, const file_s
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) return failed_with(write_result::cannot_open, error);
-        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, wait);
+        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, old, wait);
         return a == attempt::refused ? failed_with(write_result::cannot_open, GetLastError()) : result_of(a);
     }
     if (attributes & FILE_ATTRIBUTE_READONLY) return {write_result::cannot_open, write_problem::read_only};
@@ -270,7 +272,7 @@ write_outcome write_file(found_file& found, std::string_view bytes, const file_s
     if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
         // Closed first: a file open even here could not be replaced.
         windows_file_ops.close(file);
-        const attempt a = replace_file(target, attributes, bytes, expected, wait);
+        const attempt a = replace_file(target, attributes, bytes, expected, old, wait);
         if (a != attempt::refused) return result_of(a);
         const HANDLE again = open_old_file(target, wait);
         if (again == INVALID_HANDLE_VALUE) return failed_with(write_result::cannot_write, GetLastError());
