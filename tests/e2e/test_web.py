@@ -1,0 +1,271 @@
+"""zerariri.html in headless Chromium, driven through selenium from file:// as a player's keys
+reach it.
+
+ZERARIRI_PAGE names the page; ZERARIRI_LINUX, where set, the Linux build, which must write the
+same file for the same keys. Skipped with the reason where chromium, chromedriver or selenium
+is missing.
+"""
+
+import base64
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+import tmux_session
+from tmux_session import (BUILT_IN, CHANGED, IMAGE_SIZE, QUESTION, SEPARATORS, UNCHANGED, TmuxSession, field,
+                          misaligned, wait_until)
+
+PAGE = os.path.abspath(os.environ.get("ZERARIRI_PAGE", os.path.join("..", "..", "build-web", "zerariri.html")))
+LINUX = os.environ.get("ZERARIRI_LINUX")
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+DEADLINE = 20.0
+GOLD = 20  # offset of the first province's gold in the file
+DAIMYO = 1440  # offset of the first daimyo's name
+NAME_PROMPT = "名称 (cancel='/') ->"
+NUMBER_PROMPT = "数値 (cancel='/') ->"
+SAVED = "セーブしました。"
+TOO_SMALL = "画面が小さすぎます"
+
+webdriver = None
+
+
+def setUpModule():
+    global webdriver
+    for path, package in ((CHROMIUM, "chromium"), (CHROMEDRIVER, "chromium-driver")):
+        if not os.access(path, os.X_OK):
+            raise unittest.SkipTest(f"no {path} (apt-get install {package})")
+    try:
+        from selenium import webdriver as selenium_webdriver
+    except ImportError:
+        raise unittest.SkipTest("no selenium for this python (apt-get install python3-selenium; "
+                                "run it with Debian's /usr/bin/python3)")
+    webdriver = selenium_webdriver
+    if not os.path.exists(PAGE):
+        raise unittest.SkipTest(f"no page at {PAGE}: build it first")
+
+
+class Browser:
+    """One headless Chromium with a download folder of its own, on the page."""
+
+    def __init__(self, width=1000, height=700):
+        from selenium.webdriver.chrome.service import Service
+        self.downloads = tempfile.mkdtemp(prefix="zerariri-e2e-web-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                    f"--window-size={width},{height}", f"--user-data-dir={self.downloads}/profile"):
+            options.add_argument(arg)
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        try:
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                        {"behavior": "allow", "downloadPath": self.downloads})
+            self.open()
+        except BaseException:
+            self.close()
+            raise
+
+    def open(self):
+        self.driver.get("file://" + PAGE)
+        self.wait_for(lambda s: len(s) == 25 and "国番号" in s[1], "the first frame")
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def run(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def screen(self):
+        """The screen's rows as text, a wide character one character over two columns, as a
+        terminal shows it."""
+        return self.run("return [...document.querySelectorAll('#rows .row')].map(r => r.textContent)")
+
+    def wait_for(self, predicate, what="the expected screen"):
+        def matching():
+            screen = self.screen()
+            return screen if predicate(screen) else None
+        return wait_until(matching, what, lambda: "; screen was:\n" + "\n".join(self.screen()), seconds=DEADLINE)
+
+    def wait_text(self, needle):
+        return self.wait_for(lambda s: any(needle in line for line in s), repr(needle))
+
+    def keys(self, *keys):
+        """Keys as the keyboard gives them, to whatever has the focus, each on its own."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        for key in keys:
+            ActionChains(self.driver).send_keys(key).perform()
+
+    def bar_columns(self, rows):
+        """For each of those rows, the columns where its '|' characters are drawn, measured from
+        the page's layout in widths of a digit."""
+        return self.run("""
+            const cell = document.getElementById('probe').getBoundingClientRect().width / 10;
+            return arguments[0].map(r => {
+                const row = document.querySelectorAll('#rows .row')[r], left = row.getBoundingClientRect().left;
+                const columns = [];
+                for (const span of row.children) {
+                    const text = span.firstChild;
+                    for (let i = 0; i < text.length; i++) {
+                        if (text.data[i] !== '|') continue;
+                        const range = document.createRange();
+                        range.setStart(text, i);
+                        range.setEnd(text, i + 1);
+                        columns.push(Math.round((range.getBoundingClientRect().left - left) / cell));
+                    }
+                }
+                return columns;
+            });""", list(rows))
+
+    def ctrl(self, key):
+        """key held with Ctrl."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL).perform()
+
+    def bells(self):
+        return self.run("return window.zerariri.bells")
+
+    def downloaded(self, name, count=1):
+        """The bytes of the download that the browser saved under name (the count-th of that name)."""
+        stem, dot, suffix = name.rpartition(".")
+        path = os.path.join(self.downloads, name if count == 1 else f"{stem} ({count - 1}){dot}{suffix}")
+        wait_until(lambda: os.path.exists(path), f"the download of {os.path.basename(path)}",
+                   lambda: f"; folder holds {sorted(os.listdir(self.downloads))}", seconds=DEADLINE)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def choose_file(self, input_id, path):
+        """A file given to one of the page's file inputs, as its picker would."""
+        element = self.driver.find_element("id", input_id)
+        self.run("arguments[0].hidden = false", element)
+        element.send_keys(path)
+
+    def paste(self, text):
+        """A paste into the page, as the browser delivers one from the clipboard."""
+        self.run("""const e = new Event('paste', {bubbles: true, cancelable: true});
+                    e.clipboardData = {getData: () => arguments[0]};
+                    document.getElementById('keys').dispatchEvent(e);""", text)
+
+    def click(self, element_id):
+        self.driver.find_element("id", element_id).click()
+
+
+def selected(screen, entry, f):
+    return field(screen[entry + 1], f).startswith(">")
+
+
+class FirstFrame(unittest.TestCase):
+    def test_title_header_rows_and_status_line(self):
+        with Browser() as b:
+            screen = b.screen()
+            self.assertIn("<<< vudaz　データユーティリティ Ver.1.00 >>>", screen[0])
+            self.assertEqual(misaligned(screen[2:18]), [])
+            self.assertEqual([line.split("|")[0].strip() for line in screen[2:18]], [str(n) for n in range(1, 17)])
+            self.assertIn("伊達 政宗", screen[2])
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+            self.assertTrue(selected(screen, 1, 0))
+            # Drawn, the bars stand in the columns of the terminal's, after kanji as after digits.
+            self.assertEqual(b.bar_columns(range(1, 18)), [SEPARATORS] * 17)
+
+    def test_a_narrow_window_shows_the_notice_until_it_is_wide_again(self):
+        with Browser() as b:
+            b.driver.set_window_size(420, 700)
+            b.wait_text(TOO_SMALL)
+            b.keys("s")  # held back while the notice stands
+            b.driver.set_window_size(1000, 700)
+            screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
+            self.assertEqual(misaligned(screen[2:18]), [])
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+
+
+class Editing(unittest.TestCase):
+    def test_a_number_a_kanji_name_a_refused_value_undo_and_redo(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            b.keys(Keys.ARROW_RIGHT, " ")
+            b.wait_text(NUMBER_PROMPT)
+            bells = b.bells()
+            b.keys("1000", Keys.ENTER)
+            wait_until(lambda: b.bells() > bells, "the bell for 1000")
+            b.wait_text(NUMBER_PROMPT)
+            b.keys("99", Keys.ENTER)
+            screen = b.wait_for(lambda s: field(s[2], 1) == "> 99", "99 as entry 1's gold")
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {CHANGED}"), screen[24])
+            changed = b.run("return document.querySelectorAll('#rows .row')[2].querySelector('.f14').textContent")
+            self.assertEqual(changed.strip(), "99")
+            b.keys(Keys.END, Keys.LEFT, Keys.LEFT, Keys.LEFT, " ")
+            b.wait_text(NAME_PROMPT)
+            b.keys("織田", " ", "信長", Keys.ENTER)
+            screen = b.wait_for(lambda s: "織田 信長" in s[2], "the new name")
+            self.assertEqual(misaligned(screen[2:18]), [])
+            b.keys("u")
+            b.wait_for(lambda s: "伊達 政宗" in s[2], "the name taken back")
+            b.ctrl("r")
+            b.wait_for(lambda s: "織田 信長" in s[2], "the name stored again")
+            b.ctrl(Keys.HOME)
+            b.wait_for(lambda s: selected(s, 1, 0), "the first cell")
+
+    def test_a_paste_is_never_keys_but_text_for_the_line(self):
+        with Browser() as b:
+            b.paste("s u\r")
+            b.keys(" ")
+            screen = b.wait_text(NAME_PROMPT)
+            self.assertNotIn(SAVED, "".join(screen))
+            self.assertEqual(b.run("return window.zerariri.downloads"), [])
+            b.paste("北条")
+            b.wait_text("->北条")
+
+
+class Saving(unittest.TestCase):
+    KEYS = ["Right", "Space", "99", "Enter", "End", "Left", "Left", "Left", "Space", "織田 信長", "Enter", "s"]
+
+    def page_save(self):
+        from selenium.webdriver.common.keys import Keys
+        names = {"Right": Keys.ARROW_RIGHT, "Left": Keys.ARROW_LEFT, "End": Keys.END, "Space": " ",
+                 "Enter": Keys.ENTER}
+        with Browser() as b:
+            for key in self.KEYS:
+                b.keys(names.get(key, key))
+                if key == "Space":
+                    b.wait_for(lambda s: "cancel='/'" in s[23], "the prompt")
+            b.wait_text(SAVED)
+            return b.downloaded("rida.ini")
+
+    def linux_save(self):
+        tmux_session.BINARY = LINUX
+        with TmuxSession.editor() as s:
+            for key in self.KEYS:
+                if len(key) > 1 and key.isascii() and key.isalpha():
+                    s.keys(key)
+                else:
+                    s.text(key)
+                if key == "Space":
+                    s.wait_for(lambda sc: "cancel='/'" in sc[23], "the prompt")
+                elif key[0].isdigit() or not key.isascii():
+                    s.wait_text("->" + key)  # typed apart from Enter: the two in one read would be a paste
+            s.wait_text(SAVED)
+            s.leave()
+            with open(os.path.join(s.cwd, "rida.ini"), "rb") as f:
+                return f.read()
+
+    def test_the_download_is_what_the_linux_build_writes(self):
+        saved = self.page_save()
+        self.assertEqual(len(saved), IMAGE_SIZE)
+        self.assertEqual(saved[GOLD:GOLD + 2], (99).to_bytes(2, "little"))
+        self.assertEqual(saved[DAIMYO:DAIMYO + 10], "織田 信長\0".encode("cp932"))
+        if not LINUX or not os.access(LINUX, os.X_OK):
+            self.skipTest(f"no Linux build at {LINUX!r} to compare with (ZERARIRI_LINUX_BINARY)")
+        self.assertEqual(saved, self.linux_save())
+
+
+if __name__ == "__main__":
+    unittest.main()
