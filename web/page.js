@@ -20,6 +20,7 @@ let session = null;
 
 function note(text) {
     $('note').textContent = text;
+    refit();
 }
 
 // The cells that fit the window, at most the PC's 80 x 25.
@@ -308,14 +309,16 @@ for (const button of document.querySelectorAll('[data-ch]')) {
         keysEl.focus();
     });
 }
-window.addEventListener('resize', () => {
+// The screen takes what room the window leaves it, after the notes above it.
+function refit() {
     const s = session;
     if (!s || s.ended) return;
     const fit = fittingSize();
     if (fit.cols === s.size.cols && fit.rows === s.size.rows) return;
     s.size = fit;
     push({kind: INPUT_RESIZE});
-});
+}
+window.addEventListener('resize', refit);
 $('again').addEventListener('click', () => {
     const s = session;
     startSession(s && s.origin ? {name: s.name, bytes: s.origin, handle: s.handle} : null);
@@ -381,8 +384,10 @@ function offerKept(kept) {
     const when = new Date(kept.time).toLocaleString('ja-JP');
     $('offer-text').textContent = '前回保存されなかった表があります（' + kept.name + '、' + when + '）。';
     $('offer').hidden = false;
+    refit();
     const close = () => {
         $('offer').hidden = true;
+        refit();
         offerOpen = false;
         keysEl.focus();
     };

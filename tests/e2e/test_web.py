@@ -148,6 +148,7 @@ class Browser:
         element = self.driver.find_element("id", input_id)
         self.run("arguments[0].hidden = false", element)
         element.send_keys(path)
+        self.run("arguments[0].hidden = true", element)
 
     def paste(self, text):
         """A paste into the page, as the browser delivers one from the clipboard."""
@@ -265,6 +266,161 @@ class Saving(unittest.TestCase):
         if not LINUX or not os.access(LINUX, os.X_OK):
             self.skipTest(f"no Linux build at {LINUX!r} to compare with (ZERARIRI_LINUX_BINARY)")
         self.assertEqual(saved, self.linux_save())
+
+
+def with_gold(image, gold):
+    return image[:GOLD] + gold.to_bytes(2, "little") + image[GOLD + 2:]
+
+
+# A stand-in for the browser's file picker, which headless Chromium refuses at once: a handle
+# on the file given, whose writes the page keeps in window.written (or refused, where asked).
+PICKER = """
+const [name, data, refuse] = arguments;
+const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));
+window.written = null;
+const handle = {
+    kind: 'file', name,
+    getFile: async () => new File([bytes], name),
+    createWritable: async () => {
+        if (refuse) throw new DOMException('not allowed', 'NotAllowedError');
+        return {write: async b => { window.written = btoa(String.fromCharCode(...new Uint8Array(b))); },
+                close: async () => {}};
+    },
+};
+window.showOpenFilePicker = async () => [handle];
+"""
+
+
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zerariri-e2e-web-files-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    @staticmethod
+    def built_in(b):
+        """The built-in scenario's bytes, as the page saves them."""
+        b.keys("s")
+        b.wait_text(SAVED)
+        return b.downloaded("rida.ini")
+
+    def edit_gold(self, b, name, value):
+        from selenium.webdriver.common.keys import Keys
+        b.keys(Keys.ARROW_RIGHT, " ")
+        b.wait_text(NUMBER_PROMPT)
+        b.keys(str(value), Keys.ENTER)
+        b.wait_for(lambda s: field(s[2], 1) == f"> {value}", f"{value} as entry 1's gold")
+        b.keys("s")
+        b.wait_text(name + QUESTION[len("rida.ini"):])
+
+    def test_a_file_from_the_button_opens_and_saves_under_its_name_after_the_question(self):
+        with Browser() as b:
+            image = with_gold(self.built_in(b), 77)
+            path = os.path.join(self.work, "mine.ini")
+            with open(path, "wb") as f:
+                f.write(image)
+            b.choose_file("open-input", path)
+            screen = b.wait_for(lambda s: s and s[-1].startswith(f"mine.ini {UNCHANGED}"), "mine.ini on the status line")
+            self.assertEqual(field(screen[2], 1), "  77")
+            self.edit_gold(b, "mine.ini", 88)
+            b.keys("2")  # kept: nothing downloaded
+            b.wait_for(lambda s: QUESTION[len("rida.ini"):] not in "".join(s), "the question gone")
+            b.keys("s")
+            b.wait_text("mine.ini" + QUESTION[len("rida.ini"):])
+            b.keys("1")
+            b.wait_text(SAVED)
+            self.assertEqual(b.downloaded("mine.ini"), with_gold(image, 88))
+            self.assertEqual(b.run("return window.zerariri.downloads"), ["rida.ini", "mine.ini"])
+
+    def test_a_file_dropped_on_the_page_opens(self):
+        with Browser() as b:
+            image = with_gold(self.built_in(b), 55)
+            b.run("""const data = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+                     const transfer = new DataTransfer();
+                     transfer.items.add(new File([data], 'dropped.ini'));
+                     document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
+                                                                        cancelable: true}));""",
+                  base64.b64encode(image).decode())
+            screen = b.wait_for(lambda s: s[24].startswith(f"dropped.ini {UNCHANGED}"), "dropped.ini opened")
+            self.assertEqual(field(screen[2], 1), "  55")
+
+    def test_a_file_from_the_picker_is_written_back_or_else_downloaded(self):
+        for refuse in (False, True):
+            with self.subTest(refused=refuse), Browser() as b:
+                image = with_gold(self.built_in(b), 66)
+                b.run(PICKER, "picked.ini", base64.b64encode(image).decode(), refuse)
+                b.click("open")
+                b.wait_for(lambda s: s[24].startswith(f"picked.ini {UNCHANGED}"), "picked.ini opened")
+                self.edit_gold(b, "picked.ini", 99)
+                b.keys("1")
+                b.wait_text(SAVED)
+                if refuse:
+                    self.assertEqual(b.downloaded("picked.ini"), with_gold(image, 99))
+                else:
+                    written = wait_until(lambda: b.run("return window.written"), "the write-back")
+                    self.assertEqual(base64.b64decode(written), with_gold(image, 99))
+                    self.assertEqual(b.run("return window.zerariri.downloads"), ["rida.ini"])
+
+
+class NothingLostInATab(unittest.TestCase):
+    @staticmethod
+    def change_gold(b, value):
+        from selenium.webdriver.common.keys import Keys
+        b.keys(Keys.ARROW_RIGHT, " ")
+        b.wait_text(NUMBER_PROMPT)
+        b.keys(str(value), Keys.ENTER)
+        b.wait_for(lambda s: field(s[2], 1) == f"> {value}", f"{value} as entry 1's gold")
+
+    @staticmethod
+    def guarded(b):
+        """Whether the page asks before the tab closes: whether it cancels the beforeunload
+        event that the browser sends first. (chromedriver answers the browser's own question
+        itself, so a test cannot see it.)"""
+        return b.run("""const e = new Event('beforeunload', {cancelable: true});
+                        window.dispatchEvent(e);
+                        return e.defaultPrevented;""")
+
+    @staticmethod
+    def reload(b):
+        b.driver.refresh()
+        b.wait_for(lambda s: len(s) > 20 and "国番号" in s[1] and s[-1].strip(), "the page again")
+
+    def kept(self, b):
+        return b.run("return localStorage.getItem('zerariri.unsaved')")
+
+    def test_a_tab_without_changes_closes_without_asking_and_keeps_nothing(self):
+        with Browser() as b:
+            self.change_gold(b, 42)  # typed back as it was: no change
+            self.assertFalse(self.guarded(b))
+            self.reload(b)
+            self.assertIsNone(self.kept(b))
+            self.assertTrue(b.run("return document.getElementById('offer').hidden"))
+
+    def test_unsaved_changes_are_asked_about_kept_and_offered_back(self):
+        with Browser() as b:
+            self.change_gold(b, 99)
+            self.assertTrue(self.guarded(b))
+            self.assertIsNotNone(self.kept(b))
+            self.reload(b)
+            self.assertEqual(field(b.screen()[2], 1), "  42")
+            self.assertFalse(b.run("return document.getElementById('offer').hidden"))
+            b.click("offer-take")
+            screen = b.wait_for(lambda s: field(s[2], 1) == "  99", "the kept table")
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {CHANGED}"), screen[-1])
+            self.assertTrue(self.guarded(b))
+            b.keys("s")
+            b.wait_text(SAVED)
+            self.assertEqual(b.downloaded("rida.ini")[GOLD:GOLD + 2], (99).to_bytes(2, "little"))
+            self.assertFalse(self.guarded(b))
+            wait_until(lambda: self.kept(b) is None, "the kept table gone once saved")
+
+    def test_a_kept_table_can_be_dropped(self):
+        with Browser() as b:
+            self.change_gold(b, 98)
+            self.reload(b)
+            b.click("offer-drop")
+            self.assertIsNone(self.kept(b))
+            self.reload(b)
+            self.assertTrue(b.run("return document.getElementById('offer').hidden"))
 
 
 if __name__ == "__main__":
