@@ -437,7 +437,7 @@ async function exportTable(args, suffix, type) {
 }
 
 $('export').addEventListener('click', () => exportTable(['--export'], '.csv', 'text/csv'));
-$('export-excel').addEventListener('click', () => exportTable(['--export', '--excel'], '.csv', 'text/csv'));
+$('export-excel').addEventListener('click', () => exportTable(['--export', '--excel'], '-excel.csv', 'text/csv'));
 $('map').addEventListener('click', () => exportTable(['--map'], '.dot', 'text/vnd.graphviz'));
 $('import').addEventListener('click', () => $('import-input').click());
 $('import-input').addEventListener('change', async e => {
@@ -446,13 +446,16 @@ $('import-input').addEventListener('change', async e => {
     if (!file || !session || session.ended) return;
     const s = session;
     const csv = new Uint8Array(await file.arrayBuffer());
-    const result = await runCommand(['--import', 'import.csv', 'rida.ini'], {'import.csv': csv, 'rida.ini': tablesImage(s)}, 'rida.ini');
+    // Named as the player's files are, so that the notes name them; never the same name.
+    const csvName = safeName(file.name) === s.name ? 'import-' + s.name : safeName(file.name);
+    const result = await runCommand(['--import', csvName, s.name], {[csvName]: csv, [s.name]: tablesImage(s)}, s.name);
+    // The command's notes and what it changed, then what the page did with it.
     const said = new TextDecoder().decode(result.out) + result.err;
     if (result.status !== 0 && result.status !== 3) {
         note(said);
         return;
     }
-    note(said);
+    note(said + file.name + ' の変更を表に読み込みました（未保存: s で保存）');
     applyImage(s, result.file);
     keysEl.focus();
 });

@@ -423,5 +423,70 @@ class NothingLostInATab(unittest.TestCase):
             self.assertTrue(b.run("return document.getElementById('offer').hidden"))
 
 
+class TextCommands(unittest.TestCase):
+    """The buttons run the text commands on the table as it stands."""
+
+    def linux(self, *args, image):
+        """What the Linux build writes for the command on a file holding image."""
+        import subprocess
+        if not LINUX or not os.access(LINUX, os.X_OK):
+            self.skipTest(f"no Linux build at {LINUX!r} to compare with (ZERARIRI_LINUX_BINARY)")
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "rida.ini"), "wb") as f:
+                f.write(image)
+            return subprocess.run([LINUX, *args, "rida.ini"], cwd=work, capture_output=True, check=True).stdout
+
+    def test_exports_and_the_map_are_what_the_commands_write_for_the_unsaved_table(self):
+        with Browser() as b:
+            NothingLostInATab.change_gold(b, 99)
+            b.keys("s")
+            b.wait_text(SAVED)
+            saved = b.downloaded("rida.ini")
+            b.keys(" ", "98", "\ue007")  # unsaved: the buttons take the table as it stands
+            b.wait_for(lambda s: field(s[2], 1) == "> 98", "98 as entry 1's gold")
+            image = with_gold(saved, 98)
+            for button, name, args in (("export", "rida.csv", ["--export"]),
+                                       ("export-excel", "rida-excel.csv", ["--export", "--excel"]),
+                                       ("map", "rida.dot", ["--map"])):
+                with self.subTest(button=button):
+                    b.click(button)
+                    page = b.downloaded(name)
+                    if name.endswith(".csv"):
+                        self.assertIn(b",98,", page)
+                    self.assertEqual(page, self.linux(*args, image=image))
+
+    def test_a_csv_import_changes_the_table_with_its_notes_or_is_refused(self):
+        with tempfile.TemporaryDirectory() as work, Browser() as b:
+            good, bad = os.path.join(work, "good.csv"), os.path.join(work, "bad.csv")
+            with open(good, "w", encoding="utf-8") as f:
+                f.write("国番号,金,備考\n1,123,メモ\n")
+            with open(bad, "w", encoding="utf-8") as f:
+                f.write("国番号,金\n1,1000\n")
+            b.choose_file("import-input", bad)
+            refusal = wait_until(lambda: b.run("return document.getElementById('note').textContent"), "the refusal")
+            self.assertIn("bad.csv:2: 金: not from 1 to 999", refusal)
+            screen = b.screen()
+            self.assertEqual(field(screen[2], 1), "  42")
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
+            b.choose_file("import-input", good)
+            screen = b.wait_for(lambda s: field(s[2], 1) == " 123", "the imported gold")
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {CHANGED}"), screen[-1])
+            self.assertIn("good.csv:1: note: 備考: no such column",
+                          b.run("return document.getElementById('note').textContent"))
+            b.keys("s")
+            b.wait_text(SAVED)
+            self.assertEqual(b.downloaded("rida.ini")[GOLD:GOLD + 2], (123).to_bytes(2, "little"))
+
+
+class Leaving(unittest.TestCase):
+    def test_esc_ends_the_session_and_the_page_starts_it_again(self):
+        with Browser() as b:
+            b.keys("\ue00c")  # Esc
+            wait_until(lambda: not b.run("return document.getElementById('ended').hidden"), "the end shown")
+            b.click("again")
+            b.wait_for(lambda s: s[-1].startswith(f"{BUILT_IN} {UNCHANGED}") and field(s[2], 0).startswith(">"),
+                       "a new session")
+
+
 if __name__ == "__main__":
     unittest.main()
