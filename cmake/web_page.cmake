@@ -18,3 +18,20 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zerariri.html
                    DEPENDS zerariri ${web_part_paths} ${PROJECT_SOURCE_DIR}/web/inline.cmake
                    VERBATIM)
 add_custom_target(zerariri_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zerariri.html)
+
+# Debian's python, which has python3-selenium, where another python comes
+# first on PATH: for the page's tests and its benchmark.
+set(ZERARIRI_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH "The python that runs the page's tests with selenium")
+# By default the Linux build of the README's commands, beside this one.
+set(ZERARIRI_LINUX_BINARY "" CACHE FILEPATH "The Linux build's zerariri, which must write the same files")
+set(ZERARIRI_LINUX_BUILD ${ZERARIRI_LINUX_BINARY})
+if(NOT ZERARIRI_LINUX_BUILD)
+  set(ZERARIRI_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build/zerariri)
+endif()
+# Not a test: `cmake --build build-web --target bench` prints the page's figures
+# beside the Linux build's first frame.
+add_custom_target(bench
+  COMMAND ${ZERARIRI_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/bench/web.py ${PROJECT_BINARY_DIR}/zerariri.html ${ZERARIRI_LINUX_BUILD}
+  DEPENDS zerariri_page
+  USES_TERMINAL
+  VERBATIM)

@@ -14,7 +14,7 @@ const $ = id => document.getElementById(id);
 const screenEl = $('screen'), rowsEl = $('rows'), caretEl = $('caret'), keysEl = $('keys');
 
 // What tests and benchmarks read of the page.
-const zerariri = window.zerariri = {bells: 0, firstFrame: null, frames: 0, downloads: []};
+const zerariri = window.zerariri = {bells: 0, firstFrame: null, lastFrame: null, frames: 0, downloads: []};
 
 let session = null;
 
@@ -89,7 +89,8 @@ function sessionPage(s) {
             caretEl.style.left = col + 'ch';
             caretEl.style.top = (row * 20 + 17) + 'px';
             zerariri.frames += 1;
-            if (zerariri.firstFrame === null) zerariri.firstFrame = performance.now();
+            zerariri.lastFrame = performance.now();
+            if (zerariri.firstFrame === null) zerariri.firstFrame = zerariri.lastFrame;
         },
         bell() {
             zerariri.bells += 1;
