@@ -4,6 +4,7 @@
 'use strict';
 
 const MAX_ROWS = 25;
+const MIN_ROWS = 5;  // and 80 columns: the least the table screen is drawn on
 const SCREEN_COLS = 80;
 const INPUT_END = 2;
 const INPUT_RESIZE = 3;
@@ -101,6 +102,11 @@ function sessionPage(s) {
         nextInput() {
             if (s !== session) return new Promise(() => {});  // a session left behind waits for ever
             keepUnsaved(s);
+            const fit = fittingSize();
+            if (fit.cols !== s.size.cols || fit.rows !== s.size.rows) {
+                s.size = fit;
+                return Promise.resolve({kind: INPUT_RESIZE});
+            }
             if (s.pendingImage) {
                 setTablesImage(s, s.pendingImage);
                 s.pendingImage = null;
@@ -151,11 +157,9 @@ function startSession(file) {
         name: file ? file.name : 'rida.ini', origin: file ? file.bytes : null, handle: file ? file.handle : null,
         queue: [], waiter: null, ended: false, size: fittingSize(), pendingImage: null,
     };
-    // The first frame is drawn at the PC's size; a page too small for it then gets the notice.
-    const fit = s.size;
-    s.size = {cols: SCREEN_COLS, rows: Math.max(fit.rows, 5)};
-    if (fit.cols < SCREEN_COLS || fit.rows < 5) s.queue.push({kind: INPUT_RESIZE});
-    s.size = fit.cols < SCREEN_COLS || fit.rows < 5 ? s.size : fit;
+    // The editor starts only on a screen it fits: on a page too small, at the PC's size, and
+    // the first read finds the page's own size and shows the notice.
+    if (s.size.cols < SCREEN_COLS || s.size.rows < MIN_ROWS) s.size = {cols: SCREEN_COLS, rows: MAX_ROWS};
     session = s;
     $('ended').hidden = true;
     note('');

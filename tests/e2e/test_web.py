@@ -69,7 +69,8 @@ class Browser:
 
     def open(self):
         self.driver.get("file://" + PAGE)
-        self.wait_for(lambda s: len(s) == 25 and "国番号" in s[1], "the first frame")
+        self.wait_for(lambda s: len(s) == 25 and "国番号" in s[1] or any(TOO_SMALL in line for line in s),
+                      "the first frame")
 
     def close(self):
         self.driver.quit()
@@ -178,14 +179,16 @@ class FirstFrame(unittest.TestCase):
             self.assertEqual(b.bar_columns(range(1, 18)), [SEPARATORS] * 17)
 
     def test_a_narrow_window_shows_the_notice_until_it_is_wide_again(self):
-        with Browser() as b:
-            b.driver.set_window_size(420, 700)
-            b.wait_text(TOO_SMALL)
-            b.keys("s")  # held back while the notice stands
-            b.driver.set_window_size(1000, 700)
-            screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
-            self.assertEqual(misaligned(screen[2:18]), [])
-            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+        for narrow_at_start in (False, True):
+            with self.subTest(narrow_at_start=narrow_at_start), Browser(width=420 if narrow_at_start else 1000) as b:
+                if not narrow_at_start:
+                    b.driver.set_window_size(420, 700)
+                b.wait_text(TOO_SMALL)
+                b.keys("s")  # held back while the notice stands
+                b.driver.set_window_size(1000, 700)
+                screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
+                self.assertEqual(misaligned(screen[2:18]), [])
+                self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
 
 
 class Editing(unittest.TestCase):
@@ -224,6 +227,24 @@ class Editing(unittest.TestCase):
             self.assertEqual(b.run("return window.zerariri.downloads"), [])
             b.paste("北条")
             b.wait_text("->北条")
+
+
+    def test_what_an_input_method_composes_is_typed_and_its_keys_are_its_own(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            b.keys(Keys.END, Keys.LEFT, Keys.LEFT, Keys.LEFT, " ")
+            b.wait_text(NAME_PROMPT)
+            # Keys pressed while composing (Enter chooses a candidate) belong to the input method.
+            b.run("""const keys = document.getElementById('keys');
+                     keys.dispatchEvent(new CompositionEvent('compositionstart', {bubbles: true}));
+                     for (const [key, code] of [['h', 72], ['Process', 229], ['Enter', 13]]) {
+                         keys.dispatchEvent(new KeyboardEvent('keydown', {key, keyCode: code, isComposing: true,
+                                                                          bubbles: true, cancelable: true}));
+                     }
+                     keys.dispatchEvent(new CompositionEvent('compositionend', {data: '北条', bubbles: true}));""")
+            b.wait_text("->北条")
+            b.keys(" ", "氏康", Keys.ENTER)
+            b.wait_for(lambda s: "北条 氏康" in s[2], "the composed name stored")
 
 
 class Saving(unittest.TestCase):
