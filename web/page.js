@@ -77,9 +77,6 @@ function sessionPage(s) {
     return {
         cols: () => s.size.cols,
         rows: () => s.size.rows,
-        started() {
-            while (rowsEl.children.length > s.size.rows) rowsEl.lastChild.remove();
-        },
         drawRow(r, glyphs) {
             if (live()) drawRow(r, glyphs);
         },
@@ -169,8 +166,9 @@ function startSession(file) {
         preRun: [() => {
             if (file) s.module.FS.writeFile(file.name, file.bytes);
         }],
-        print: text => note(text),
-        printErr: text => note(text),
+        // What the program says before or after its screen (a session left behind says nothing).
+        print: text => s === session && note(text),
+        printErr: text => s === session && note(text),
         onExit: () => ended(s),
     };
     createZerariri(s.module);

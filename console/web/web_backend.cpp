@@ -25,7 +25,6 @@ EM_ASYNC_JS(void, page_next_input, (std::int32_t* out), {
     const e = await Module.page.nextInput();
     HEAP32.set([e.kind, e.word || 0, e.ch || 0, e.pasted ? 1 : 0], out >> 2);
 });
-EM_JS(void, page_started, (), { Module.page.started(); });
 // clang-format on
 
 namespace {
@@ -42,10 +41,10 @@ std::int64_t monotonic_ms() {
 
 web_backend* web_backend::start(std::string&) {
     if (the_backend == nullptr) the_backend = new web_backend;
-    page_started();
     return the_backend;
 }
 
+// The page keeps the last frame; it shows the session's end itself.
 void web_backend::stop() {}
 
 int web_backend::cols() { return page_cols(); }
