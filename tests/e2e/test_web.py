@@ -218,6 +218,36 @@ class Editing(unittest.TestCase):
             b.ctrl(Keys.HOME)
             b.wait_for(lambda s: selected(s, 1, 0), "the first cell")
 
+    def test_the_keys_of_the_terminal_editor_reach_it_from_the_keyboard(self):
+        from selenium.webdriver.common.keys import Keys
+        last = len(SEPARATORS) - 1  # the last field
+        steps = [  # (what, keys, Ctrl held, what the screen then shows)
+            ("PageDown", Keys.PAGE_DOWN, False, lambda s: selected(s, 16, 0)),
+            ("PageUp", Keys.PAGE_UP, False, lambda s: selected(s, 1, 0)),
+            ("End", Keys.END, False, lambda s: selected(s, 1, last)),
+            ("Home", Keys.HOME, False, lambda s: selected(s, 1, 0)),
+            ("Ctrl-End", Keys.END, True, lambda s: selected(s, 16, last)),
+            ("Ctrl-Home", Keys.HOME, True, lambda s: selected(s, 1, 0)),
+            ("keypad 6", Keys.NUMPAD6, False, lambda s: selected(s, 1, 1)),
+            ("keypad 2", Keys.NUMPAD2, False, lambda s: selected(s, 2, 1)),
+            ("Up", Keys.ARROW_UP, False, lambda s: selected(s, 1, 1)),
+            ("F2", Keys.F2, False, lambda s: s[23].startswith(NUMBER_PROMPT + " ")),
+            ("F3", Keys.F3, False, lambda s: s[23].startswith(NUMBER_PROMPT + "42 ")),
+            ("Backspace", Keys.BACKSPACE, False, lambda s: s[23].startswith(NUMBER_PROMPT + "4 ")),
+            ("Left and Delete", Keys.LEFT + Keys.DELETE, False, lambda s: s[23].startswith(NUMBER_PROMPT + " ")),
+            ("typed", "123", False, lambda s: s[23].startswith(NUMBER_PROMPT + "123 ")),
+            ("Ctrl-U", "u", True, lambda s: s[23].startswith(NUMBER_PROMPT + " ")),
+            ("/ cancels", "/" + Keys.ENTER, False, lambda s: field(s[2], 1) == "> 42" and "cancel" not in s[23]),
+            ("Ctrl-L", "l", True, lambda s: s[5].startswith("      4|     武蔵|")),
+        ]
+        with Browser() as b:
+            for what, keys, ctrl, shown in steps:
+                with self.subTest(what):
+                    if what == "Ctrl-L":  # draws every cell again, over whatever else changed them
+                        b.run("document.querySelectorAll('#rows .row')[5].textContent = 'scribbled'")
+                    b.ctrl(keys) if ctrl else b.keys(*keys)
+                    b.wait_for(shown, what)
+
     def test_a_paste_is_never_keys_but_text_for_the_line(self):
         with Browser() as b:
             b.paste("s u\r")
@@ -500,6 +530,21 @@ class TextCommands(unittest.TestCase):
 
 
 class Leaving(unittest.TestCase):
+    def test_esc_with_unsaved_changes_asks_first(self):
+        from tmux_session import LEAVE_QUESTION
+        with Browser() as b:
+            NothingLostInATab.change_gold(b, 99)
+            b.keys("\ue00c")
+            b.wait_text(LEAVE_QUESTION)
+            b.keys("2")
+            b.wait_for(lambda s: LEAVE_QUESTION not in "".join(s) and field(s[2], 1) == "> 99", "the table kept")
+            self.assertTrue(b.run("return document.getElementById('ended').hidden"))
+            b.keys("\ue00c")
+            b.wait_text(LEAVE_QUESTION)
+            b.keys("1")
+            wait_until(lambda: not b.run("return document.getElementById('ended').hidden"), "the end shown")
+            self.assertIsNone(b.run("return localStorage.getItem('zerariri.unsaved')"))
+
     def test_esc_ends_the_session_and_the_page_starts_it_again(self):
         with Browser() as b:
             b.keys("\ue00c")  # Esc
