@@ -69,7 +69,7 @@ class Browser:
 
     def open(self):
         self.driver.get("file://" + PAGE)
-        self.wait_for(lambda s: len(s) == 25 and "国番号" in s[1] or any(TOO_SMALL in line for line in s),
+        self.wait_for(lambda s: len(s) > 2 and "国番号" in s[1] and s[-1].strip() or any(TOO_SMALL in line for line in s),
                       "the first frame")
 
     def close(self):
@@ -144,12 +144,14 @@ class Browser:
         with open(path, "rb") as f:
             return f.read()
 
-    def choose_file(self, input_id, path):
-        """A file given to one of the page's file inputs, as its picker would."""
+    def choose_file(self, input_id, path, asked=False):
+        """A file given to one of the page's file inputs, as its picker would; hidden again
+        unless the page then asks a question, which holds the page until answered."""
         element = self.driver.find_element("id", input_id)
         self.run("arguments[0].hidden = false", element)
         element.send_keys(path)
-        self.run("arguments[0].hidden = true", element)
+        if not asked:
+            self.run("arguments[0].hidden = true", element)
 
     def paste(self, text):
         """A paste into the page, as the browser delivers one from the clipboard."""
@@ -189,6 +191,16 @@ class FirstFrame(unittest.TestCase):
                 screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
                 self.assertEqual(misaligned(screen[2:18]), [])
                 self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+
+
+    def test_a_low_window_shows_fewer_rows_that_scroll(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser(height=400) as b:
+            screen = b.screen()
+            self.assertLess(len(screen), 25)
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
+            b.keys(Keys.PAGE_DOWN, Keys.PAGE_DOWN, Keys.PAGE_DOWN)
+            b.wait_for(lambda s: any(line.startswith("     16|>") for line in s), "entry 16 scrolled into view")
 
 
 class Editing(unittest.TestCase):
@@ -381,6 +393,25 @@ class Files(unittest.TestCase):
             b.wait_text(SAVED)
             self.assertEqual(b.downloaded("mine.ini"), with_gold(image, 88))
             self.assertEqual(b.run("return window.zerariri.downloads"), ["rida.ini", "mine.ini"])
+
+    def test_opening_a_file_over_unsaved_changes_asks_first(self):
+        from selenium.webdriver.support import expected_conditions
+        from selenium.webdriver.support.ui import WebDriverWait
+        with Browser() as b:
+            path = os.path.join(self.work, "other.ini")
+            with open(path, "wb") as f:
+                f.write(with_gold(self.built_in(b), 11))
+            NothingLostInATab.change_gold(b, 99)
+            for answer in ("dismiss", "accept"):
+                b.choose_file("open-input", path, asked=True)
+                question = WebDriverWait(b.driver, DEADLINE).until(expected_conditions.alert_is_present())
+                self.assertIn("保存されていない変更", question.text)
+                getattr(question, answer)()
+                if answer == "dismiss":
+                    time.sleep(0.3)
+                    self.assertEqual(field(b.screen()[2], 1), "> 99")
+            b.wait_for(lambda s: s and s[-1].startswith(f"other.ini {UNCHANGED}") and field(s[2], 1) == "  11",
+                       "other.ini opened")
 
     def test_a_file_dropped_on_the_page_opens(self):
         with Browser() as b:
