@@ -18,6 +18,8 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zerariri.html
                    DEPENDS zerariri ${web_part_paths} ${PROJECT_SOURCE_DIR}/web/inline.cmake
                    VERBATIM)
 add_custom_target(zerariri_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zerariri.html)
+# The release file: the page alone, which needs nothing beside it.
+install(FILES ${PROJECT_BINARY_DIR}/zerariri.html DESTINATION .)
 
 # Debian's python, which has python3-selenium, where another python comes
 # first on PATH: for the page's tests and its benchmark.
