@@ -85,7 +85,7 @@ function sessionPage(s) {
             while (rowsEl.children.length > s.size.rows) rowsEl.lastChild.remove();
             caretEl.hidden = !visible;
             caretEl.style.left = col + 'ch';
-            caretEl.style.top = (row * 20 + 17) + 'px';
+            caretEl.style.top = 'calc(' + (row + 1) + ' * var(--line) - 3px)';  // under the row's text
             zerariri.frames += 1;
             zerariri.lastFrame = performance.now();
             if (zerariri.firstFrame === null) zerariri.firstFrame = zerariri.lastFrame;
@@ -238,7 +238,8 @@ function unsavedAsk() {
 
 async function openFile(file, handle) {
     if (!unsavedAsk()) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    // The editor reads no byte past the image: a huge file costs the tab no memory.
+    const bytes = new Uint8Array(await file.slice(0, IMAGE_SIZE).arrayBuffer());
     startSession({name: safeName(file.name), bytes, handle});
 }
 
@@ -269,13 +270,16 @@ document.addEventListener('drop', async e => {
     e.preventDefault();
     const item = [...e.dataTransfer.items].find(i => i.kind === 'file');
     if (!item) return;
-    const handle = item.getAsFileSystemHandle ? await item.getAsFileSystemHandle().catch(() => null) : null;
-    openFile(item.getAsFile(), handle && handle.kind === 'file' ? handle : null);
+    // Both taken while the event lasts: the dropped data is gone after it.
+    const file = item.getAsFile();
+    const asking = item.getAsFileSystemHandle ? item.getAsFileSystemHandle().catch(() => null) : null;
+    const handle = await asking;
+    openFile(file, handle && handle.kind === 'file' ? handle : null);
 });
 
 // ---- keys
 
-keysEl.addEventListener('keydown', e => {
+function onKey(e) {
     const input = keyInput({
         key: e.key, keyCode: e.keyCode, isComposing: e.isComposing, location: e.location, metaKey: e.metaKey,
         ctrlKey: e.ctrlKey, altKey: e.altKey, shiftKey: e.shiftKey, altGraph: e.getModifierState('AltGraph'),
@@ -283,6 +287,13 @@ keysEl.addEventListener('keydown', e => {
     if (input === null) return;
     e.preventDefault();
     push(input);
+}
+keysEl.addEventListener('keydown', onKey);
+// Keys with the focus on nothing in particular (after a click beside the screen) are the editor's too.
+document.addEventListener('keydown', e => {
+    if (e.target !== document.body) return;
+    keysEl.focus();
+    onKey(e);
 });
 // What an input method composed arrives as typed characters.
 keysEl.addEventListener('compositionend', e => {

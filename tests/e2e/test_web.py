@@ -234,7 +234,7 @@ class Editing(unittest.TestCase):
         from selenium.webdriver.common.keys import Keys
         last = len(SEPARATORS) - 1  # the last field
         steps = [  # (what, keys, Ctrl held, what the screen then shows)
-            ("PageDown", Keys.PAGE_DOWN, False, lambda s: selected(s, 16, 0)),
+            ("PageDown, the focus on the page", Keys.PAGE_DOWN, False, lambda s: selected(s, 16, 0)),
             ("PageUp", Keys.PAGE_UP, False, lambda s: selected(s, 1, 0)),
             ("End", Keys.END, False, lambda s: selected(s, 1, last)),
             ("Home", Keys.HOME, False, lambda s: selected(s, 1, 0)),
@@ -255,6 +255,8 @@ class Editing(unittest.TestCase):
         with Browser() as b:
             for what, keys, ctrl, shown in steps:
                 with self.subTest(what):
+                    if what.endswith("the focus on the page"):  # as after a click beside the screen
+                        b.run("document.activeElement.blur()")
                     if what == "Ctrl-L":  # draws every cell again, over whatever else changed them
                         b.run("document.querySelectorAll('#rows .row')[5].textContent = 'scribbled'")
                     b.ctrl(keys) if ctrl else b.keys(*keys)
