@@ -191,7 +191,9 @@ class FirstFrame(unittest.TestCase):
                 screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
                 self.assertEqual(misaligned(screen[2:18]), [])
                 self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
-
+                time.sleep(0.3)
+                self.assertNotIn(SAVED, "".join(b.screen()))
+                self.assertEqual(b.run("return window.zerariri.downloads"), [])
 
     def test_a_low_window_shows_fewer_rows_that_scroll(self):
         from selenium.webdriver.common.keys import Keys
