@@ -4,12 +4,12 @@ set_source_files_properties(editor/main.cpp PROPERTIES COMPILE_DEFINITIONS main=
 target_sources(zerariri PRIVATE web/entry.cpp)
 set_target_properties(zerariri PROPERTIES SUFFIX .js)
 # Each session is an instance of its own (createZerariri), so that opening a
-# file starts the editor afresh on it, as /l FILE does.
+# file starts the editor afresh on it, as /l FILE does. Without debugging
+# information, which would make the page more than ten times larger.
 target_link_options(zerariri PRIVATE
   -O2 -g0 -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=createZerariri -sEXIT_RUNTIME=1
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
   -sEXPORTED_FUNCTIONS=_main,_web_tables_changed,_web_tables_image,_web_image_buffer,_web_take_tables_image)
-target_compile_options(zerariri_core PRIVATE -O2)
 set(web_parts web/page.html web/page.css web/keys.js web/page.js)
 list(TRANSFORM web_parts PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE web_part_paths)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zerariri.html

@@ -3,7 +3,6 @@
 file(READ ${SOURCE}/page.html page)
 foreach(part page.css keys.js page.js)
   file(READ ${SOURCE}/${part} text)
-  list(APPEND texts "${part}")
   set(text_${part} "${text}")
 endforeach()
 file(READ ${PROGRAM} text_program)
