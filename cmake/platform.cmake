@@ -1,10 +1,12 @@
 # What differs between the systems zerariri is built for: the files in each
-# layer's linux/ or windows/ folder, which implement console/terminal.h,
+# layer's linux/, windows/ or web/ folder, which implement console/terminal.h,
 # console/terminal_locale.h, console/cp932_convert.h, data/file_read.h,
 # data/file_write.h, data/new_file.h and data/user_folders.h, and what they
 # link with (the interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
-if(WIN32)
+if(EMSCRIPTEN)
+  include(cmake/web.cmake)
+elseif(WIN32)
   set(PLATFORM_SOURCES
     console/windows/cp932_convert.cpp
     console/windows/terminal_locale.cpp

@@ -12,7 +12,7 @@ import re
 import sys
 
 LAYERS = ["console", "data", "editor"]
-PLATFORMS = ["linux", "windows"]
+PLATFORMS = ["linux", "windows", "web"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 

@@ -1,0 +1,32 @@
+# The web page: the program built with emscripten, shown by the page's script.
+# Its iconv has no code page 932, so the tables come from the generator built
+# for and run on the build machine, with that machine's compiler and iconv.
+find_program(HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(host_table_gen ${PROJECT_BINARY_DIR}/cp932_table_gen_host)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/cp932_tables.cpp
+                   COMMAND ${HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}
+                           ${PROJECT_SOURCE_DIR}/tools/cp932_table_gen.cpp -o ${host_table_gen}
+                   COMMAND ${host_table_gen} ${PROJECT_BINARY_DIR}/cp932_tables.cpp
+                   DEPENDS ${PROJECT_SOURCE_DIR}/tools/cp932_table_gen.cpp ${PROJECT_SOURCE_DIR}/console/cp932_tables.h
+                   VERBATIM)
+# The conversions over the tables and the locale's character widths are those
+# of Linux: the runtime's C library answers them alike.
+set(PLATFORM_SOURCES
+  ${PROJECT_BINARY_DIR}/cp932_tables.cpp
+  console/linux/cp932_convert.cpp
+  console/linux/terminal_locale.cpp
+  console/web/terminal.cpp
+  console/web/web_backend.cpp
+  data/web/file_read.cpp
+  data/web/file_write.cpp
+  data/web/new_file.cpp
+  data/web/page_tables.cpp
+  data/web/user_folders.cpp
+)
+# The key loop waits on the page's next key event.
+target_link_options(platform_libraries INTERFACE -sASYNCIFY -sALLOW_MEMORY_GROWTH=1)
+# emcc runs its own JavaScript tools with node, which finds their modules
+# (acorn) only where Debian puts them when node is not Debian's own.
+if(IS_DIRECTORY /usr/share/nodejs)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()

@@ -1,0 +1,48 @@
+# The tests of the web page: the key table under node, and the page itself in
+# headless Chromium through selenium, from file://.
+find_program(NODE node REQUIRED)
+add_test(NAME web.keys COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/keys_test.js)
+
+# The page against the Linux build (ZERARIRI_LINUX_BINARY, cmake/web_page.cmake),
+# where that was built; the comparison says that it is skipped where not.
+add_test(NAME e2e.test_web COMMAND ${ZERARIRI_WEB_PYTHON} -m unittest -v test_web
+         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+set_tests_properties(e2e.test_web PROPERTIES
+                     ENVIRONMENT "ZERARIRI_PAGE=${PROJECT_BINARY_DIR}/zerariri.html;ZERARIRI_LINUX=${ZERARIRI_LINUX_BUILD}"
+                     LABELS e2e TIMEOUT 300)
+
+# The shared unit tests, under node. A run that stops part way (as a test that
+# captures standard output can, under node, even with status 0) never prints
+# GoogleTest's closing summary, which the runner requires.
+set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+add_executable(unit_tests
+  test_main.cpp
+  screen_text.cpp
+  data_file_helpers.cpp
+  tables_test.cpp
+  console_test.cpp
+  cp932_test.cpp
+  decimal_text_test.cpp
+  key_word_test.cpp
+  table_screen_test.cpp
+  cell_entry_test.cpp
+  resize_test.cpp
+  status_line_test.cpp
+  data_load_test.cpp
+  csv_test.cpp
+  entry_rules_test.cpp
+  render_row_test.cpp
+  terminal_keys_test.cpp
+)
+target_link_libraries(unit_tests PRIVATE zerariri_scripted GTest::gtest)
+target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(unit_tests PRIVATE ZERARIRI_BINARY="")
+target_link_options(unit_tests PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1
+                    --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/node_page.js)
+add_test(NAME web.unit_tests
+         COMMAND ${CMAKE_COMMAND} -DNODE=${NODE} -DTESTS=$<TARGET_FILE:unit_tests>
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/web/run_unit_tests.cmake)

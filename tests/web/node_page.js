@@ -1,0 +1,2 @@
+// Under node there is no page: a save's file stays where it was written.
+Module.page = {fileWritten() {}};
