@@ -96,6 +96,31 @@ function sessionPage(s) {
             setTimeout(() => screenEl.classList.remove('flash'), 120);
         },
         inputWaiting: () => s.queue.length > 0,
+        // Whether input comes within ms milliseconds; what comes is kept for nextInput.
+        inputWithin(ms) {
+            if (s !== session) return new Promise(() => {});
+            keepUnsaved(s);
+            const fit = fittingSize();
+            if (s.queue.length > 0 || s.pendingImage || fit.cols !== s.size.cols || fit.rows !== s.size.rows) {
+                return Promise.resolve(true);
+            }
+            return new Promise(resolve => {
+                const wake = input => {
+                    clearTimeout(timer);
+                    s.queue.unshift(input);
+                    resolve(true);
+                };
+                const timer = setTimeout(() => {
+                    if (s.waiter === wake) s.waiter = null;
+                    resolve(false);
+                }, ms);
+                s.waiter = wake;
+            });
+        },
+        // Keys typed before a question showed do not answer it; a change of size stays.
+        discardInput() {
+            s.queue = s.queue.filter(e => e.kind === INPUT_RESIZE);
+        },
         nextInput() {
             if (s !== session) return new Promise(() => {});  // a session left behind waits for ever
             keepUnsaved(s);

@@ -19,4 +19,6 @@ bool print_text(std::FILE* out, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+bool print_data(std::FILE* out, std::string_view bytes) { return print_text(out, bytes); }
+
 void use_binary(std::FILE*) {}

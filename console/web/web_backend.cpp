@@ -20,6 +20,8 @@ EM_JS(void, page_draw_row, (int row, const std::int32_t* glyphs, int count), {
 EM_JS(void, page_caret, (int col, int row, int visible), { Module.page.caret(col, row, visible !== 0); });
 EM_JS(void, page_bell, (), { Module.page.bell(); });
 EM_JS(int, page_input_waiting, (), { return Module.page.inputWaiting() ? 1 : 0; });
+EM_JS(void, page_discard_input, (), { Module.page.discardInput(); });
+EM_ASYNC_JS(int, page_input_within, (int ms), { return (await Module.page.inputWithin(ms)) ? 1 : 0; });
 // The next input as kind, word, character and whether it was pasted.
 EM_ASYNC_JS(void, page_next_input, (std::int32_t* out), {
     const e = await Module.page.nextInput();
@@ -76,6 +78,10 @@ input_event web_backend::next_input() {
     if (in.kind == input_event::type::key) in = input_event::of_key(static_cast<std::uint16_t>(e[1]));
     return e[3] != 0 ? in.as_pasted() : in;
 }
+
+bool web_backend::input_within(int ms) { return page_input_within(ms) != 0; }
+
+void web_backend::discard_input() { page_discard_input(); }
 
 void web_backend::sleep_until(const timespec& deadline) {
     const std::int64_t until = static_cast<std::int64_t>(deadline.tv_sec) * 1000 + deadline.tv_nsec / 1000000;

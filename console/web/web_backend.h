@@ -19,6 +19,9 @@ public:
     void repaint() override { repaint_ = true; }
     bool input_waiting() override;
     input_event next_input() override;
+    bool input_within(int ms) override;
+    // Drops the keys typed before a question showed; a change of size stays.
+    void discard_input() override;
     void sleep_until(const timespec& deadline) override;
     void bell() override;
 

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
+#include "data/bounded_read.h"
+#include "data/scenario_image.h"
 #include "data/web/file_lookup.h"
 
 // The page hands what a save wrote to the player: a download, or the file it
@@ -32,38 +35,61 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-void make_temp_name(char* name) {
-    static constexpr char symbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned counter = 0;
-    unsigned v = ++counter * 2654435761u;
-    std::string text = ".zerariri-";
-    for (int i = 0; i < 6; ++i, v /= 36) text += symbols[v % 36];
-    text.copy(name, TEMP_NAME_SIZE - 1);
-    name[TEMP_NAME_SIZE - 1] = '\0';
+// What the file holds now, as file_stamp tells it.
+bool stamp_at(const std::string& path, file_stamp& stamp) {
+    stamp = {};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.known = true;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtime);
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return true;
+    stamp.head_read = read_bounded(stamp.head, IMAGE_SIZE, [fd](char* buffer, std::size_t room) {
+        return static_cast<long long>(::read(fd, buffer, room));
+    });
+    close(fd);
+    return true;
 }
+
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 // The new contents under a temporary name beside the file, then renamed over
 // it, as on the other systems; the page's file system is in memory, so there
-// is nothing to sync.
-write_result write_file(found_file& found, std::string_view bytes) {
+// is nothing to sync, and only this page writes it: no lock, no NAME~, which
+// the player could never reach.
+write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file) {
     struct stat st {};
-    if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return write_result::cannot_open;
+    if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return {write_result::cannot_open, write_problem::not_a_file};
+    }
+    file_stamp now;
+    if (expected != nullptr && expected->known && stamp_at(found.path, now) && stamp_differs(*expected, now)) {
+        return {write_result::changed, write_problem::changed};
+    }
+    static unsigned counter = 0;
     char name[TEMP_NAME_SIZE];
-    make_temp_name(name);
+    make_temp_name(name, base_of(found.path), ++counter * 2654435761u);
     const std::string temp = folder_of(found.path) + "/" + name;
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return write_result::cannot_open;
+    if (fd < 0) return {write_result::cannot_open, write_problem::io_error};
     const bool written = write_all(fd, bytes);
     if (close(fd) != 0 || !written || rename(temp.c_str(), found.path.c_str()) != 0) {
         unlink(temp.c_str());
-        return write_result::cannot_write;
+        return {write_result::cannot_write, write_problem::io_error};
     }
     found.absent = false;
     page_file_written(found.path.c_str());
-    return write_result::written;
+    return {write_result::written};
 }
+
+bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }
 
 // No signal ends the page's program in the middle of a save.
 void remove_unfinished_file() {}
+bool file_was_replaced() { return false; }

@@ -215,7 +215,7 @@ class Editing(unittest.TestCase):
             b.keys("1000", Keys.ENTER)
             wait_until(lambda: b.bells() > bells, "the bell for 1000")
             b.wait_text(NUMBER_PROMPT)
-            b.keys("99", Keys.ENTER)
+            b.keys(Keys.ESCAPE, "99", Keys.ENTER)  # the refused line comes back: Esc empties it
             screen = b.wait_for(lambda s: field(s[2], 1) == "> 99", "99 as entry 1's gold")
             self.assertTrue(screen[24].startswith(f"{BUILT_IN} {CHANGED}"), screen[24])
             changed = b.run("return document.querySelectorAll('#rows .row')[2].querySelector('.f14').textContent")
