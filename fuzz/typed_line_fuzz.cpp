@@ -2,9 +2,9 @@
 // field, the entry (and whether its names have no terminator, as a loaded file
 // may have them), the screen height and whether the rest is raw terminal bytes
 // for the key decoder or the events of queue_input; after it, input ends. The
-// entry ends only on Enter pressed as a key, "/" or the end of input. Whatever is typed, at most the
-// chosen field changes, only to a value its limits allow, and the table on
-// screen changes only by that entry's row, drawn again.
+// entry ends only on Enter pressed as a key, "/", Esc on an empty line or the end of input. Whatever is typed, at most
+// the chosen field changes, only to a value its limits allow, and the table on screen changes only by that entry's row,
+// drawn again.
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
@@ -214,13 +214,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit_cell();
     const screen_model shown = console_screen();
     console_close();
+    const table_snapshot after = snapshot_tables();
     if (raw && backend.pending() > 0) {
         const input_event& last = backend.taken.back();
         const bool enter = last.word == KEY_WORD_ENTER;  // typed or from the keypad; a paste's has no word
-        FUZZ_CHECK(enter, "the entry ended on something other than Enter, after %zu of %zu units", backend.taken.size(),
-                   queued);
+        // Esc on an empty line gives the entry up, as "/" does: nothing stored.
+        const bool given_up = last.word == KEY_WORD_ESC && after == before;
+        FUZZ_CHECK(enter || given_up, "the entry ended on something other than Enter or Esc, after %zu of %zu units",
+                   backend.taken.size(), queued);
     }
-    const table_snapshot after = snapshot_tables();
     check_tables(before, after, f, r);
     check_screen(shown, before, after);
     return 0;
