@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// U+FEFF at the start of a text: what spreadsheets write first to say it is UTF-8.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 // One character in UTF-8.
 void append_utf8(std::string& out, char32_t c);
 // Decodes the character at utf8[i], advancing i; false, with i past the bad

@@ -1,8 +1,8 @@
 #include "data/csv.h"
 
-namespace {
+#include "console/utf8.h"
 
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+namespace {
 
 class csv_reader {
 public:

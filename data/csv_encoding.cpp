@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
 // The line of the first byte that is no UTF-8, or 0 where there is none.
 int first_non_utf8_line(std::string_view bytes) {
     int line = 1;

@@ -20,7 +20,6 @@ namespace {
 constexpr int NUMBER_COLUMN = 0;
 constexpr int UNKNOWN_COLUMN = -1;
 constexpr long WORD_MIN = -32768, WORD_MAX = 32767;
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 enum class column_kind { row_number, name, number, links, game_word };
 
