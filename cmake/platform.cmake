@@ -1,6 +1,6 @@
 # What differs between the systems zerariri is built for: the files in each
 # layer's linux/, windows/ or web/ folder, which implement console/terminal.h,
-# console/terminal_locale.h, console/cp932_convert.h, data/file_read.h,
+# text/terminal_locale.h, text/cp932_convert.h, data/file_read.h,
 # data/file_write.h, data/new_file.h and data/user_folders.h, and what they
 # link with (the interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
@@ -8,10 +8,10 @@ if(EMSCRIPTEN)
   include(cmake/web.cmake)
 elseif(WIN32)
   set(PLATFORM_SOURCES
-    console/windows/cp932_convert.cpp
-    console/windows/terminal_locale.cpp
+    text/windows/cp932_convert.cpp
+    text/windows/terminal_locale.cpp
     console/windows/terminal.cpp
-    console/windows/wide_text.cpp
+    text/windows/wide_text.cpp
     console/windows/windows_backend.cpp
     console/windows/windows_console_calls.cpp
     console/windows/windows_input_batch.cpp
@@ -45,11 +45,11 @@ else()
                      VERBATIM)
   set(PLATFORM_SOURCES
     ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-    console/linux/cp932_convert.cpp
+    text/linux/cp932_convert.cpp
     console/linux/curses_backend.cpp
     console/linux/first_update.cpp
     console/linux/terminal.cpp
-    console/linux/terminal_locale.cpp
+    text/linux/terminal_locale.cpp
     console/linux/terminal_probe.cpp
     console/linux/terminal_restore.cpp
     data/linux/backup_file.cpp
