@@ -11,12 +11,16 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/cp932_tables.cpp
                    VERBATIM)
 # The conversions over the tables and the locale's character widths are those
 # of Linux: the runtime's C library answers them alike.
-set(PLATFORM_SOURCES
+set(TEXT_PLATFORM_SOURCES
   ${PROJECT_BINARY_DIR}/cp932_tables.cpp
   text/linux/cp932_convert.cpp
   text/linux/terminal_locale.cpp
+)
+set(CONSOLE_PLATFORM_SOURCES
   console/web/terminal.cpp
   console/web/web_backend.cpp
+)
+set(DATA_PLATFORM_SOURCES
   data/web/file_read.cpp
   data/web/file_write.cpp
   data/web/new_file.cpp
