@@ -1,22 +1,27 @@
 # What differs between the systems zerariri is built for: the files in each
 # layer's linux/, windows/ or web/ folder, which implement console/terminal.h,
-# console/terminal_locale.h, console/cp932_convert.h, data/file_read.h,
-# data/file_write.h, data/new_file.h and data/user_folders.h, and what they
-# link with (the interface library platform_libraries).
+# text/terminal_locale.h, text/cp932_convert.h, data/file_read.h,
+# data/file_write.h, data/new_file.h and data/user_folders.h, listed by layer
+# (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES), and what they link with (the
+# interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
 if(EMSCRIPTEN)
   include(cmake/web.cmake)
 elseif(WIN32)
-  set(PLATFORM_SOURCES
-    console/windows/cp932_convert.cpp
-    console/windows/terminal_locale.cpp
+  set(TEXT_PLATFORM_SOURCES
+    text/windows/cp932_convert.cpp
+    text/windows/terminal_locale.cpp
+    text/windows/wide_text.cpp
+  )
+  set(CONSOLE_PLATFORM_SOURCES
     console/windows/terminal.cpp
-    console/windows/wide_text.cpp
     console/windows/windows_backend.cpp
     console/windows/windows_console_calls.cpp
     console/windows/windows_input_batch.cpp
     console/windows/windows_keys.cpp
     console/windows/windows_restore.cpp
+  )
+  set(DATA_PLATFORM_SOURCES
     data/windows/file_lookup.cpp
     data/windows/file_read.cpp
     data/windows/file_write.cpp
@@ -43,15 +48,19 @@ else()
                      COMMAND cp932_table_gen ${PROJECT_BINARY_DIR}/cp932_tables.cpp
                      DEPENDS cp932_table_gen
                      VERBATIM)
-  set(PLATFORM_SOURCES
+  set(TEXT_PLATFORM_SOURCES
     ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-    console/linux/cp932_convert.cpp
+    text/linux/cp932_convert.cpp
+    text/linux/terminal_locale.cpp
+  )
+  set(CONSOLE_PLATFORM_SOURCES
     console/linux/curses_backend.cpp
     console/linux/first_update.cpp
     console/linux/terminal.cpp
-    console/linux/terminal_locale.cpp
     console/linux/terminal_probe.cpp
     console/linux/terminal_restore.cpp
+  )
+  set(DATA_PLATFORM_SOURCES
     data/linux/backup_file.cpp
     data/linux/file_attributes.cpp
     data/linux/file_calls.cpp

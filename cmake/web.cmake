@@ -7,16 +7,20 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/cp932_tables.cpp
                    COMMAND ${HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}
                            ${PROJECT_SOURCE_DIR}/tools/cp932_table_gen.cpp -o ${host_table_gen}
                    COMMAND ${host_table_gen} ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-                   DEPENDS ${PROJECT_SOURCE_DIR}/tools/cp932_table_gen.cpp ${PROJECT_SOURCE_DIR}/console/cp932_tables.h
+                   DEPENDS ${PROJECT_SOURCE_DIR}/tools/cp932_table_gen.cpp ${PROJECT_SOURCE_DIR}/text/cp932_tables.h
                    VERBATIM)
 # The conversions over the tables and the locale's character widths are those
 # of Linux: the runtime's C library answers them alike.
-set(PLATFORM_SOURCES
+set(TEXT_PLATFORM_SOURCES
   ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-  console/linux/cp932_convert.cpp
-  console/linux/terminal_locale.cpp
+  text/linux/cp932_convert.cpp
+  text/linux/terminal_locale.cpp
+)
+set(CONSOLE_PLATFORM_SOURCES
   console/web/terminal.cpp
   console/web/web_backend.cpp
+)
+set(DATA_PLATFORM_SOURCES
   data/web/file_read.cpp
   data/web/file_write.cpp
   data/web/new_file.cpp

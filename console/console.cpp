@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/ticks.h"
+#include "text/cp932.h"
 
 namespace {
 screen_model screen;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

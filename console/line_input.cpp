@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

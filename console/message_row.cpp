@@ -1,8 +1,8 @@
 #include "console/message_row.h"
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
+#include "text/cp932.h"
 
 namespace {
 

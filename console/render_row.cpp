@@ -1,6 +1,6 @@
 #include "console/render_row.h"
 
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "console/key_decoder.h"
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 scripted_backend& scripted_backend::type(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {

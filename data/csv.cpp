@@ -1,6 +1,6 @@
 #include "data/csv.h"
 
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

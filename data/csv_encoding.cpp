@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/utf8.h"
 #include "data/csv.h"
 #include "data/name_text.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/message_row.h"
 #include "console/terminal.h"
-#include "console/visible_text.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/image_read.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
+#include "text/cp932.h"
+#include "text/visible_text.h"
 
 namespace {
 

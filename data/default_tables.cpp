@@ -2,10 +2,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/cp932.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/entry_rules.h"
 
-#include "console/cp932.h"
 #include "data/name_text.h"
+#include "text/cp932.h"
 
 name_faults check_name(const field_def& field, std::string_view name) {
     name_faults faults;

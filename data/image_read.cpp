@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/visible_text.h"
 #include "data/file_read.h"
+#include "text/visible_text.h"
 
 image_read image_of_read(bool read, const std::string& bytes, scenario_image& image) {
     if (!read) return {image_read::result::cannot_read, cannot_read_reason(errno)};

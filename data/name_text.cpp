@@ -1,7 +1,7 @@
 #include "data/name_text.h"
 
-#include "console/cp932.h"
-#include "console/utf8.h"
+#include "text/cp932.h"
+#include "text/utf8.h"
 
 namespace {
 

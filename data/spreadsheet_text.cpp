@@ -1,6 +1,6 @@
 #include "data/spreadsheet_text.h"
 
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/line_input.h"
 #include "data/entry_rules.h"
 #include "data/fields.h"
@@ -13,6 +12,7 @@
 #include "editor/table_screen.h"
 #include "editor/undo_history.h"
 #include "editor/view_state.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cerrno>
 #include <cwchar>
 
-#include "console/cp932.h"
 #include "console/terminal.h"
-#include "console/utf8.h"
-#include "console/visible_text.h"
 #include "data/file_read.h"
 #include "data/image_read.h"
 #include "data/scenario_image.h"
 #include "data/write_problem_words.h"
+#include "text/cp932.h"
+#include "text/utf8.h"
+#include "text/visible_text.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "console/decimal_text.h"
-#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/new_file.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/user_folders.h"
+#include "text/decimal_text.h"
+#include "text/visible_text.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
@@ -13,6 +12,7 @@
 #include "editor/command_io.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
+#include "text/visible_text.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/terminal.h"
-#include "console/terminal_locale.h"
-#include "console/visible_text.h"
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "editor/emergency_copy.h"
 #include "editor/table_screen.h"
 #include "editor/usage.h"
+#include "text/cp932.h"
+#include "text/terminal_locale.h"
+#include "text/visible_text.h"
 
 namespace {
 

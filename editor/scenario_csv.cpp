@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 
-#include "console/utf8.h"
 #include "data/csv.h"
 #include "data/csv_encoding.h"
 #include "data/entry_rules.h"
@@ -14,6 +13,7 @@
 #include "data/spreadsheet_text.h"
 #include "editor/column_headings.h"
 #include "editor/scenario_faults.h"
+#include "text/utf8.h"
 
 namespace {
 

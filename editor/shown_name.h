@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/cp932.h"
 #include "data/tables.h"
+#include "text/cp932.h"
 
 // No further than its 20-byte field, terminated or not; a newline or carriage
 // return shown as '?', or the rest of the row would be written elsewhere; and a

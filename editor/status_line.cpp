@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "data/data_file.h"
 #include "data/file_read.h"
 #include "data/table_origin.h"
 #include "data/write_problem_words.h"
 #include "editor/column_headings.h"
 #include "editor/shown_name.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/message_row.h"
 #include "data/data_file.h"
@@ -18,6 +17,7 @@
 #include "editor/status_line.h"
 #include "editor/undo_history.h"
 #include "editor/view_state.h"
+#include "text/cp932.h"
 
 std::int16_t view_top = 0;
 std::int16_t view_span = 0;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/cp932.h"
 #include "console/message_row.h"
 #include "console/terminal.h"
 #include "editor/text_commands.h"
+#include "text/cp932.h"
 
 namespace {
 

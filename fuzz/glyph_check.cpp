@@ -1,7 +1,7 @@
 #include "fuzz/glyph_check.h"
 
-#include "console/cp932.h"
 #include "fuzz/fuzz_check.h"
+#include "text/cp932.h"
 
 namespace {
 

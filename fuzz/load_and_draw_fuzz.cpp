@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/render_row.h"
 #include "console/scripted_backend.h"
-#include "console/terminal_locale.h"
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
@@ -33,6 +31,8 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/glyph_check.h"
 #include "fuzz/table_snapshot.h"
+#include "text/cp932.h"
+#include "text/terminal_locale.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "console/render_row.h"
-#include "console/terminal_locale.h"
 #include "fuzz/glyph_check.h"
+#include "text/terminal_locale.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
@@ -25,6 +24,7 @@
 #include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/table_snapshot.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp932.h"
-#include "console/cp932_convert.h"
+#include "text/cp932.h"
+#include "text/cp932_convert.h"
 
 // The tables are made from iconv when the program is built: these cases hold
 // what the program does with them to what iconv answers at run time, for every

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 // Each system converts with its own tables (iconv, Windows' code page 932):
 // these cases hold the two to the same answers.

@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "data/data_file.h"
 #include "data/table_origin.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
+#include "text/cp932.h"
 
 namespace fs = std::filesystem;
 

@@ -25,7 +25,6 @@
 
 #include "attribute_helpers.h"
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/linux/terminal_restore.h"
 #include "console/scripted_backend.h"
@@ -41,6 +40,7 @@
 #include "editor/table_screen.h"
 #include "linux/forked_child.h"
 #include "screen_text.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;

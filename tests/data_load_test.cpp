@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "console/cp932.h"
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/decimal_text.h"
+#include "text/decimal_text.h"
 
 TEST(write_decimal, writes_each_digit_and_nothing_after) {
     const struct {

@@ -1,7 +1,7 @@
 """Fails when a product file includes one of a layer above its own.
 
 The layers, lowest first: a file may include its own layer and those below.
-A platform folder (console/linux, data/windows, ...) serves the layers of its
+A platform folder (text/linux, data/windows, ...) serves the layers of its
 own system only: shared code includes none, and one system none of another's.
 
     python3 include_layers.py SOURCE_DIR
@@ -11,7 +11,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["console", "data", "editor"]
+LAYERS = ["text", "console", "data", "editor"]
 PLATFORMS = ["linux", "windows", "web"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)

@@ -12,23 +12,27 @@ import include_layers
 # A tree that points down only: each layer's file includes the one below,
 # each platform file its own system's file of the layer below.
 DOWNWARD = {
-    "console/screen.h": [],
-    "console/linux/tty.cpp": ["console/screen.h"],
+    "text/utf8.h": [],
+    "text/linux/widths.cpp": ["text/utf8.h"],
+    "console/screen.h": ["text/utf8.h"],
+    "console/linux/tty.cpp": ["console/screen.h", "text/linux/widths.h"],
     "console/windows/tty.cpp": ["console/screen.h"],
-    "data/file.h": ["console/screen.h"],
+    "data/file.h": ["console/screen.h", "text/utf8.h"],
     "data/linux/file.cpp": ["data/file.h", "console/linux/tty.h"],
     "editor/main.cpp": ["editor/main.h", "data/file.h", "console/screen.h"],
 }
 
 # Each planted include, into which file, and what the check must say of it.
 PLANTED = [
+    ("text/utf8.h", "console/screen.h", "console/ is above text/"),
+    ("text/linux/widths.cpp", "data/file.h", "data/ is above text/"),
     ("console/screen.h", "data/file.h", "data/ is above console/"),
     ("console/linux/tty.cpp", "data/file_write.h", "data/ is above console/"),
     ("data/file.h", "editor/view_state.h", "editor/ is above data/"),
     ("console/windows/tty.cpp", "data/windows/path.h", "data/ is above console/"),
     ("data/file.h", "data/linux/file.h", "linux code included by shared code"),
     ("data/linux/file.cpp", "console/windows/tty.h", "windows code included by linux code"),
-    ("editor/main.cpp", "tests/helpers.h", "tests/helpers.h is outside the layers editor -> data -> console"),
+    ("editor/main.cpp", "tests/helpers.h", "tests/helpers.h is outside the layers editor -> data -> console -> text"),
 ]
 
 

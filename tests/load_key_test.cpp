@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "data/data_file.h"
 #include "data/fields.h"
@@ -15,6 +14,7 @@
 #include "data_file_helpers.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;

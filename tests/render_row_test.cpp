@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/cp932.h"
 #include "console/render_row.h"
-#include "console/terminal_locale.h"
+#include "text/cp932.h"
+#include "text/terminal_locale.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "screen_text.h"
 
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 std::string row_bytes(const screen_model& m, int row, int first, int last) {
     return model_row_text(m, row).substr(first, last - first + 1);

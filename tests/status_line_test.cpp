@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "data/data_file.h"
 #include "data/fields.h"
@@ -20,6 +19,7 @@
 #include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace {

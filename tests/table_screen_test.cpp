@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/key_word.h"
 #include "console/scripted_backend.h"
 #include "data/fields.h"
@@ -21,6 +20,7 @@
 #include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/cp932.h"
 #include "data/fields.h"
 #include "data/tables.h"
+#include "text/cp932.h"
 
 namespace {
 

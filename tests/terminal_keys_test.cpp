@@ -9,13 +9,13 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/scripted_backend.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
 #include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace {

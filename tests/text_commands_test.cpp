@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "attribute_helpers.h"
-#include "console/cp932.h"
 #include "console/terminal.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
@@ -26,6 +25,7 @@
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 #include "linux/forked_child.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "console/cp932.h"
 #include "console/screen_model.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "editor/usage.h"
 #include "linux/forked_child.h"
+#include "text/cp932.h"
 #include "work_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "console/visible_text.h"
+#include "text/visible_text.h"
 #include "work_dir.h"
 
 namespace {

@@ -38,7 +38,7 @@ add_executable(unit_tests
   render_row_test.cpp
   terminal_keys_test.cpp
 )
-target_link_libraries(unit_tests PRIVATE zerariri_scripted GTest::gtest)
+target_link_libraries(unit_tests PRIVATE zerariri_editor zerariri_scripted GTest::gtest)
 target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(unit_tests PRIVATE ZERARIRI_BINARY="")
 target_link_options(unit_tests PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1

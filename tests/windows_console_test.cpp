@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp932.h"
 #include "console/terminal.h"
-#include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console_calls.h"
 #include "console/windows/windows_input_batch.h"
@@ -22,6 +20,8 @@
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "editor/table_screen.h"
+#include "text/cp932.h"
+#include "text/windows/wide_text.h"
 #include "work_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Writes the C++ source of the code page 932 tables (console/cp932_tables.h)
+// Writes the C++ source of the code page 932 tables (text/cp932_tables.h)
 // from what this system's iconv answers for every character.
 //
 //     cp932_table_gen OUTPUT
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp932_tables.h"
+#include "text/cp932_tables.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     if (argc != 2) fail("usage: cp932_table_gen OUTPUT");
     std::string out =
         "// Made by tools/cp932_table_gen.cpp from the iconv of the system that built the program.\n"
-        "#include \"console/cp932_tables.h\"\n\n";
+        "#include \"text/cp932_tables.h\"\n\n";
     pair_table(out);
     reverse_tables(out);
 

@@ -20,7 +20,7 @@
 #include "console/linux/terminal_probe.h"
 #include "console/linux/terminal_restore.h"
 #include "console/render_row.h"
-#include "console/terminal_locale.h"
+#include "text/terminal_locale.h"
 
 namespace {
 

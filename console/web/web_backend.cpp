@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/render_row.h"
-#include "console/terminal_locale.h"
+#include "text/terminal_locale.h"
 
 // The page's side of the screen: the object `page` that the page's script
 // hands the module (web/page.js).

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/terminal.h"
-#include "console/windows/wide_text.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console_calls.h"
+#include "text/windows/wide_text.h"
 
 // Nothing ends a Windows program for the size of what it writes.
 void set_up_process() {}

@@ -5,10 +5,10 @@
 
 #include "console/console.h"
 #include "console/render_row.h"
-#include "console/windows/wide_text.h"
 #include "console/windows/windows_console_calls.h"
 #include "console/windows/windows_keys.h"
 #include "console/windows/windows_restore.h"
+#include "text/windows/wide_text.h"
 
 namespace {
 

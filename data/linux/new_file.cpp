@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/decimal_text.h"
 #include "data/linux/file_calls.h"
 #include "data/linux/proc_path.h"
+#include "text/decimal_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/decimal_text.h"
+#include "text/decimal_text.h"
 
 // "/proc/self/fd/N", written out by hand: snprintf is no call for a signal handler.
 inline void proc_path(int fd, char (&path)[32]) {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "console/windows/wide_text.h"
 #include "data/bounded_read.h"
 #include "data/file_read.h"
 #include "data/scenario_image.h"
 #include "data/windows/file_lookup.h"
 #include "data/windows/windows_file_calls.h"
+#include "text/windows/wide_text.h"
 
 namespace {
 

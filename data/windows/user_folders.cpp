@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "console/windows/wide_text.h"
+#include "text/windows/wide_text.h"
 
 std::string home_folder() {
     const wchar_t* home = _wgetenv(L"USERPROFILE");

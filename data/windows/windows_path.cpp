@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "console/windows/wide_text.h"
+#include "text/windows/wide_text.h"
 
 std::wstring wide_path(const char* name) {
     const std::wstring path = utf8_to_wide(name);

@@ -1,6 +1,6 @@
 // The conversions each system provides for code page 932, under the shared
-// rules of console/cp932.cpp: on Linux tables made from iconv when the program
-// is built (console/cp932_tables.h), on Windows the code page functions.
+// rules of text/cp932.cpp: on Linux tables made from iconv when the program
+// is built (text/cp932_tables.h), on Windows the code page functions.
 #pragma once
 
 #include <string>

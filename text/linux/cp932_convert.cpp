@@ -1,11 +1,11 @@
-#include "console/cp932_convert.h"
+#include "text/cp932_convert.h"
 
 #include <algorithm>
 #include <climits>
 #include <cwchar>
 
-#include "console/cp932_tables.h"
-#include "console/utf8.h"
+#include "text/cp932_tables.h"
+#include "text/utf8.h"
 
 namespace {
 

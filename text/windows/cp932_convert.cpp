@@ -1,4 +1,4 @@
-#include "console/cp932_convert.h"
+#include "text/cp932_convert.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 // The pairs a row by lead byte, 0x81 to 0x9F and then 0xE0 to 0xFC, and in each
 // row a column by trail byte from 0x40 to 0xFC (that of 0x7F stays empty).

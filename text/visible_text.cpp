@@ -1,10 +1,10 @@
-#include "console/visible_text.h"
+#include "text/visible_text.h"
 
 #include <cstdio>
 #include <cwchar>
 
-#include "console/terminal_locale.h"
-#include "console/utf8.h"
+#include "text/terminal_locale.h"
+#include "text/utf8.h"
 
 namespace {
 

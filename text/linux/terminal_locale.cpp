@@ -1,4 +1,4 @@
-#include "console/terminal_locale.h"
+#include "text/terminal_locale.h"
 
 #include <langinfo.h>
 

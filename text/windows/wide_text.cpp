@@ -1,4 +1,4 @@
-#include "console/windows/wide_text.h"
+#include "text/windows/wide_text.h"
 
 #include <windows.h>
 

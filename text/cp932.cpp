@@ -1,9 +1,9 @@
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/cp932_convert.h"
+#include "text/cp932_convert.h"
 
 namespace {
 

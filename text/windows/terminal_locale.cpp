@@ -1,4 +1,4 @@
-#include "console/terminal_locale.h"
+#include "text/terminal_locale.h"
 
 // Text reaches a Windows console as Unicode and anything else as UTF-8: no
 // locale has a say in it.
