@@ -58,15 +58,12 @@ std::string synopsis(const program_form& form) {
 }
 
 // A heading, then a line for each group of keys: their names, and what they
-// do from one column on.
+// do from one column on, as the forms above are laid out.
 std::string key_lines(const char* heading, const std::vector<key_help>& keys) {
-    constexpr std::size_t DOES_COLUMN = 22;
+    constexpr std::size_t DOES_COLUMN = 21;
     std::string text = cp932(heading);
     std::string names;
-    const auto end_line = [&](const char* does) {
-        names.resize(std::max(names.size() + 1, DOES_COLUMN), ' ');
-        text += names + cp932(does) + "\n";
-    };
+    const auto end_line = [&](const char* does) { text += covering(names, DOES_COLUMN) + cp932(does) + "\n"; };
     const char* does = nullptr;
     for (const key_help& k : keys) {
         if (k.does != nullptr) {
