@@ -58,15 +58,11 @@ std::optional<long> read_number(std::string_view cp932, number_text form) {
     }
     const bool negative = at != end && *at == '-';
     if (at != end && (*at == '+' || *at == '-')) ++at;
-    // from_chars would take a second sign itself; only digits may follow the one sign.
+    // Unsigned, from_chars takes no sign of its own: "+-5" has no digits.
     unsigned long digits = 0;
-    const bool any = at != end && *at >= '0' && *at <= '9';
-    if (any) {
-        const auto [stop, error] = std::from_chars(at, end, digits);
-        if (error == std::errc::result_out_of_range) digits = SATURATED_NUMBER;
-        at = stop;
-    }
-    if (form == number_text::whole && (!any || at != end)) return std::nullopt;
+    const auto [stop, error] = std::from_chars(at, end, digits);
+    if (error == std::errc::result_out_of_range) digits = SATURATED_NUMBER;
+    if (form == number_text::whole && (error == std::errc::invalid_argument || stop != end)) return std::nullopt;
     const long value = static_cast<long>(std::min(digits, static_cast<unsigned long>(SATURATED_NUMBER)));
     return negative ? -value : value;
 }
