@@ -58,6 +58,8 @@ TEST(EntryRules, WholeNumbersHaveNothingBesideTheirSignAndDigits) {
         {"-5", -5},
         {"007", 7},
         {"\x82\x50\x82\x51", 12},  // １２
+        {"1000001", SATURATED_NUMBER},
+        {"4294967296", SATURATED_NUMBER},  // past 32 bits, where long is that wide
         {"99999999999999999999999", SATURATED_NUMBER},
         {"-99999999999999999999999", -SATURATED_NUMBER},
         {"", std::nullopt},
