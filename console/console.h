@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/backend.h"
+#include "console/key_word.h"
 #include "console/screen_model.h"
 
 // The smallest display the screen layout works on.
@@ -47,10 +48,9 @@ int screen_last_row();
 // Shows the whole screen again at the next update, every cell from the model,
 // whatever other programs have written on the display meanwhile.
 void console_repaint();
-// Ctrl-L, as typed: next_key repaints on it, whatever screen reads the keys
-// (the table, a prompt, a question, the notice of a display too small), and
-// still gives it to that screen.
-constexpr std::uint16_t KEY_WORD_CTRL_L = 0x260C;
+// next_key repaints on Ctrl-L (KEY_WORD_CTRL_L), whatever screen reads the
+// keys (the table, a prompt, a question, the notice of a display too small),
+// and still gives it to that screen.
 
 // Text at the cursor, by the screen's text rules.
 void put_text(std::string_view bytes);

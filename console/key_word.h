@@ -47,6 +47,12 @@ constexpr std::uint16_t KEY_WORD_KEYPAD_9 = 0x4939;
 constexpr std::uint16_t KEY_WORD_ESC = 0x011B;
 constexpr std::uint16_t KEY_WORD_ENTER = 0x1C0D;
 constexpr std::uint16_t KEY_WORD_BACKSPACE = 0x0E08;
+constexpr std::uint16_t KEY_WORD_DEL = 0x0E7F;  // the character DEL, which terminals send for Backspace
+constexpr std::uint16_t KEY_WORD_SPACE = 0x3920;
+constexpr std::uint16_t KEY_WORD_CTRL_L = 0x260C;
+constexpr std::uint16_t KEY_WORD_CTRL_R = 0x1312;
+constexpr std::uint16_t KEY_WORD_CTRL_S = 0x1F13;
+constexpr std::uint16_t KEY_WORD_CTRL_U = 0x1615;
 
 constexpr std::uint8_t key_char(std::uint16_t word) { return word & 0xFF; }
 constexpr std::uint8_t key_scan(std::uint16_t word) { return word >> 8; }
@@ -55,3 +61,11 @@ constexpr std::uint8_t key_scan(std::uint16_t word) { return word >> 8; }
 // key on the US keyboard, a control character that of Ctrl with its letter;
 // 0 for any other.
 std::uint16_t character_key_word(wchar_t c);
+
+// A key as the help and the manual page name it ("Ctrl-S", "PageUp", "s"),
+// and what it does, in UTF-8, where it begins a line of the help; nullptr
+// where it shares the line of the key before it.
+struct key_help {
+    const char* name;
+    const char* does;
+};

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "text/cp932.h"
 
 namespace {
 
-constexpr std::uint16_t DEL_WORD = 0x0E7F;  // the character DEL, which terminals send for Backspace
-constexpr std::uint16_t CTRL_U_WORD = 0x1615;
 constexpr std::size_t MAX_LINE = LINE_BUFFER_SIZE - 1;
 
 // The line and the byte before which the next character goes. The screen's
@@ -65,16 +64,28 @@ void show(const line_state& l, std::size_t shown_cursor, std::size_t shown_size)
 
 // The keys that edit the line, by their whole word: a keypad digit, which
 // shares a cursor key's scan code, does nothing here, nor Ctrl-L, which the
-// console takes to repaint the screen.
+// console takes to repaint the screen. The help lists the named ones, in
+// this order.
 const struct {
     std::uint16_t word;
+    key_help help;
     edit what;
 } key_edits[] = {
-    {KEY_WORD_ENTER, edit::enter},  // Enter, Ctrl-M, Ctrl-J and the keypad's Enter
-    {KEY_WORD_BACKSPACE, edit::backspace}, {DEL_WORD, edit::backspace},  {CTRL_U_WORD, edit::kill},
-    {KEY_WORD_DELETE, edit::del},          {KEY_WORD_LEFT, edit::left},  {KEY_WORD_RIGHT, edit::right},
-    {KEY_WORD_HOME, edit::home},           {KEY_WORD_END, edit::end},    {KEY_WORD_UP, edit::recall},
-    {KEY_WORD_F3, edit::recall},           {KEY_WORD_ESC, edit::escape}, {KEY_WORD_CTRL_L, edit::none},
+    {KEY_WORD_ENTER,
+     {"Enter", "値を入れる（/だけで取り消す）"},
+     edit::enter},  // Ctrl-M, Ctrl-J, the keypad's Enter too
+    {KEY_WORD_UP, {"Up", "今の値を呼び出す"}, edit::recall},
+    {KEY_WORD_F3, {"F3", nullptr}, edit::recall},
+    {KEY_WORD_LEFT, {"Left", "カーソルを動かす"}, edit::left},
+    {KEY_WORD_RIGHT, {"Right", nullptr}, edit::right},
+    {KEY_WORD_HOME, {"Home", nullptr}, edit::home},
+    {KEY_WORD_END, {"End", nullptr}, edit::end},
+    {KEY_WORD_DELETE, {"Delete", "カーソルの位置と前の文字を消す"}, edit::del},
+    {KEY_WORD_BACKSPACE, {"Backspace", nullptr}, edit::backspace},
+    {KEY_WORD_DEL, {nullptr, nullptr}, edit::backspace},
+    {KEY_WORD_CTRL_U, {"Ctrl-U", "行全体を消す"}, edit::kill},
+    {KEY_WORD_ESC, {"Esc", "行を消す（空の行では取り消す）"}, edit::escape},
+    {KEY_WORD_CTRL_L, {nullptr, nullptr}, edit::none},
 };
 
 // What an input does: a key by its word, any other typed character goes in.
@@ -125,6 +136,14 @@ void apply(line_state& l, edit what, std::string_view recall) {
 }
 
 }  // namespace
+
+std::vector<key_help> line_key_help() {
+    std::vector<key_help> keys;
+    for (const auto& k : key_edits) {
+        if (k.help.name != nullptr) keys.push_back(k.help);
+    }
+    return keys;
+}
 
 bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall, std::string_view initial) {
     // However it ends, the caret is left after the whole line, where whoever

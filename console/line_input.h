@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+#include "console/key_word.h"
 
 constexpr std::size_t LINE_BUFFER_SIZE = 100;  // a line of at most 99 bytes and its terminator
 
@@ -19,3 +22,6 @@ constexpr std::size_t LINE_BUFFER_SIZE = 100;  // a line of at most 99 bytes and
 // control characters refused too. Returns false, with an empty buffer, when
 // the line is given up: Esc on an empty line, or the end of input.
 bool read_line(char (&buffer)[LINE_BUFFER_SIZE], std::string_view recall = {}, std::string_view initial = {});
+
+// The keys that edit a line, as the help lists them.
+std::vector<key_help> line_key_help();

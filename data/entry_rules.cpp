@@ -1,5 +1,8 @@
 #include "data/entry_rules.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "data/name_text.h"
 #include "text/cp932.h"
 
@@ -44,4 +47,22 @@ std::string fold_full_width_number(std::string_view cp932) {
         i += 2;
     }
     return out;
+}
+
+std::optional<long> read_number(std::string_view cp932, number_text form) {
+    const std::string text = fold_full_width_number(cp932);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (form == number_text::typed) {
+        while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
+    }
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    // Unsigned, from_chars takes no sign of its own: "+-5" has no digits.
+    unsigned long digits = 0;
+    const auto [stop, error] = std::from_chars(at, end, digits);
+    if (error == std::errc::result_out_of_range) digits = SATURATED_NUMBER;
+    if (form == number_text::whole && (error == std::errc::invalid_argument || stop != end)) return std::nullopt;
+    const long value = static_cast<long>(std::min(digits, static_cast<unsigned long>(SATURATED_NUMBER)));
+    return negative ? -value : value;
 }

@@ -2,6 +2,7 @@
 // change the tables from text alike.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,22 @@ struct name_faults {
 
 name_faults check_name(const field_def& field, std::string_view name);
 
-// Code page 932 text with the full-width digits ０-９ and the full-width plus
-// and minus signs, as an input method in full-width mode types a number, made
-// their ASCII forms; every other character stays as it is.
-std::string fold_full_width_number(std::string_view cp932);
 bool number_fits(const field_def& field, long value);
+
+// The two ways numbers come as text.
+enum class number_text {
+    // A line typed into a cell: leading white space, an optional sign, then
+    // the digits up to the first non-digit; 0 where there are none.
+    typed,
+    // A cell of a CSV file: an optional sign and digits, nothing else.
+    whole,
+};
+
+// The decimal number in code page 932 text, its full-width digits and signs
+// read as their ASCII forms, or nothing where the text is no number of that
+// form. Values beyond every field's range saturate at SATURATED_NUMBER, so
+// that they stay out of range instead of wrapping into it.
+std::optional<long> read_number(std::string_view cp932, number_text form);
 
 // Code page 932 text with its full-width digits (０ to ９) and signs (＋ －)
 // turned into their ASCII forms, every other byte kept: what a Japanese input

@@ -38,6 +38,8 @@ std::string current_value(int f, int r) {
     return std::to_string(stored_number(f, r));
 }
 
+long typed_number(std::string_view line) { return *read_number(line, number_text::typed); }
+
 // Why the line is no value of the field, in a word or two of code page 932
 // that the status line puts before the field's rule; empty where it is one.
 std::string refusal(const field_def& field, std::string_view line) {
@@ -49,26 +51,13 @@ std::string refusal(const field_def& field, std::string_view line) {
         if (faults.invalid) return cp932("不正な文字");
         return {};
     }
-    const long value = entry_number(line);
+    const long value = typed_number(line);
     if (number_fits(field, value)) return {};
     // A saturated number is no number the user typed.
     return value <= -SATURATED_NUMBER || value >= SATURATED_NUMBER ? cp932("範囲外") : std::to_string(value);
 }
 
 }  // namespace
-
-long entry_number(std::string_view typed) {
-    const std::string line = fold_full_width_number(typed);
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-    long value = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        value = std::min(value * 10 + (line[i] - '0'), SATURATED_NUMBER);
-    }
-    return negative ? -value : value;
-}
 
 void edit_cell() {
     const int f = cursor_col, r = cursor_row;
@@ -102,7 +91,7 @@ void edit_cell() {
     if (field.kind == field_kind::name) {
         store_name(f, r, line);
     } else {
-        store_number(f, r, static_cast<std::int16_t>(entry_number(line)));
+        store_number(f, r, static_cast<std::int16_t>(typed_number(line)));
     }
     note_change(f, r, std::move(before));
     blank_prompt(STORED_BLANK);

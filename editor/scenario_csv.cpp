@@ -54,21 +54,6 @@ bool needs_quote_mark(std::string_view cell) {
     return !cell.empty() && std::string_view("=+-@\t\r'").find(cell[0]) != std::string_view::npos;
 }
 
-// A whole decimal number with an optional sign; false for any other text.
-bool whole_number(std::string_view text, long& value) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
-    if (i == text.size()) return false;
-    value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = std::min(value * 10 + (text[i] - '0'), SATURATED_NUMBER);
-    }
-    if (negative) value = -value;
-    return true;
-}
-
 // What a reader drops around a cell that is not quoted, and around a number
 // in any cell: blanks as people and spreadsheets type them (ASCII, tabs,
 // ideographic spaces).
@@ -88,10 +73,12 @@ bool has_edge_blanks(std::string_view text) { return trimmed(text).size() != tex
 
 // A number as a spreadsheet or a Japanese input method may give it: with
 // blanks around it, in full-width digits.
-bool read_number(std::string_view text, long& value) {
+bool cell_number(std::string_view text, long& value) {
     std::string bytes;
     if (utf8_to_name(trimmed(text), bytes) != text_fault::none) return false;
-    return whole_number(fold_full_width_number(bytes), value);
+    const std::optional<long> number = read_number(bytes, number_text::whole);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 std::string name_problem(const field_def& field, std::string_view text, std::string& bytes) {
@@ -173,7 +160,7 @@ std::string apply_cell(int c, int r, std::string_view text, scenario_image& imag
         return problem;
     }
     long value = 0;
-    if (!read_number(text, value)) return "not a number";
+    if (!cell_number(text, value)) return "not a number";
     if (std::to_string(value) == stored_cell(c, r, image)) return "";  // the same number, written otherwise
     if (kind == column_kind::game_word) {
         if (value < WORD_MIN || value > WORD_MAX) return range(WORD_MIN, WORD_MAX);
@@ -334,7 +321,7 @@ struct csv_import final : csv_visitor {
             return;
         }
         long number = 0;
-        if (!read_number(cells[NUMBER_COLUMN], number) || number < 1 || number > ENTRY_COUNT) {
+        if (!cell_number(cells[NUMBER_COLUMN], number) || number < 1 || number > ENTRY_COUNT) {
             if (listed()) add(line, column_headings()[NUMBER_COLUMN], "not a row number from 1 to 16");
             return;
         }

@@ -275,37 +275,39 @@ void show_change(const stored_change* change) {
 void undo() { show_change(undo_change()); }
 void redo() { show_change(redo_change()); }
 
-constexpr std::uint8_t CTRL_R = 0x12, CTRL_S = 0x13;
-
 // The keys of the table screen, matched as a PC program tests a key word: a
 // key without a character by its scan code (so that the keypad's digits,
 // which share the cursor keys' scan codes, move too), a character by itself.
-// Every key that matches acts; any other key does nothing.
+// Every key that matches acts; any other key does nothing. The help lists
+// them from here, in this order.
 const struct {
     std::uint16_t word;
+    key_help help;
     void (*act)();
 } key_actions[] = {
-    {KEY_WORD_DOWN, select_down},
-    {KEY_WORD_UP, select_up},
-    {KEY_WORD_LEFT, select_left},
-    {KEY_WORD_RIGHT, select_right},
-    {KEY_WORD_HOME, select_first_field},
-    {KEY_WORD_END, select_last_field},
-    {KEY_WORD_CTRL_HOME, select_first_cell},
-    {KEY_WORD_CTRL_END, select_last_cell},
-    {KEY_WORD_PAGE_UP, page_up},
-    {KEY_WORD_PAGE_DOWN, page_down},
-    {' ', edit_cell},
-    {'\r', edit_cell},
-    {KEY_WORD_F2, edit_cell},
-    {'s', save_and_erase},
-    {'S', save_and_erase},
-    {CTRL_S, save_and_erase},
-    {'l', load_file},
-    {'L', load_file},
-    {'u', undo},
-    {CTRL_R, redo},
-    {KEY_WORD_CTRL_L, look_for_data_file},  // the console has repainted the screen
+    {KEY_WORD_LEFT, {"Left", "項目を選ぶ（テンキーの4 6 8 2も）"}, select_left},
+    {KEY_WORD_RIGHT, {"Right", nullptr}, select_right},
+    {KEY_WORD_UP, {"Up", nullptr}, select_up},
+    {KEY_WORD_DOWN, {"Down", nullptr}, select_down},
+    {KEY_WORD_HOME, {"Home", "行の最初と最後の項目（テンキーの7 1も）"}, select_first_field},
+    {KEY_WORD_END, {"End", nullptr}, select_last_field},
+    {KEY_WORD_CTRL_HOME, {"Ctrl-Home", "最初の行の最初の項目、最後の行の最後の項目"}, select_first_cell},
+    {KEY_WORD_CTRL_END, {"Ctrl-End", nullptr}, select_last_cell},
+    {KEY_WORD_PAGE_UP, {"PageUp", "一画面ぶん上と下の行（テンキーの9 3も）"}, page_up},
+    {KEY_WORD_PAGE_DOWN, {"PageDown", nullptr}, page_down},
+    {KEY_WORD_SPACE, {"Space", "選んだ項目に値を入力する"}, edit_cell},
+    {KEY_WORD_ENTER, {"Enter", nullptr}, edit_cell},
+    {KEY_WORD_F2, {"F2", nullptr}, edit_cell},
+    {'s', {"s", "セーブする（ファイルがあれば1で上書き、2でやめる）"}, save_and_erase},
+    {'S', {"S", nullptr}, save_and_erase},
+    {KEY_WORD_CTRL_S, {"Ctrl-S", nullptr}, save_and_erase},
+    {'l', {"l", "rida.ini（/lのFILE）を読み込む（変更は1で捨てる）"}, load_file},
+    {'L', {"L", nullptr}, load_file},
+    {'u', {"u", "入力した値を元に戻す"}, undo},
+    {KEY_WORD_CTRL_R, {"Ctrl-R", "元に戻した値をもう一度入れる"}, redo},
+    // The console has repainted the screen; the file may have changed meanwhile.
+    {KEY_WORD_CTRL_L, {"Ctrl-L", "画面を描き直す"}, look_for_data_file},
+    {KEY_WORD_ESC, {"Esc", "終わる"}, nullptr},  // the key loop's own: it leaves
 };
 
 bool matches(std::uint16_t binding, std::uint16_t word) {
@@ -314,11 +316,17 @@ bool matches(std::uint16_t binding, std::uint16_t word) {
 
 void act_on(std::uint16_t word) {
     for (const auto& k : key_actions) {
-        if (matches(k.word, word)) k.act();
+        if (k.act != nullptr && matches(k.word, word)) k.act();
     }
 }
 
 }  // namespace
+
+std::vector<key_help> table_key_help() {
+    std::vector<key_help> keys;
+    for (const auto& k : key_actions) keys.push_back(k.help);
+    return keys;
+}
 
 const std::string& title_text() {
     static const std::string text = cp932("<<< vudaz　データユーティリティ Ver.1.00 >>>");

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "console/key_word.h"
 
 void draw_row(int i);
 // Shows the selected cell marked while its value is typed, or as draw_row
@@ -11,6 +14,9 @@ void mark_typed_cell(bool marked);
 void draw_table();
 // Sets up the screen, runs the key loop until Esc, and blanks the screen again.
 void run_table_screen();
+
+// The keys of the table, as the help lists them.
+std::vector<key_help> table_key_help();
 
 // The fixed texts, in code page 932.
 const std::string& title_text();

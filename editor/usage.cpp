@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "console/line_input.h"
 #include "console/message_row.h"
 #include "console/terminal.h"
+#include "editor/table_screen.h"
 #include "editor/text_commands.h"
 #include "text/cp932.h"
 
@@ -53,28 +57,29 @@ std::string synopsis(const program_form& form) {
     return text;
 }
 
+// A heading, then a line for each group of keys: their names, and what they
+// do from one column on, as the forms above are laid out.
+std::string key_lines(const char* heading, const std::vector<key_help>& keys) {
+    constexpr std::size_t DOES_COLUMN = 21;
+    std::string text = cp932(heading);
+    std::string names;
+    const auto end_line = [&](const char* does) { text += covering(names, DOES_COLUMN) + cp932(does) + "\n"; };
+    const char* does = nullptr;
+    for (const key_help& k : keys) {
+        if (k.does != nullptr) {
+            if (does != nullptr) end_line(does);
+            names.clear();
+            does = k.does;
+        }
+        names += (names.empty() ? "" : " ") + std::string(k.name);
+    }
+    if (does != nullptr) end_line(does);
+    return text;
+}
+
 const std::string& keys_text() {
-    static const std::string text = cp932(
-        "\n"
-        "表のキー\n"
-        "←→↑↓　　　　　　 項目を選ぶ（テンキーの4 6 8 2も）\n"
-        "Home End　　　　　　 行の最初と最後の項目（テンキーの7 1も）\n"
-        "Ctrl-Home Ctrl-End　 最初の行の最初の項目、最後の行の最後の項目\n"
-        "PageUp PageDown　　　一画面ぶん上と下の行（テンキーの9 3も）\n"
-        "Space Enter F2　　　 選んだ項目に値を入力する\n"
-        "s S Ctrl-S　　　　　 セーブする（ファイルがあれば1で上書き、2でやめる）\n"
-        "l L　　　　　　　　　rida.ini（/lのFILE）を読み込む（変更は1で捨てる）\n"
-        "u　　　　　　　　　　入力した値を元に戻す\n"
-        "Ctrl-R　　　　　　　 元に戻した値をもう一度入れる\n"
-        "Ctrl-L　　　　　　　 画面を描き直す\n"
-        "Esc　　　　　　　　　終わる\n"
-        "\n"
-        "入力中のキー\n"
-        "Enter　　　　　　　　値を入れる（/だけで取り消す）\n"
-        "↑ F3　　　　　　　　今の値を呼び出す\n"
-        "← → Home End　　　 カーソルを動かす\n"
-        "Delete Backspace　　 カーソルの位置と前の文字を消す\n"
-        "Ctrl-U　　　　　　　 行全体を消す\n");
+    static const std::string text = key_lines("\n表のキー\n", table_key_help()) +
+                                    key_lines("\n入力中のキー\n", line_key_help());
     return text;
 }
 

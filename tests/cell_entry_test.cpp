@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/key_word.h"
 #include "console/scripted_backend.h"
+#include "data/entry_rules.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
@@ -46,7 +47,7 @@ protected:
     }
 };
 
-// Typed numbers: what entry_number reads from the line, and whether cell entry stores it.
+// Typed numbers: what cell entry reads from the line, and whether cell entry stores it.
 // clang-format off
 const struct {
     const char* line;
@@ -56,14 +57,15 @@ const struct {
     {"", 0, false},         {"0", 0, false},        {"-5", -5, false},   {"1000", 1000, false},
     {"abc", 0, false},      {" /", 0, false},       {"- 5", 0, false},   {"65537", 65537, false},
     {"12abc", 12, true},    {"  42", 42, true},     {"+7", 7, true},     {"007", 7, true},
-    {"\t 9 9", 9, true},    {"999", 999, true},     {"1", 1, true},
+    {"\t 9 9", 9, true},    {"+-5", 0, false},    {"--5", 0, false},    {"999", 999, true},     {"1", 1, true},
     {"123456789012345678901234567890", 1000000, false},
     {"-99999999999999999999", -1000000, false},
 };
 // clang-format on
 
 TEST(EntryNumber, ReadsSignAndLeadingDigits) {
-    for (const auto& c : number_cases) EXPECT_EQ(entry_number(c.line), c.value) << '"' << c.line << '"';
+    for (const auto& c : number_cases)
+        EXPECT_EQ(read_number(c.line, number_text::typed), c.value) << '"' << c.line << '"';
 }
 
 // What an input method types in full-width mode, with the ASCII reading of the rest.
@@ -75,7 +77,7 @@ const struct {
 };
 
 TEST(EntryNumber, FullWidthDigitsAndSignsReadAsTheirAsciiForms) {
-    for (const auto& c : full_width_cases) EXPECT_EQ(entry_number(cp932(c.line)), c.value) << c.line;
+    for (const auto& c : full_width_cases) EXPECT_EQ(read_number(cp932(c.line), number_text::typed), c.value) << c.line;
 }
 
 TEST_F(CellEntry, FullWidthNumbersAreStoredOrAskedAgainAsTheirAsciiForms) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "data/entry_rules.h"
@@ -43,6 +44,36 @@ TEST(EntryRules, NamesAreOneToTheLimitOfWholeCharactersWithoutControlBytes) {
 TEST(EntryRules, NumbersAreOneToTheLimit) {
     for (const long n : {1L, 999L}) EXPECT_TRUE(number_fits(field_table[1], n)) << n;
     for (const long n : {0L, -1L, 1000L, 65537L}) EXPECT_FALSE(number_fits(field_table[11], n)) << n;
+}
+
+// A CSV cell is a number only as a whole: what the typed reading would take
+// from the front of a line is no number here.
+TEST(EntryRules, WholeNumbersHaveNothingBesideTheirSignAndDigits) {
+    const struct {
+        const char* text;
+        std::optional<long> value;
+    } cases[] = {
+        {"120", 120},
+        {"+7", 7},
+        {"-5", -5},
+        {"007", 7},
+        {"\x82\x50\x82\x51", 12},  // １２
+        {"1000001", SATURATED_NUMBER},
+        {"4294967296", SATURATED_NUMBER},  // past 32 bits, where long is that wide
+        {"99999999999999999999999", SATURATED_NUMBER},
+        {"-99999999999999999999999", -SATURATED_NUMBER},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_number(c.text, number_text::whole), c.value) << '"' << c.text << '"';
 }
 
 TEST(EntryRules, FullWidthDigitsAndSignsFoldToAscii) {

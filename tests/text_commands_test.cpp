@@ -675,7 +675,7 @@ TEST_F(TextCommands, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("vudaz　データユーティリティ\nUsage : ZERARIRI [/?] [/l]\n")) << help.out;
     for (const char* option : {"\n--import CSV [FILE]", "\n--check [FILE]", "\n--map [FILE]", "\n表のキー\n",
-                               "\nPageUp PageDown", "\nl L", "\nCtrl-R", "\nCtrl-L", "\n入力中のキー\n", "\n↑ F3"}) {
+                               "\nPageUp PageDown", "\nl L", "\nCtrl-R", "\nCtrl-L", "\n入力中のキー\n", "\nUp F3"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const child_result version = run({"--version", "extra"});
