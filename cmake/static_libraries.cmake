@@ -18,8 +18,8 @@ if(ZERARIRI_STATIC_RUNTIME)
 endif()
 
 # Curses adds about 270 kB, where its static library is installed. Coming
-# first on the link line, it resolves every curses symbol, and the shared
-# libraries that the core names for the tests are left out as unneeded.
+# on the link line after every layer, it resolves every curses symbol, and the
+# shared libraries that the layers name for the tests are left out as unneeded.
 if(NOT WIN32)
   find_library(CURSES_STATIC_LIBRARY NAMES libncursesw.a)
   find_library(TINFO_STATIC_LIBRARY NAMES libtinfo.a)  # inside the curses library on some systems
@@ -31,7 +31,8 @@ else()
 endif()
 option(ZERARIRI_STATIC_CURSES "Link curses into the program" ${static_curses_default})
 if(ZERARIRI_STATIC_CURSES)
-  target_link_libraries(zerariri PRIVATE ${CURSES_STATIC_LIBRARY})
+  target_link_libraries(zerariri PRIVATE zerariri_editor zerariri_data zerariri_console zerariri_text
+                        ${CURSES_STATIC_LIBRARY})
   if(TINFO_STATIC_LIBRARY)
     target_link_libraries(zerariri PRIVATE ${TINFO_STATIC_LIBRARY})
   endif()
