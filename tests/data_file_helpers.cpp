@@ -14,6 +14,14 @@
 
 namespace fs = std::filesystem;
 
+bool load_written(std::string_view bytes) {
+    write_bytes("rida.ini", bytes);
+    testing::internal::CaptureStdout();
+    const bool loaded = load_data();
+    testing::internal::GetCapturedStdout();
+    return loaded;
+}
+
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

@@ -16,6 +16,9 @@ void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 // the name terminators included.
 std::string patterned_image(std::size_t size = IMAGE_SIZE);
 std::set<std::string> names_in(const std::filesystem::path& dir);
+// Writes bytes as rida.ini and loads it as /l does, what the load prints put
+// aside: whether it loaded.
+bool load_written(std::string_view bytes);
 
 // save_data() on the screen of keys, laid out as the table screen lays it out.
 void save_with(scripted_backend& keys);

@@ -1004,10 +1004,7 @@ TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a
     for (const other_writer_case& c : other_writer_cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& name : names_in(".")) fs::remove(name);
-        write_bytes("rida.ini", patterned_image());
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(load_data());
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(load_written(patterned_image()));
         province_table[3].gold = 500;
         c.other();
         const bool during = c.other == write_theirs_during_the_question;
@@ -1037,10 +1034,7 @@ TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a
 // Once saved, the file is what the editor saw last: the next save asks the
 // usual question, and a second editor's save in between is noticed.
 TEST_F(data_file, a_save_is_what_the_next_save_compares_with) {
-    write_bytes("rida.ini", patterned_image());
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(load_data());
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(load_written(patterned_image()));
     province_table[3].gold = 500;
     save_typing("1");
     ASSERT_EQ(read_bytes("rida.ini"), tables_image());
@@ -1115,10 +1109,7 @@ TEST_F(data_file, the_status_line_keeps_a_saves_outcome_until_the_next_change) {
     for (const status_case& c : status_cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& name : names_in(".")) fs::remove(name);
-        write_bytes("rida.ini", patterned_image());
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(load_data());
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(load_written(patterned_image()));
         scripted_backend keys{25};
         keys.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited").type("s").type(c.typed).mark("saved");
         keys.type(" ").line("7").mark("changed again");

@@ -59,10 +59,7 @@ TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
     EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
 
-    write_bytes("rida.ini", patterned_image(2000));
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(load_data());
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(load_written(patterned_image(2000)));
     EXPECT_EQ(save_typing("1", SAVED), SAVED);
     EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
     // The file it replaced, whole, as the backup.
@@ -73,10 +70,7 @@ TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
 // Another program wrote the loaded file: the save asks its own question, and 2
 // leaves that program's file.
 TEST_F(file_windows, a_file_another_program_wrote_is_asked_about) {
-    write_bytes("rida.ini", patterned_image());
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(load_data());
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(load_written(patterned_image()));
     province_table[3].gold = 500;
     const std::string theirs(IMAGE_SIZE, 't');
     write_bytes("rida.ini", theirs);

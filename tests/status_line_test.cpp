@@ -228,10 +228,7 @@ TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
 // An edit marks its value and the status line; typing the old value back, and a
 // save, clear both. The file was loaded, so the save asks first.
 TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
-    write_bytes("rida.ini", tables_image());
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(load_data());
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(load_written(tables_image()));
     backend.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited");  // gold of entry 0: 42 → 500
     backend.type(" ").line("42").mark("typed back");
     backend.type(" ").line("7").mark("changed again").type("s1");  // and saved
