@@ -4,15 +4,6 @@
 #include "console/key_word.h"
 #include "text/cp932.h"
 
-namespace {
-
-int row = 0;
-
-}  // namespace
-
-void set_message_row(int r) { row = r; }
-int message_row() { return row; }
-
 std::string covering(std::string_view text, std::size_t columns) {
     static const std::string space = cp932("　");
     std::string covered(text);
@@ -21,13 +12,13 @@ std::string covering(std::string_view text, std::size_t columns) {
     return covered;
 }
 
-void put_message(std::string_view text, std::size_t columns) {
+void put_message(int row, std::string_view text, std::size_t columns) {
     set_cursor(0, row);
     put_text(covering(text, columns));
 }
 
-answer ask_yes_no(std::string_view question, bool esc_answers_no) {
-    put_message(question);
+answer ask_yes_no(int row, std::string_view question, bool esc_answers_no) {
+    put_message(row, question);
     // Only a key pressed after the question was shown answers it: a burst of
     // input that holds the answer key (s then 1) must not answer for the user.
     discard_waiting_input();

@@ -1,26 +1,21 @@
 // The message row: the screen row that the editor's layout gives to every
-// prompt, question and message, held here so that the layers below the
-// editor (the save's question and its outcome) write on it too.
+// prompt, question and message, and what is written there.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// Named by the editor's layout, again each time the screen changes size.
-void set_message_row(int row);
-int message_row();
-
 // Text in code page 932, followed by ideographic spaces (and an ASCII one for
 // an odd column) until it covers at least columns columns: what a message
 // writes over the one before it.
 std::string covering(std::string_view text, std::size_t columns);
-// Puts covering(text, columns) at the message row's first column.
-void put_message(std::string_view text, std::size_t columns = 0);
+// Puts covering(text, columns) at the first column of row.
+void put_message(int row, std::string_view text, std::size_t columns = 0);
 
 // How a question of two answers, "(Yes=1/No=2)", was answered.
 enum class answer { yes, no, input_ended };
-// Puts the question on the message row and waits for 1 or 2 pressed after it
+// Puts the question on row and waits for 1 or 2 pressed after it
 // was shown (input already waiting is dropped); with esc_answers_no, Esc
 // answers 2. Every other key is ignored.
-answer ask_yes_no(std::string_view question, bool esc_answers_no);
+answer ask_yes_no(int row, std::string_view question, bool esc_answers_no);

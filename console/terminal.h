@@ -28,7 +28,7 @@ void stop_terminal();
 // so it may make only async-signal-safe calls. nullptr runs nothing.
 void on_ending_signal(std::string_view (*hook)());
 // What that signal also runs to leave no half-done work on disk (the new file
-// of a save cut short), set by the layer that does that work. Under the same
+// of a save cut short), set as the program starts. Under the same
 // rule: async-signal-safe calls only. nullptr runs nothing.
 void on_ending_signal_cleanup(void (*cleanup)());
 // Text for a person in the charset that text leaves the program in (see

@@ -12,8 +12,10 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit, size);
 }
 
-write_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected) {
-    return write_file(*look_up_file(name), bytes, expected);
+file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected) {
+    file_outcome outcome = write_file(*look_up_file(name), bytes, expected);
+    outcome.path = name;
+    return outcome;
 }
 
 bool stamp_file(const char* name, file_stamp& stamp) { return stamp_file(*look_up_file(name), stamp); }

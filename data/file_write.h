@@ -7,33 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum class write_result {
-    cannot_open,   // the file cannot be opened for writing, or may not be; nothing was touched
-    cannot_write,  // a step of the writing failed
-    not_synced,    // the file holds the new data, but its folder could not be synced: a crash may undo it
-    written,       // every step succeeded and the data is on disk
-    changed,       // the file is no longer what the caller last saw of it; nothing was touched
-};
-
-// Why a write did not succeed, in one vocabulary for every system: each says
-// it in its own words, on the screen and on standard error.
-enum class write_problem {
-    none,
-    no_permission,  // the user may not write the file or its folder
-    read_only,      // the file or its file system is read-only
-    disk_full,      // no room, or the user's quota is used up
-    too_large,      // the file-size limit of the process is below the file's size
-    not_a_file,     // the name stands for a folder, a device or the like
-    busy,           // another save in the folder did not finish in time
-    held,           // another program holds the file open against it, past the wait for it
-    io_error,       // the device failed, or another step that has no word of its own
-    changed,        // another program changed the file since it was read or saved
-};
-
-struct write_outcome {
-    write_result result;
-    write_problem problem = write_problem::none;
-};
+#include "data/file_outcome.h"
 
 // What was last seen of a file: read or written by this program. Enough to
 // tell later whether another program wrote it meanwhile.
@@ -76,7 +50,7 @@ bool stamp_differs(const file_stamp& before, const file_stamp& now);
 // Temporary files are named by make_temp_name. Each writer holds a lock on its
 // own for as long as it exists, and a save removes those of the user's for the
 // same file that no living writer holds.
-write_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr);
+file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr);
 // The same for a file looked up before (data/file_read.h), as the import reads
 // and then saves it. The old file that a new one replaces is kept as NAME~,
 // or not where the caller has no use for it: one whose every byte it can
@@ -84,8 +58,8 @@ write_outcome write_file(const char* name, std::string_view bytes, const file_st
 // behind as litter.
 struct found_file;
 enum class old_file { keep, drop };
-write_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr,
-                         old_file old = old_file::keep);
+file_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr,
+                        old_file old = old_file::keep);
 
 // What the file looked up holds now: false where nothing has its name, or it
 // is no regular file. A file the user may not read has no head.

@@ -19,9 +19,8 @@ int run_check(int count, char** args) {
     const char* name = count == 1 ? args[0] : data_file_name();
     std::string bytes;
     // One byte more than the image tells a longer file from a whole one.
-    if (!read_input(name, bytes, IMAGE_SIZE + 1)) {
-        print_cannot_read(name);
-        return UNREADABLE_STATUS;
+    if (const file_outcome read = read_input(name, bytes, IMAGE_SIZE + 1); !read.ok()) {
+        return refuse(read, UNREADABLE_STATUS);
     }
     bool problems = false;
     for (const finding& f : check_file(bytes)) {

@@ -8,24 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "data/file_outcome.h"
 #include "data/file_read.h"
-#include "data/file_write.h"
 #include "data/scenario_image.h"
 
 // Reads at most limit bytes of the regular file name, or of standard input
-// for "-". False, with errno set, when it cannot be read.
-bool read_input(const char* name, std::string& contents, std::size_t limit);
-// After read_input failed: the file and why, one line on standard error; or
-// just why, in words.
-void print_cannot_read(const char* name);
-std::string cannot_read_text();
+// for "-": done, or cannot_read.
+file_outcome read_input(const char* name, std::string& contents, std::size_t limit);
 
-// Reads image from the data file name ("-" for standard input). On failure
-// prints the file and why on standard error: it cannot be read, or is shorter
-// than an image (with its size).
-bool read_image(const char* name, scenario_image& image);
+// Reads image from the data file name ("-" for standard input): done, or
+// why not: it cannot be read, or is shorter than an image.
+file_outcome read_image(const char* name, scenario_image& image);
 // The same for the file name was looked up as; size gets the whole file's size.
-bool read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size);
+file_outcome read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size);
 
 // Reads standard input to its end, keeping nothing: how many bytes it held
 // (past what was read before), or as many as could be read.
@@ -34,16 +29,13 @@ std::uint64_t rest_of_standard_input();
 // How much of a data file the commands that keep what follows its tables read.
 constexpr std::size_t WHOLE_FILE_LIMIT = 1 << 20;
 // Reads the whole data file name ("-" for standard input), or the one it was
-// looked up as: the tables and what follows them. On failure prints the file
-// and why on standard error: it cannot be read, is shorter than an image or
-// longer than WHOLE_FILE_LIMIT.
-bool read_whole_file(const char* name, std::string& bytes);
-bool read_whole_file(const char* name, found_file& file, std::string& bytes);
+// looked up as: the tables and what follows them. Done, or why not: it cannot
+// be read, is shorter than an image or longer than WHOLE_FILE_LIMIT.
+file_outcome read_whole_file(const char* name, std::string& bytes);
+file_outcome read_whole_file(const char* name, found_file& file, std::string& bytes);
 
-// Why a save by write_file failed, or nullptr where it did not; and the same
-// with the reason after the part that says what failed.
-const char* save_failure(write_result result);
-std::string failure_line(const write_outcome& outcome);
+// Says on standard error what went wrong, and gives the exit status for it.
+int refuse(const file_outcome& outcome, int status = 1);
 
 // Writes prefix (already in the locale's encoding, such as a file name from
 // the command line), then the UTF-8 text converted, then a newline; every

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
@@ -16,7 +17,9 @@ constexpr int DIFFERENT_STATUS = 1, TROUBLE_STATUS = 2;
 int run_diff(int count, char** args) {
     if (count != 2) return usage_error("--diff A B");
     std::string a, b;
-    if (!read_whole_file(args[0], a) || !read_whole_file(args[1], b)) return TROUBLE_STATUS;
+    for (const auto& [name, bytes] : {std::pair{args[0], &a}, std::pair{args[1], &b}}) {
+        if (const file_outcome read = read_whole_file(name, *bytes); !read.ok()) return refuse(read, TROUBLE_STATUS);
+    }
     const scenario_image old_image = image_from(a), new_image = image_from(b);
     // The lines leave in one block rather than in a write each.
     std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);

@@ -17,7 +17,7 @@ int run_export(int count, char** args) {
     }
     if (names > 1) return usage_error("--export [--excel] [FILE]");
     scenario_image image;
-    if (!read_image(name, image)) return 1;
+    if (const file_outcome read = read_image(name, image); !read.ok()) return refuse(read);
     const std::string csv = image_to_csv(image, form);
     use_binary(stdout);  // the same bytes on every system; a console shows the text
     if (!print_data(stdout, csv) || std::fflush(stdout) != 0) {

@@ -8,7 +8,6 @@
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
-#include "data/write_problem_words.h"
 #include "editor/command_io.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
@@ -65,21 +64,18 @@ int run_import(int count, char** args) {
     if (filter && std::string_view(csv_name) == "-") return usage_error("--import CSV [FILE] (only one of them -)");
 
     std::string csv;
-    if (!read_input(csv_name, csv, CSV_LIMIT + 1)) {
-        print_cannot_read(csv_name);
-        return 1;
-    }
-    if (csv.size() > CSV_LIMIT) {
-        print_line(stderr, std::string(csv_name) + ": ", "longer than " + std::to_string(CSV_LIMIT) + " bytes");
-        return 1;
-    }
+    if (const file_outcome read = read_input(csv_name, csv, CSV_LIMIT + 1); !read.ok()) return refuse(read);
+    if (csv.size() > CSV_LIMIT) return refuse(too_long(csv_name, CSV_LIMIT));
     // Looked up once, for its read and its save.
     const looked_up_file data_file = filter ? nullptr : look_up_file(name);
     // A data file that does not exist yet starts from the built-in scenario.
     const bool exists = filter || file_exists(*data_file);
     std::uint64_t size = IMAGE_SIZE;
     scenario_image image = built_in_scenario();
-    if (exists && !(filter ? read_image(name, image) : read_image(name, *data_file, image, size))) return 1;
+    if (exists) {
+        const file_outcome read = filter ? read_image(name, image) : read_image(name, *data_file, image, size);
+        if (!read.ok()) return refuse(read);
+    }
     // A filter reads its input to the end, as the file form knows the file's size.
     if (filter) size += rest_of_standard_input();
     const std::string before = image_bytes(image);
@@ -113,11 +109,9 @@ int run_import(int count, char** args) {
     replaced_note = "zerariri: " + visible_text(name) +
                     ": the file was replaced by the import before a signal ended it\n";
     on_ending_signal(note_if_replaced);
-    const write_outcome saved = write_file(*data_file, image_bytes(image), &read);
-    if (save_failure(saved.result) != nullptr) {
-        print_line(stderr, std::string("zerariri: ") + file, failure_line(saved));
-        return saved.result == write_result::not_synced ? NOT_SYNCED_STATUS : 1;
-    }
+    file_outcome saved = write_file(*data_file, image_bytes(image), &read);
+    saved.path = name;
+    if (!saved.ok()) return refuse(saved, saved.result == file_result::not_synced ? NOT_SYNCED_STATUS : 1);
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
     print_dropped(file, size);
     return 0;

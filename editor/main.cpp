@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "data/data_file.h"
+#include "data/file_outcome.h"
+#include "data/file_write.h"
 #include "data/tables.h"
 #include "editor/emergency_copy.h"
 #include "editor/table_screen.h"
@@ -37,10 +39,20 @@ const char* file_to_load(int argc, char** argv) {
     return first[0] != '-' && names_data_file(first) ? first : nullptr;
 }
 
+// A file that cannot be loaded says so before the table screen, on standard
+// output as it always has, then the file and why on standard error.
+int refuse_load(const file_outcome& outcome) {
+    print_text(stdout, cp932_to_locale(screen_words(outcome)) + "\n");
+    std::fflush(stdout);  // first, where both go to one terminal
+    print_text(stderr, error_line(outcome));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     set_up_process();
+    on_ending_signal_cleanup(remove_unfinished_file);  // before any command may save
     use_utf8_arguments(argc, argv);
     set_default_tables();
     use_terminal_locale();
@@ -51,7 +63,7 @@ int main(int argc, char** argv) {
         if (form == nullptr && std::strncmp(first, "--", 2) == 0) return refuse_option(first);
         if (const char* name = file_to_load(argc, argv)) {
             set_data_file_name(name);
-            if (!load_data()) return 1;
+            if (const file_outcome loaded = load_data(); !loaded.ok()) return refuse_load(loaded);
         }
     }
 

@@ -10,7 +10,9 @@
 int run_map(int count, char** args) {
     if (count > 1) return usage_error("--map [FILE]");
     scenario_image image;
-    if (!read_image(count == 1 ? args[0] : data_file_name(), image)) return 1;
+    if (const file_outcome read = read_image(count == 1 ? args[0] : data_file_name(), image); !read.ok()) {
+        return refuse(read);
+    }
     const std::string dot = scenario_map_dot(image);
     use_binary(stdout);  // UTF-8 with LF line ends, as dot reads it on every system
     if (std::fwrite(dot.data(), 1, dot.size(), stdout) != dot.size() || std::fflush(stdout) != 0) {

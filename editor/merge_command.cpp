@@ -90,9 +90,9 @@ int run_merge(int count, char** args) {
     // Looked up once, for its read and its save.
     const looked_up_file ours_file = look_up_file(ours_name);
     merge m;
-    if (!read_whole_file(args[0], m.base) || !read_whole_file(ours_name, *ours_file, m.ours) ||
-        !read_whole_file(args[2], m.theirs)) {
-        return TROUBLE_STATUS;
+    for (const file_outcome& read : {read_whole_file(args[0], m.base), read_whole_file(ours_name, *ours_file, m.ours),
+                                     read_whole_file(args[2], m.theirs)}) {
+        if (!read.ok()) return refuse(read, TROUBLE_STATUS);
     }
     m.result = m.ours;
     m.file = std::string(ours_name) + ": ";
@@ -107,11 +107,9 @@ int run_merge(int count, char** args) {
     }
     // OURS as it was is the result with BASE's values in the cells taken, so
     // no OURS~ is kept: git's temporary OURS would leave it behind.
-    const write_outcome saved = write_file(*ours_file, m.result, nullptr, old_file::drop);
-    if (save_failure(saved.result) != nullptr) {
-        print_line(stderr, "zerariri: " + m.file, failure_line(saved));
-        return saved.result == write_result::not_synced ? NOT_SYNCED_STATUS : TROUBLE_STATUS;
-    }
+    file_outcome saved = write_file(*ours_file, m.result, nullptr, old_file::drop);
+    saved.path = ours_name;
+    if (!saved.ok()) return refuse(saved, saved.result == file_result::not_synced ? NOT_SYNCED_STATUS : TROUBLE_STATUS);
     print_line(stderr, m.file, outcome);
     return m.conflicts > 0 ? CONFLICT_STATUS : 0;
 }

@@ -5,7 +5,7 @@
 
 #include "data/entry_rules.h"
 #include "data/fields.h"
-#include "data/image_read.h"
+#include "data/file_outcome.h"
 #include "data/scenario_image.h"
 #include "editor/column_headings.h"
 #include "editor/scenario_faults.h"
@@ -84,7 +84,7 @@ void check_links(const scenario_image& image, int r, std::vector<finding>& out) 
 
 std::vector<finding> check_file(std::string_view bytes) {
     if (bytes.size() < IMAGE_SIZE) {
-        return {{false, short_file_reason(bytes.size())}};
+        return {{false, reason_words(too_short("", bytes.size()))}};
     }
     std::vector<finding> out;
     if (bytes.size() > IMAGE_SIZE) {

@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "data/data_file.h"
+#include "data/file_outcome.h"
 #include "data/file_read.h"
 #include "data/table_origin.h"
-#include "data/write_problem_words.h"
 #include "editor/column_headings.h"
 #include "editor/shown_name.h"
 #include "text/cp932.h"
@@ -65,12 +65,9 @@ const source_text& source() {
 // How the last save ended, while the tables are as it left them: a failure
 // with its reason. A success needs no words: the file's name stands first.
 std::string outcome_text() {
-    const write_outcome* last = last_save_outcome();
-    if (last == nullptr || last->result == write_result::written) return "";
-    const char* what = last->result == write_result::changed      ? "保存せず:"
-                       : last->result == write_result::not_synced ? "同期失敗:"
-                                                                  : "保存失敗:";
-    return " " + cp932(std::string(what) + words_for(last->problem).screen);
+    const file_outcome* last = last_save_outcome();
+    if (last == nullptr || last->ok()) return "";
+    return " " + status_words(*last);
 }
 
 std::string rule_text(const field_def& field) {

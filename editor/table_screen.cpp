@@ -6,13 +6,12 @@
 #include "console/console.h"
 #include "console/key_word.h"
 #include "console/message_row.h"
-#include "data/data_file.h"
 #include "data/fields.h"
-#include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
 #include "editor/cell_entry.h"
 #include "editor/column_headings.h"
+#include "editor/file_prompts.h"
 #include "editor/shown_name.h"
 #include "editor/status_line.h"
 #include "editor/undo_history.h"
@@ -27,7 +26,6 @@ std::int16_t prompt_row = 0;
 
 void lay_out_view(int rows) {
     prompt_row = static_cast<std::int16_t>(rows - 2);
-    set_message_row(prompt_row);  // where the save asks and reports
     view_span = static_cast<std::int16_t>(prompt_row - 1 - FIRST_TABLE_ROW);
 }
 
@@ -138,45 +136,25 @@ void put_marker(bool shown) {
 bool may_leave() {
     static const std::string question = cp932("変更を保存せずに終了しますか？(Yes=1/No=2)");
     if (console_input_ended() || !tables_changed()) return true;
-    if (ask_yes_no(question, true) != answer::no) return true;  // the end of input leaves too
-    put_message(std::string(question.size(), ' '));
+    if (ask_yes_no(prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
+    put_message(prompt_row, std::string(question.size(), ' '));
     return false;
 }
 
 void save_and_erase() {
     // The outcome in sight at once, not after the message's half second.
-    save_data([] {
+    save_data(prompt_row, [] {
         look_for_data_file();
         draw_table();
         show_status();
     });
-    put_message(save_blank());
+    put_message(prompt_row, save_blank());
     draw_table();  // a save leaves no value changed
 }
 
-// l loads the data file that the status line names. With unsaved changes it
-// asks first, as Esc does: 1 drops them, 2 or Esc keeps the table. A file that
-// cannot be read changes nothing, and the message row says why until another
-// message takes its place.
+// l loads the data file that the status line names.
 void load_file() {
-    static const std::string question = cp932("変更を捨てて読み込みますか？(Yes=1/No=2)");
-    const std::string blank(SCREEN_COLS, ' ');
-    scenario_image image;
-    std::string why_not;
-    const bool read = read_data_file(image, why_not);
-    put_message(blank);
-    if (!read) {
-        put_message(why_not);
-        return;
-    }
-    if (tables_changed()) {
-        const answer answered = ask_yes_no(question, true);
-        put_message(blank);
-        if (answered != answer::yes) return;
-    }
-    use_data_file_image(image);
-    forget_changes();  // undo goes back to the file as loaded, no further
-    draw_table();
+    if (load_after_asking(prompt_row)) draw_table();
 }
 
 void draw_screen() {

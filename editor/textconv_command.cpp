@@ -1,11 +1,10 @@
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/terminal.h"
-#include "data/image_read.h"
+#include "data/file_outcome.h"
 #include "data/name_text.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
@@ -65,7 +64,8 @@ std::string fields_beyond_csv(std::string_view bytes) {
 // Everything that can be read of a data file's bytes, as text.
 std::string as_text(std::string_view bytes, bool whole) {
     if (bytes.size() < IMAGE_SIZE) {
-        return comment(short_file_reason(bytes.size()) + "; the whole file in hexadecimal") + hex_dump(bytes, 0);
+        return comment(reason_words(too_short("", bytes.size())) + "; the whole file in hexadecimal") +
+               hex_dump(bytes, 0);
     }
     std::vector<std::string> problems;
     for (const finding& f : check_file(bytes.substr(0, IMAGE_SIZE + 1))) {
@@ -95,12 +95,12 @@ std::string as_text(std::string_view bytes, bool whole) {
 int run_textconv(int count, char** args) {
     if (count != 1) return usage_error("--textconv FILE");
     std::string bytes, text;
-    if (read_input(args[0], bytes, WHOLE_FILE_LIMIT + 1)) {
+    if (const file_outcome read = read_input(args[0], bytes, WHOLE_FILE_LIMIT + 1); read.ok()) {
         const bool whole = bytes.size() <= WHOLE_FILE_LIMIT;
         if (!whole) bytes.resize(WHOLE_FILE_LIMIT);
         text = as_text(bytes, whole);
     } else {
-        text = comment("cannot be read: " + cannot_read_reason(errno));
+        text = comment("cannot be read: " + reason_words(read));
     }
     if (!write_to_stdout(text)) {
         std::fputs("zerariri: cannot write the text to standard output\n", stderr);

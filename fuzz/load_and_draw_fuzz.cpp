@@ -56,8 +56,6 @@ choice chosen(const std::uint8_t* data, std::size_t size) {
 
 std::string work_dir;  // a folder of its own, in $TMPDIR where it is set
 int start_dir = -1;    // where libFuzzer finds its corpus and artifacts by relative names
-int null_out = -1;     // /dev/null, where a failed load's line on standard error goes
-int error_out = -1;    // standard error as libFuzzer and the checks use it
 
 void remove_work_dir() { rmdir(work_dir.c_str()); }
 
@@ -69,9 +67,7 @@ bool load(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
                "the data file could not be written");
     const table_snapshot before = snapshot_tables();
-    FUZZ_CHECK(dup2(null_out, STDERR_FILENO) >= 0, "standard error cannot be put aside");
-    const bool loaded = load_data();
-    FUZZ_CHECK(dup2(error_out, STDERR_FILENO) >= 0, "standard error cannot be put back");
+    const bool loaded = load_data().ok();
     std::remove("rida.ini");
     FUZZ_CHECK(fchdir(start_dir) == 0, "the starting folder is gone");
     FUZZ_CHECK(loaded || snapshot_tables() == before, "a failed load changed the tables");
@@ -281,9 +277,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(remove_work_dir);
     // The messages of failed loads are of no interest here.
     FUZZ_CHECK(std::freopen("/dev/null", "w", stdout) != nullptr, "no /dev/null");
-    null_out = open("/dev/null", O_WRONLY);
-    error_out = dup(STDERR_FILENO);
-    FUZZ_CHECK(null_out >= 0 && error_out >= 0, "no /dev/null");
     return 0;
 }
 

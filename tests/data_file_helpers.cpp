@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "data/data_file.h"
 #include "data/table_origin.h"
-#include "editor/view_state.h"
+#include "editor/file_prompts.h"
 #include "screen_text.h"
 #include "text/cp932.h"
 
@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 
 bool load_written(std::string_view bytes) {
     write_bytes("rida.ini", bytes);
-    testing::internal::CaptureStdout();
-    const bool loaded = load_data();
-    testing::internal::GetCapturedStdout();
-    return loaded;
+    return load_data().ok();
 }
 
 std::string read_bytes(const fs::path& path) {
@@ -45,8 +42,7 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 void save_with(scripted_backend& keys) {
     console_open(keys);
-    lay_out_view(keys.rows());
-    save_data();
+    save_data(keys.rows() - 2);  // the prompt row, as the table screen lays it out
     console_close();
 }
 

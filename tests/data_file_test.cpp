@@ -28,6 +28,7 @@
 #include "console/key_word.h"
 #include "console/linux/terminal_restore.h"
 #include "console/scripted_backend.h"
+#include "console/terminal.h"
 #include "data/data_file.h"
 #include "data/file_write.h"
 #include "data/linux/file_attributes.h"
@@ -143,7 +144,7 @@ TEST_F(data_file, load_then_save_gives_an_identical_file) {
     const std::string image = patterned_image();
     write_bytes("rida.ini", image);
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(load_data());
+    ASSERT_TRUE(load_data().ok());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     save_typing("1");
     EXPECT_EQ(read_bytes("rida.ini"), image);
@@ -647,9 +648,9 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
         ASSERT_EQ(chown(folder, c.dir_owner, c.dir_owner), 0);
         ASSERT_EQ(chmod(folder, c.dir_mode), 0);
 
-        testing::internal::CaptureStdout();
-        const bool loaded = load_data();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.followed ? "" : "rida.iniを読めません\n");
+        const file_outcome outcome = load_data();
+        const bool loaded = outcome.ok();
+        EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_words(outcome)), c.followed ? "" : "rida.iniを読めません");
         EXPECT_EQ(loaded, c.followed);
         if (loaded) {
             EXPECT_EQ(tables_image(), old);
@@ -762,13 +763,11 @@ TEST_F(data_file, only_a_regular_file_is_read_or_written_and_nothing_waits) {
         c.make();
         const shown_in_child shown = run_in_child([&] {
             alarm(10);  // a wait ends the child, and fails the test
-            testing::internal::CaptureStdout();
-            const bool loaded = load_data();
-            const std::string output = testing::internal::GetCapturedStdout();
+            const file_outcome outcome = load_data();
             save_typing("1");
-            return output + (loaded ? "loaded" : "") + "|" + prompt_start(CANNOT_OPEN);
+            return (outcome.ok() ? "loaded" : cp932_to_locale(screen_words(outcome))) + "|" + prompt_start(CANNOT_OPEN);
         });
-        EXPECT_EQ(shown.text, "rida.iniを読めません\n|" + CANNOT_OPEN);
+        EXPECT_EQ(shown.text, "rida.iniを読めません|" + CANNOT_OPEN);
         if (other_end >= 0) {
             char got[16] = {};
             const ssize_t n = read(other_end, got, sizeof got);
@@ -820,6 +819,7 @@ pid_t hold_a_save(bool unnamed, held_at where) {
         close(fds[0]);
         held_signal_out = fds[1];
         install_signal_cleanup();
+        on_ending_signal_cleanup(remove_unfinished_file);  // as the program sets it up
         if (!unnamed) no_unnamed_files();
         if (where == held_at::rename) {
             file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
@@ -1019,11 +1019,11 @@ TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a
         }
         EXPECT_TRUE(read_bytes("rida.ini") == (c.ours ? tables_image() : theirs)) << "the file";
         EXPECT_EQ(tables_changed(), !c.ours);
-        const write_outcome* last = last_save_outcome();
+        const file_outcome* last = last_save_outcome();
         const bool refused = c.last_asked == CHANGED_QUESTION;
         if (refused) {
             ASSERT_NE(last, nullptr);
-            EXPECT_EQ(last->result, write_result::changed);
+            EXPECT_EQ(last->result, file_result::changed);
         }
         if (c.ours && !theirs.empty()) {
             EXPECT_TRUE(read_bytes("rida.ini~") == theirs) << "the other program's file is the backup";

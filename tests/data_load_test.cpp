@@ -5,6 +5,7 @@
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "editor/file_prompts.h"
 #include "text/cp932.h"
 #include "work_dir.h"
 
@@ -39,11 +40,10 @@ TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
         if (c.size >= 0) write_bytes("rida.ini", image);
         if (c.size == -2) fs::create_directory("rida.ini");
 
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const bool loaded = load_data();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        const file_outcome outcome = load_data();
+        const bool loaded = outcome.ok();
+        EXPECT_EQ(loaded ? "" : error_line(outcome), c.error);
+        EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_words(outcome)) + "\n", c.output);
         EXPECT_EQ(loaded, *c.output == '\0');
         EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
     }
@@ -54,18 +54,16 @@ TEST(DataFileName, LoadsFromTheNamedFileAndItsLoadMessageNamesIt) {
     fs::create_directory("mods");
     const std::string image = patterned_image();
     write_bytes("mods/a.ini", image);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     {
         const named_data_file named("mods/a.ini");
-        EXPECT_TRUE(load_data());
+        EXPECT_TRUE(load_data().ok());
     }
     {
         const named_data_file named("mods/none.ini");
-        EXPECT_FALSE(load_data());
+        const file_outcome refused = load_data();
+        EXPECT_EQ(error_line(refused), "mods/none.ini: no such file\n");
+        EXPECT_EQ(cp932_to_locale(screen_words(refused)), "mods/none.iniを読めません");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "mods/none.ini: no such file\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "mods/none.iniを読めません\n");
     EXPECT_EQ(tables_image(), image);
     set_default_tables();
 }

@@ -86,7 +86,7 @@ TEST_F(file_windows, a_file_another_program_wrote_is_asked_about) {
 TEST_F(file_windows, a_save_that_drops_the_old_file_keeps_no_backup) {
     write_bytes("rida.ini", patterned_image(2000));
     EXPECT_EQ(write_file(*look_up_file("rida.ini"), patterned_image(), nullptr, old_file::drop).result,
-              write_result::written);
+              file_result::done);
     EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
     EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
 }
@@ -413,9 +413,9 @@ TEST_F(file_windows, a_path_past_max_path_is_read_and_saved) {
     EXPECT_EQ(wide_path(name.c_str()), long_folder + L"\\データ.ini");
 
     EXPECT_FALSE(file_exists(name.c_str()));
-    EXPECT_EQ(write_file(name.c_str(), tables_image()).result, write_result::written);
+    EXPECT_EQ(write_file(name.c_str(), tables_image()).result, file_result::done);
     EXPECT_TRUE(file_exists(name.c_str()));
-    EXPECT_EQ(write_file(name.c_str(), patterned_image()).result, write_result::written);
+    EXPECT_EQ(write_file(name.c_str(), patterned_image()).result, file_result::done);
     std::string contents;
     EXPECT_TRUE(read_file(name.c_str(), contents, IMAGE_SIZE));
     EXPECT_TRUE(contents == patterned_image());

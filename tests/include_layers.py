@@ -1,6 +1,8 @@
-"""Fails when a product file includes one of a layer above its own.
+"""Fails when a product file includes one of a layer that its own does not build on.
 
-The layers, lowest first: a file may include its own layer and those below.
+The layers, lowest first, and what each builds on: a file may include its
+own layer and those it builds on, directly or not. The console and the data
+both build on the text alone: the data never draws.
 A platform folder (text/linux, data/windows, ...) serves the layers of its
 own system only: shared code includes none, and one system none of another's.
 
@@ -12,6 +14,7 @@ import re
 import sys
 
 LAYERS = ["text", "console", "data", "editor"]
+BUILDS_ON = {"text": [], "console": ["text"], "data": ["text"], "editor": ["console", "data"]}
 PLATFORMS = ["linux", "windows", "web"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
@@ -24,14 +27,19 @@ def place(path):
     return parts[0], platform
 
 
+def under(layer):
+    """The layers that layer builds on, directly or not."""
+    return {deeper for lower in BUILDS_ON[layer] for deeper in [lower, *under(lower)]}
+
+
 def fault(source, target):
     """What is wrong with source including target, or None."""
     layer, platform = place(source)
     to_layer, to_platform = place(target)
     if to_layer not in LAYERS:
         return f"{target} is outside the layers {' -> '.join(reversed(LAYERS))}"
-    if LAYERS.index(to_layer) > LAYERS.index(layer):
-        return f"{to_layer}/ is above {layer}/"
+    if to_layer != layer and to_layer not in under(layer):
+        return f"{to_layer}/ is {'above' if layer in under(to_layer) else 'beside'} {layer}/"
     if to_platform is not None and to_platform != platform:
         return f"{to_platform} code included by {platform or 'shared'} code"
     return None

@@ -1,5 +1,5 @@
 """The include check on small trees of its own: each planted include that
-points up is reported, and a tree that only points down passes."""
+points up or aside is reported, and a tree that only points down passes."""
 
 import contextlib
 import io
@@ -9,16 +9,16 @@ import unittest
 
 import include_layers
 
-# A tree that points down only: each layer's file includes the one below,
-# each platform file its own system's file of the layer below.
+# A tree that points down only: each layer's file includes one it builds on,
+# each platform file its own system's file of such a layer.
 DOWNWARD = {
     "text/utf8.h": [],
     "text/linux/widths.cpp": ["text/utf8.h"],
     "console/screen.h": ["text/utf8.h"],
     "console/linux/tty.cpp": ["console/screen.h", "text/linux/widths.h"],
     "console/windows/tty.cpp": ["console/screen.h"],
-    "data/file.h": ["console/screen.h", "text/utf8.h"],
-    "data/linux/file.cpp": ["data/file.h", "console/linux/tty.h"],
+    "data/file.h": ["text/utf8.h"],
+    "data/linux/file.cpp": ["data/file.h", "text/linux/widths.h"],
     "editor/main.cpp": ["editor/main.h", "data/file.h", "console/screen.h"],
 }
 
@@ -26,12 +26,14 @@ DOWNWARD = {
 PLANTED = [
     ("text/utf8.h", "console/screen.h", "console/ is above text/"),
     ("text/linux/widths.cpp", "data/file.h", "data/ is above text/"),
-    ("console/screen.h", "data/file.h", "data/ is above console/"),
-    ("console/linux/tty.cpp", "data/file_write.h", "data/ is above console/"),
-    ("data/file.h", "editor/view_state.h", "editor/ is above data/"),
-    ("console/windows/tty.cpp", "data/windows/path.h", "data/ is above console/"),
+    ("console/screen.h", "data/file.h", "data/ is beside console/"),
+    ("console/linux/tty.cpp", "data/file_write.h", "data/ is beside console/"),
+    ("data/file.h", "console/message_row.h", "console/ is beside data/"),
+    ("data/linux/file.cpp", "console/terminal.h", "console/ is beside data/"),
+    ("data/file.h", "editor/table_screen.h", "editor/ is above data/"),
+    ("console/windows/tty.cpp", "data/windows/path.h", "data/ is beside console/"),
     ("data/file.h", "data/linux/file.h", "linux code included by shared code"),
-    ("data/linux/file.cpp", "console/windows/tty.h", "windows code included by linux code"),
+    ("data/linux/file.cpp", "text/windows/widths.h", "windows code included by linux code"),
     ("editor/main.cpp", "tests/helpers.h", "tests/helpers.h is outside the layers editor -> data -> console -> text"),
 ]
 

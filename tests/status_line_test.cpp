@@ -10,10 +10,10 @@
 #include "console/key_word.h"
 #include "data/data_file.h"
 #include "data/fields.h"
+#include "data/file_outcome.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
-#include "data/write_problem_words.h"
 #include "data_file_helpers.h"
 #include "editor/status_line.h"
 #include "editor/view_state.h"
@@ -212,7 +212,7 @@ TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
     for (const write_problem p : {write_problem::no_permission, write_problem::read_only, write_problem::disk_full,
                                   write_problem::too_large, write_problem::not_a_file, write_problem::busy,
                                   write_problem::held, write_problem::io_error, write_problem::changed}) {
-        const std::string words = cp932(std::string("保存失敗:") + words_for(p).screen);
+        const std::string words = status_words({file_result::cannot_write, p});
         SCOPED_TRACE(utf8(words));
         EXPECT_LE(std::string("rida.ini ").size() + cp932("未保存").size() + 1 + words.size() + 1 +
                       cp932("矢印:選択 Space:入力 s:保存").size(),

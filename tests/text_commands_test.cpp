@@ -18,6 +18,7 @@
 
 #include "attribute_helpers.h"
 #include "console/terminal.h"
+#include "data/file_write.h"
 #include "data/linux/file_calls.h"
 #include "data/scenario_image.h"
 #include "data/tables.h"
@@ -1016,6 +1017,7 @@ TEST_F(TextCommands, ASignalDuringAnImportKeepsTheOldFileAndSaysWhatHappened) {
                 dup2(err[1], STDERR_FILENO);
                 held_out = fds[1];
                 set_up_process();
+                on_ending_signal_cleanup(remove_unfinished_file);
                 if (renamed) {
                     file_ops.renameat = [](int from_dir, const char* from, int to_dir, const char* to) -> int {
                         if (::renameat(from_dir, from, to_dir, to) != 0) return -1;

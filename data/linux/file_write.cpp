@@ -14,7 +14,6 @@
 #include <string>
 #include <utility>
 
-#include "console/terminal.h"
 #include "data/bounded_read.h"
 #include "data/linux/backup_file.h"
 #include "data/linux/file_calls.h"
@@ -61,7 +60,7 @@ write_problem problem_of(int error) {
     }
 }
 
-write_outcome failed_with(write_result result, int error) { return {result, problem_of(error)}; }
+file_outcome failed_with(file_result result, int error) { return {result, problem_of(error)}; }
 
 // The temporary file a signal handler must remove: a descriptor of its folder
 // and its name there, or -1 while there is none.
@@ -304,15 +303,15 @@ bool within_size_limit(std::size_t size) {
 
 // The fallback that needs no new file: the image has a fixed size, so writing
 // over the old contents leaves no moment in which the file is empty.
-write_outcome rewrite_in_place(int& fd, std::string_view bytes) {
+file_outcome rewrite_in_place(int& fd, std::string_view bytes) {
     bool synced = within_size_limit(bytes.size());
     if (synced) replaced = 1;
     synced = synced && write_all(fd, bytes) && file_ops.ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
              file_ops.fsync(fd) == 0;
     const int error = errno;
     const bool closed = file_ops.close(std::exchange(fd, -1)) == 0;
-    if (synced && closed) return {write_result::written};
-    return failed_with(write_result::cannot_write, synced ? errno : error);
+    if (synced && closed) return {file_result::done};
+    return failed_with(file_result::cannot_write, synced ? errno : error);
 }
 
 // The folder's lock that makes saves take turns. A save takes milliseconds:
@@ -328,22 +327,22 @@ folder_lock lock_folder(int dir) {
     }
 }
 
-write_outcome write_locked(found_file& found, int dir, int folder_error, bool locked, std::string_view bytes,
-                           const file_stamp* expected, old_file kept) {
+file_outcome write_locked(found_file& found, int dir, int folder_error, bool locked, std::string_view bytes,
+                          const file_stamp* expected, old_file kept) {
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
     if (!open_found(found, O_WRONLY)) {
         // Out of descriptors, nothing was touched, but the file is not one the user may not write.
         const int error = errno;
-        return failed_with(error == EMFILE || error == ENFILE ? write_result::cannot_write : write_result::cannot_open,
+        return failed_with(error == EMFILE || error == ENFILE ? file_result::cannot_write : file_result::cannot_open,
                            error);
     }
     if (dir < 0) {
         // A folder that cannot be read cannot be synced: the file is only written in place.
-        if (!refuses(folder_error)) return failed_with(write_result::cannot_write, folder_error);
-        if (found.fd < 0) return failed_with(write_result::cannot_open, folder_error);
+        if (!refuses(folder_error)) return failed_with(file_result::cannot_write, folder_error);
+        if (found.fd < 0) return failed_with(file_result::cannot_open, folder_error);
         if (changed_since(found.dir, found.name.c_str(), expected))
-            return {write_result::changed, write_problem::changed};
+            return {file_result::changed, write_problem::changed};
         return rewrite_in_place(found.fd, bytes);
     }
     // What writers killed outright left goes first: a backup on its way is
@@ -354,30 +353,29 @@ write_outcome write_locked(found_file& found, int dir, int folder_error, bool lo
     }
     if (found.fd < 0 || !has_other_names(dir, found)) {
         switch (put_new_file(dir, found, bytes, expected, kept)) {
-            case attempt::done: return {write_result::written};
-            case attempt::failed: return failed_with(write_result::cannot_write, errno);
-            case attempt::unsynced: return failed_with(write_result::not_synced, errno);
-            case attempt::changed: return {write_result::changed, write_problem::changed};
+            case attempt::done: return {file_result::done};
+            case attempt::failed: return failed_with(file_result::cannot_write, errno);
+            case attempt::unsynced: return failed_with(file_result::not_synced, errno);
+            case attempt::changed: return {file_result::changed, write_problem::changed};
             case attempt::refused: break;
         }
-        if (found.fd < 0) return failed_with(write_result::cannot_open, errno);
+        if (found.fd < 0) return failed_with(file_result::cannot_open, errno);
     }
-    if (changed_since(dir, found.name.c_str(), expected)) return {write_result::changed, write_problem::changed};
+    if (changed_since(dir, found.name.c_str(), expected)) return {file_result::changed, write_problem::changed};
     return rewrite_in_place(found.fd, bytes);
 }
 
 }  // namespace
 
-write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file kept) {
-    on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file kept) {
     replaced = 0;
     // Read access, as only so can the folder be synced and locked.
     const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int folder_error = errno;
     const folder_lock lock = dir >= 0 ? lock_folder(dir) : folder_lock::none;
-    const write_outcome outcome =
+    const file_outcome outcome =
         lock == folder_lock::busy
-            ? write_outcome{write_result::cannot_write, write_problem::busy}
+            ? file_outcome{file_result::cannot_write, write_problem::busy}
             : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected, kept);
     if (dir >= 0) close(dir);  // and with it the lock
     return outcome;

@@ -63,29 +63,29 @@ std::string base_of(const std::string& path) {
 // it, as on the other systems; the page's file system is in memory, so there
 // is nothing to sync, and only this page writes it: no lock, no NAME~, which
 // the player could never reach.
-write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file) {
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file) {
     struct stat st {};
     if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        return {write_result::cannot_open, write_problem::not_a_file};
+        return {file_result::cannot_open, write_problem::not_a_file};
     }
     file_stamp now;
     if (expected != nullptr && expected->known && stamp_at(found.path, now) && stamp_differs(*expected, now)) {
-        return {write_result::changed, write_problem::changed};
+        return {file_result::changed, write_problem::changed};
     }
     static unsigned counter = 0;
     char name[TEMP_NAME_SIZE];
     make_temp_name(name, base_of(found.path), ++counter * 2654435761u);
     const std::string temp = folder_of(found.path) + "/" + name;
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return {write_result::cannot_open, write_problem::io_error};
+    if (fd < 0) return {file_result::cannot_open, write_problem::io_error};
     const bool written = write_all(fd, bytes);
     if (close(fd) != 0 || !written || rename(temp.c_str(), found.path.c_str()) != 0) {
         unlink(temp.c_str());
-        return {write_result::cannot_write, write_problem::io_error};
+        return {file_result::cannot_write, write_problem::io_error};
     }
     found.absent = false;
     page_file_written(found.path.c_str());
-    return {write_result::written};
+    return {file_result::done};
 }
 
 bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 
-#include "console/terminal.h"
 #include "data/bounded_read.h"
 #include "data/file_read.h"
 #include "data/scenario_image.h"
@@ -49,7 +48,7 @@ write_problem problem_of(DWORD error) {
     }
 }
 
-write_outcome failed_with(write_result result, DWORD error) { return {result, problem_of(error)}; }
+file_outcome failed_with(file_result result, DWORD error) { return {result, problem_of(error)}; }
 
 volatile std::sig_atomic_t replaced = 0;
 
@@ -223,41 +222,40 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
 
 // The fallback that needs no new file: the image has a fixed size, so writing
 // over the old contents leaves no moment in which the file is empty.
-write_outcome rewrite_in_place(HANDLE file, std::string_view bytes) {
+file_outcome rewrite_in_place(HANDLE file, std::string_view bytes) {
     replaced = 1;
     const bool flushed = write_all(file, bytes) && windows_file_ops.set_end(file) && windows_file_ops.flush(file);
     const DWORD error = GetLastError();
     const bool closed = windows_file_ops.close(file);
-    if (flushed && closed) return {write_result::written};
-    return failed_with(write_result::cannot_write, flushed ? GetLastError() : error);
+    if (flushed && closed) return {file_result::done};
+    return failed_with(file_result::cannot_write, flushed ? GetLastError() : error);
 }
 
-write_outcome result_of(attempt a) {
+file_outcome result_of(attempt a) {
     switch (a) {
-        case attempt::done: return {write_result::written};
-        case attempt::changed: return {write_result::changed, write_problem::changed};
+        case attempt::done: return {file_result::done};
+        case attempt::changed: return {file_result::changed, write_problem::changed};
         case attempt::failed:
         case attempt::refused: break;
     }
-    return failed_with(write_result::cannot_write, GetLastError());
+    return failed_with(file_result::cannot_write, GetLastError());
 }
 
 }  // namespace
 
-write_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old) {
-    on_ending_signal_cleanup(remove_unfinished_file);  // before any new file exists
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old) {
     replaced = 0;
     const std::wstring& target = found.path;
     busy_wait wait;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) return failed_with(write_result::cannot_open, error);
+        if (error != ERROR_FILE_NOT_FOUND) return failed_with(file_result::cannot_open, error);
         const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, old, wait);
-        return a == attempt::refused ? failed_with(write_result::cannot_open, GetLastError()) : result_of(a);
+        return a == attempt::refused ? failed_with(file_result::cannot_open, GetLastError()) : result_of(a);
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY) return {write_result::cannot_open, write_problem::read_only};
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {write_result::cannot_open, write_problem::not_a_file};
+    if (attributes & FILE_ATTRIBUTE_READONLY) return {file_result::cannot_open, write_problem::read_only};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {file_result::cannot_open, write_problem::not_a_file};
     // Opening the old file for writing asks the system what a plain overwrite
     // would: a file the user may not write is left alone. One that another
     // program holds open against writers still, once the wait is over, cannot
@@ -265,7 +263,7 @@ write_outcome write_file(found_file& found, std::string_view bytes, const file_s
     const HANDLE file = open_old_file(target, wait);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return failed_with(sharing_refused(error) ? write_result::cannot_write : write_result::cannot_open, error);
+        return failed_with(sharing_refused(error) ? file_result::cannot_write : file_result::cannot_open, error);
     }
     // Other names of the file must go on seeing it.
     BY_HANDLE_FILE_INFORMATION info{};
@@ -275,12 +273,12 @@ write_outcome write_file(found_file& found, std::string_view bytes, const file_s
         const attempt a = replace_file(target, attributes, bytes, expected, old, wait);
         if (a != attempt::refused) return result_of(a);
         const HANDLE again = open_old_file(target, wait);
-        if (again == INVALID_HANDLE_VALUE) return failed_with(write_result::cannot_write, GetLastError());
+        if (again == INVALID_HANDLE_VALUE) return failed_with(file_result::cannot_write, GetLastError());
         return rewrite_in_place(again, bytes);
     }
     if (changed_since(target, expected)) {
         windows_file_ops.close(file);
-        return {write_result::changed, write_problem::changed};
+        return {file_result::changed, write_problem::changed};
     }
     return rewrite_in_place(file, bytes);
 }

@@ -1,0 +1,151 @@
+#include "editor/file_prompts.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/message_row.h"
+#include "data/data_file.h"
+#include "data/file_outcome.h"
+#include "data/file_read.h"
+#include "data/table_origin.h"
+#include "editor/undo_history.h"
+#include "text/cp932.h"
+
+namespace {
+
+constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
+
+// A question names the file as the screen can show it, and stays on the
+// prompt row: of a longer name, "..." and as much of its end as fits.
+std::string question_about_file(const std::string& asks) {
+    const std::string name = name_to_cp932(data_file_name());
+    const std::size_t room = SCREEN_COLS - asks.size();
+    if (name.size() <= room) return name + asks;
+    static const std::string cut = "...";
+    std::size_t from = 0;
+    while (name.size() - from > room - cut.size()) from += is_lead_byte(static_cast<unsigned char>(name[from])) ? 2 : 1;
+    return cut + name.substr(from) + asks;
+}
+
+std::string overwrite_question() {
+    static const std::string asks = cp932("を上書きしますか？(Yes=1/No=2)");
+    return question_about_file(asks);
+}
+
+std::string changed_question() {
+    static const std::string asks = cp932("は他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)");
+    return question_about_file(asks);
+}
+
+// The columns of the changed-file question where this save asked it, which
+// its message and blank cover as they cover the overwrite question.
+std::size_t asked_columns = 0;
+
+bool confirmed(int row, const std::string& question) {
+    return ask_yes_no(row, question, false) == answer::yes;  // the end of input answers no
+}
+
+bool changed_confirmed(int row) {
+    const std::string question = changed_question();
+    asked_columns = question.size();
+    return confirmed(row, question);
+}
+
+// The columns each outcome's message covers on the prompt row: the question
+// about rida.ini, some a few more, as the screen has always shown them; a
+// longer question is covered all the same. No default: a new outcome does
+// not compile until it is given its columns.
+std::size_t message_columns(file_result result) {
+    switch (result) {
+        case file_result::cannot_open:
+        case file_result::changed: return 38;  // changed is asked about, never shown
+        case file_result::cannot_write:
+        case file_result::not_synced: return 40;
+        case file_result::done: return 42;
+        case file_result::cannot_read:
+        case file_result::too_short:
+        case file_result::too_long: break;  // a save does not read
+    }
+    return SAVE_BLANK_BYTES;
+}
+
+void show_outcome(int row, const file_outcome& outcome) {
+    const std::size_t columns = std::max({message_columns(outcome.result), overwrite_question().size(), asked_columns});
+    put_message(row, screen_words(outcome), columns);
+}
+
+}  // namespace
+
+std::string save_blank() {
+    return covering("", std::max({SAVE_BLANK_BYTES, overwrite_question().size(), asked_columns}));
+}
+
+namespace {
+
+// Asks, saves and shows the outcome; false where the user kept the file as
+// it is and nothing was saved.
+bool saved_after_asking(int row) {
+    asked_columns = 0;
+    const bool changed = data_file_changed();
+    if (changed ? !changed_confirmed(row) : file_exists(data_file_name()) && !confirmed(row, overwrite_question())) {
+        if (changed) keep_their_file();
+        return false;
+    }
+    // Compared again under the save's lock: another program may write while
+    // the question stands.
+    file_outcome outcome = save_tables(changed);
+    if (outcome.result == file_result::changed) {
+        if (!changed_confirmed(row)) {
+            keep_their_file();
+            return false;
+        }
+        outcome = save_tables(true);
+    }
+    show_outcome(row, outcome);
+    return true;
+}
+
+}  // namespace
+
+void save_data(int row, void (*shown)()) {
+    const bool saved = saved_after_asking(row);
+    if (shown != nullptr) shown();
+    if (saved) wait_ticks(10);  // the outcome held in sight
+}
+
+namespace {
+
+// A load's refusal on the prompt row: its words, then those of standard
+// error, the file and why; where that is wider than the row, "..." and its end.
+std::string load_refusal(const file_outcome& read) {
+    const std::string text = screen_words(read) + " " + name_to_cp932(read.path) + ": " +
+                             name_to_cp932(reason_words(read));
+    if (text.size() <= SCREEN_COLS) return text;
+    static const std::string cut = "...";
+    std::size_t from = 0;
+    while (text.size() - from > SCREEN_COLS - cut.size()) from += char_size_at(text, from);
+    return cut + text.substr(from);
+}
+
+}  // namespace
+
+bool load_after_asking(int row) {
+    static const std::string question = cp932("変更を捨てて読み込みますか？(Yes=1/No=2)");
+    const std::string blank(SCREEN_COLS, ' ');
+    scenario_image image;
+    const file_outcome read = read_data_file(image);
+    put_message(row, blank);
+    if (!read.ok()) {
+        put_message(row, load_refusal(read));
+        return false;
+    }
+    if (tables_changed()) {
+        const answer answered = ask_yes_no(row, question, true);
+        put_message(row, blank);
+        if (answered != answer::yes) return false;
+    }
+    use_data_file_image(image);
+    forget_changes();  // undo goes back to the file as loaded, no further
+    return true;
+}

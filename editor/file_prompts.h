@@ -1,0 +1,22 @@
+// The save and the load as the table screen holds them with the user, on the
+// prompt row: the question before a file is replaced or changes are dropped,
+// and what came of it.
+#pragma once
+
+#include <string>
+
+// Saves both tables to the data file, asking first on row before an existing
+// one is replaced; where another program changed the file since it was loaded
+// or saved, the question says so instead, and No leaves that program's file.
+// shown runs once the outcome is on the screen, before it is held there.
+void save_data(int row, void (*shown)() = nullptr);
+// What blanks the question and the messages of save_data from the prompt
+// row's start: 19 ideographic spaces, more for a long file name or a longer
+// question.
+std::string save_blank();
+
+// Loads the data file into the tables. With unsaved changes it asks first on
+// row: 1 drops them, 2 or Esc keeps the table. A file that cannot be read
+// changes nothing, and row says why until another message takes its place.
+// True where the tables were loaded.
+bool load_after_asking(int row);
