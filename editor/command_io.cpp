@@ -81,6 +81,12 @@ int refuse(const file_outcome& outcome, int status) {
     return status;
 }
 
+int refuse_load(const file_outcome& outcome) {
+    print_text(stdout, cp932_to_locale(screen_words(outcome)) + "\n");
+    std::fflush(stdout);  // first, where both go to one terminal
+    return refuse(outcome);
+}
+
 void print_line(std::FILE* out, std::string_view prefix, std::string_view utf8) {
     print_text(out, visible_text(std::string(prefix) + utf8_to_locale(utf8)) + "\n");
 }

@@ -36,6 +36,9 @@ file_outcome read_whole_file(const char* name, found_file& file, std::string& by
 
 // Says on standard error what went wrong, and gives the exit status for it.
 int refuse(const file_outcome& outcome, int status = 1);
+// The same for the data file that the command line named for the table
+// screen, which first says on standard output what it always has there.
+int refuse_load(const file_outcome& outcome);
 
 // Writes prefix (already in the locale's encoding, such as a file name from
 // the command line), then the UTF-8 text converted, then a newline; every

@@ -9,6 +9,7 @@
 #include "data/file_outcome.h"
 #include "data/file_write.h"
 #include "data/tables.h"
+#include "editor/command_io.h"
 #include "editor/emergency_copy.h"
 #include "editor/table_screen.h"
 #include "editor/usage.h"
@@ -37,15 +38,6 @@ const char* file_to_load(int argc, char** argv) {
     if (form_of(first) != nullptr) return argc > 2 && !asks_for_usage(argv[2]) ? argv[2] : data_file_name();
     // A word that looks like an option never names a file.
     return first[0] != '-' && names_data_file(first) ? first : nullptr;
-}
-
-// A file that cannot be loaded says so before the table screen, on standard
-// output as it always has, then the file and why on standard error.
-int refuse_load(const file_outcome& outcome) {
-    print_text(stdout, cp932_to_locale(screen_words(outcome)) + "\n");
-    std::fflush(stdout);  // first, where both go to one terminal
-    print_text(stderr, error_line(outcome));
-    return 1;
 }
 
 }  // namespace
