@@ -23,7 +23,7 @@ struct save_report {
 save_report last_save;
 
 const file_outcome& noted(const file_outcome& outcome) {
-    last_save = {true, outcome, scenario_tables};
+    last_save = {true, outcome, tables_scenario()};
     return last_save.outcome;
 }
 
@@ -48,7 +48,7 @@ bool names_data_file(const char* name) {
 file_outcome read_data_file(scenario_image& image) { return read_image_file(file_name, image); }
 
 void use_data_file_image(const scenario_image& image) {
-    scenario_tables = image;
+    set_tables(image);
     set_table_origin(table_source::data_file);
 }
 
@@ -73,6 +73,6 @@ file_outcome keep_their_file() {
 }
 
 const file_outcome* last_save_outcome() {
-    const bool still = last_save.made && std::memcmp(&last_save.tables, &scenario_tables, IMAGE_SIZE) == 0;
+    const bool still = last_save.made && tables_hold(last_save.tables);
     return still ? &last_save.outcome : nullptr;
 }

@@ -99,6 +99,6 @@ scenario_image built_in_scenario() {
 }
 
 void set_default_tables() {
-    scenario_tables = built_in_scenario();
+    set_tables(built_in_scenario());
     set_table_origin(table_source::built_in);
 }

@@ -29,13 +29,13 @@ extern const field_def field_table[FIELD_COUNT];
 // Stores into field f of entry r. A name is copied with its terminator only:
 // the bytes behind it in the 20-byte field keep what they held, and are saved.
 // The caller has checked the name's length against the field's max.
-void store_name(int f, int r, std::string_view name, scenario_image& image = scenario_tables);
-void store_number(int f, int r, std::int16_t value, scenario_image& image = scenario_tables);
+void store_name(int f, int r, std::string_view name, scenario_ref image = shown_tables());
+void store_number(int f, int r, std::int16_t value, scenario_ref image = shown_tables());
 
 // What field f of entry r holds: a name up to its terminator, or all 20 bytes
 // where it has none; a number as stored.
-std::string_view stored_name(int f, int r, const scenario_image& image = scenario_tables);
-std::int16_t stored_number(int f, int r, const scenario_image& image = scenario_tables);
+std::string_view stored_name(int f, int r, scenario_view image = shown_tables());
+std::int16_t stored_number(int f, int r, scenario_view image = shown_tables());
 
 // The fields the table screen never shows, which the text commands carry: the
 // links, and the game's own values in the order of the record.
@@ -46,9 +46,9 @@ extern le16 province::*const game_words[GAME_WORD_COUNT];  // word_34, word_36, 
 // Entry r's links up to their terminator, or all 50 bytes where they have none;
 // and storing letters there, with a terminator, the bytes behind it kept as a
 // name's are. The caller has checked that they fit.
-std::string_view stored_links(int r, const scenario_image& image = scenario_tables);
-void store_links(int r, std::string_view letters, scenario_image& image = scenario_tables);
+std::string_view stored_links(int r, scenario_view image = shown_tables());
+void store_links(int r, std::string_view letters, scenario_ref image = shown_tables());
 // Every byte of field f of entry r: a name's 20, a number's 2. Stored back,
 // they put the field exactly as it was, the bytes behind a name's terminator too.
-std::string_view field_image(int f, int r, const scenario_image& image = scenario_tables);
-void store_field_image(int f, int r, std::string_view bytes, scenario_image& image = scenario_tables);
+std::string_view field_image(int f, int r, scenario_view image = shown_tables());
+void store_field_image(int f, int r, std::string_view bytes, scenario_ref image = shown_tables());

@@ -26,7 +26,7 @@ void note_data_file_written(const std::string& image) {
 }
 
 void set_table_origin(table_source from) {
-    origin = scenario_tables;
+    origin = tables_scenario();
     source = from;
     if (from == table_source::data_file) {
         note_data_file_written(image_bytes(origin));
@@ -39,6 +39,6 @@ table_source table_origin() { return source; }
 
 const file_stamp& origin_file() { return origin_on_disk; }
 
-bool tables_changed() { return std::memcmp(&origin, &scenario_tables, IMAGE_SIZE) != 0; }
+bool tables_changed() { return !tables_hold(origin); }
 
 bool field_changed(int f, int r) { return field_image(f, r, origin) != field_image(f, r); }

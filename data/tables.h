@@ -45,9 +45,9 @@ static_assert(offsetof(province, word_34) == 34 && offsetof(province, word_36) =
 static_assert(offsetof(province, links) == 38 && offsetof(province, word_88) == 88);
 static_assert(offsetof(daimyo, politics) == 20 && offsetof(daimyo, charisma) == 24);
 
-// The halves of scenario_tables (data/scenario_image.h).
-extern province (&province_table)[ENTRY_COUNT];
-extern daimyo (&daimyo_table)[ENTRY_COUNT];
+// The tables the table screen shows and edits.
+extern province province_table[ENTRY_COUNT];
+extern daimyo daimyo_table[ENTRY_COUNT];
 
 constexpr std::size_t PROVINCE_TABLE_SIZE = sizeof(province) * ENTRY_COUNT;  // 1440
 constexpr std::size_t DAIMYO_TABLE_SIZE = sizeof(daimyo) * ENTRY_COUNT;      // 416

@@ -158,8 +158,9 @@ void prepare_emergency_copy() {
 
 std::string_view write_emergency_copy() {
     if (!tables_changed()) return {};
-    // The tables lie in memory as the file holds them: written as they are, nothing allocated.
-    const char* image = reinterpret_cast<const char*>(&scenario_tables);
+    // The file's bytes, put together where nothing need be allocated.
+    static char image[IMAGE_SIZE];
+    copy_tables(image);
     note.clear();
     note << LOST;
     for (std::size_t p = 0; p < places.size(); ++p) {

@@ -84,7 +84,9 @@ bool check_links(int r, const table_snapshot& before, const table_snapshot& afte
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     set_damaged_tables();
     const table_snapshot before = snapshot_tables();
-    const csv_outcome outcome = csv_to_image({reinterpret_cast<const char*>(data), size}, scenario_tables);
+    scenario_image image = tables_scenario();
+    const csv_outcome outcome = csv_to_image({reinterpret_cast<const char*>(data), size}, image);
+    set_tables(image);
     const table_snapshot after = snapshot_tables();
     if (outcome.failed()) {
         FUZZ_CHECK(after == before, "the tables changed although the CSV had problems");
@@ -108,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "counted %d cells in %d rows, but %d cells in %d rows changed", outcome.cells_changed,
                outcome.rows_changed, cells, rows);
     for (const csv_form form : {csv_form::exact, csv_form::spreadsheet}) {
-        const csv_outcome again = csv_to_image(image_to_csv(scenario_tables, form), scenario_tables);
+        const csv_outcome again = csv_to_image(image_to_csv(image, form), image);
+        set_tables(image);
         FUZZ_CHECK(!again.failed() && again.cells_changed == 0 && snapshot_tables() == after,
                    "the export of the result does not apply as it is");
     }
