@@ -11,7 +11,6 @@
 #include "editor/status_line.h"
 #include "editor/table_screen.h"
 #include "editor/undo_history.h"
-#include "editor/view_state.h"
 #include "text/cp932.h"
 
 namespace {
@@ -25,7 +24,7 @@ const std::string& prompt_for(field_kind kind) {
 // Blanks the given number of columns from the prompt row's start, and more
 // where the prompt and the line typed after it reached further: up to the
 // cursor, which stands after them, on the row below where the line ran on.
-void blank_prompt(int columns) {
+void blank_prompt(int prompt_row, int columns) {
     const screen_model& s = console_screen();
     const int covered = (s.caret_row - prompt_row) * SCREEN_COLS + s.caret_col;
     set_cursor(0, prompt_row);
@@ -59,17 +58,17 @@ std::string refusal(const field_def& field, std::string_view line) {
 
 }  // namespace
 
-void edit_cell() {
-    const int f = cursor_col, r = cursor_row;
+void edit_cell(const table_view& view) {
+    const int f = view.cursor_col, r = view.cursor_row;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE] = "";
     const std::string value = current_value(f, r);
     typed_cell typing{f, r, {}};
-    mark_typed_cell(true);
+    mark_typed_cell(view, true);
     for (;;) {
-        blank_prompt(PROMPT_BLANK);
+        blank_prompt(view.prompt_row, PROMPT_BLANK);
         show_status(&typing);
-        set_cursor(0, prompt_row);
+        set_cursor(0, view.prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();
         // A refused line comes back as it was, to be mended rather than typed again.
@@ -77,8 +76,8 @@ void edit_cell() {
         cursor_off();
         // Esc on an empty line and the end of input cancel, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
-            blank_prompt(PROMPT_BLANK);
-            mark_typed_cell(false);
+            blank_prompt(view.prompt_row, PROMPT_BLANK);
+            mark_typed_cell(view, false);
             show_status();
             return;
         }
@@ -94,8 +93,8 @@ void edit_cell() {
         store_number(f, r, static_cast<std::int16_t>(typed_number(line)));
     }
     note_change(f, r, std::move(before));
-    blank_prompt(STORED_BLANK);
-    mark_typed_cell(false);
-    draw_row(r);
+    blank_prompt(view.prompt_row, STORED_BLANK);
+    mark_typed_cell(view, false);
+    draw_row(view, r);
     show_status();
 }

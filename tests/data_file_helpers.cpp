@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "data/data_file.h"
 #include "data/table_origin.h"
-#include "editor/view_state.h"
+#include "editor/table_view.h"
 #include "screen_text.h"
 #include "text/cp932.h"
 
@@ -45,7 +45,8 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 void save_with(scripted_backend& keys) {
     console_open(keys);
-    lay_out_view(keys.rows());
+    table_view view;
+    lay_out_view(view, keys.rows());
     save_data();
     console_close();
 }

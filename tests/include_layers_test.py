@@ -28,7 +28,7 @@ PLANTED = [
     ("text/linux/widths.cpp", "data/file.h", "data/ is above text/"),
     ("console/screen.h", "data/file.h", "data/ is above console/"),
     ("console/linux/tty.cpp", "data/file_write.h", "data/ is above console/"),
-    ("data/file.h", "editor/view_state.h", "editor/ is above data/"),
+    ("data/file.h", "editor/table_view.h", "editor/ is above data/"),
     ("console/windows/tty.cpp", "data/windows/path.h", "data/ is above console/"),
     ("data/file.h", "data/linux/file.h", "linux code included by shared code"),
     ("data/linux/file.cpp", "console/windows/tty.h", "windows code included by linux code"),

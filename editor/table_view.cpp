@@ -1,0 +1,9 @@
+#include "editor/table_view.h"
+
+#include "console/message_row.h"
+
+void lay_out_view(table_view& view, int rows) {
+    view.prompt_row = static_cast<std::int16_t>(rows - 2);
+    set_message_row(view.prompt_row);  // where the save asks and reports
+    view.view_span = static_cast<std::int16_t>(view.prompt_row - 1 - FIRST_TABLE_ROW);
+}
