@@ -9,8 +9,6 @@
 #include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/status_line.h"
-#include "editor/table_screen.h"
-#include "editor/undo_history.h"
 #include "text/cp932.h"
 
 namespace {
@@ -58,13 +56,12 @@ std::string refusal(const field_def& field, std::string_view line) {
 
 }  // namespace
 
-void edit_cell(const table_view& view) {
+std::optional<cell_value> ask_cell_value(const table_view& view) {
     const int f = view.cursor_col, r = view.cursor_row;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE] = "";
     const std::string value = current_value(f, r);
     typed_cell typing{f, r, {}};
-    mark_typed_cell(view, true);
     for (;;) {
         blank_prompt(view.prompt_row, PROMPT_BLANK);
         show_status(&typing);
@@ -77,24 +74,13 @@ void edit_cell(const table_view& view) {
         // Esc on an empty line and the end of input cancel, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
             blank_prompt(view.prompt_row, PROMPT_BLANK);
-            mark_typed_cell(view, false);
-            show_status();
-            return;
+            return std::nullopt;
         }
         typing.refused = refusal(field, line);
         if (typing.refused.empty()) break;
         console_bell();  // and the prompt again; the status line says why
     }
-
-    std::string before(field_image(f, r));
-    if (field.kind == field_kind::name) {
-        store_name(f, r, line);
-    } else {
-        store_number(f, r, static_cast<std::int16_t>(typed_number(line)));
-    }
-    note_change(f, r, std::move(before));
     blank_prompt(view.prompt_row, STORED_BLANK);
-    mark_typed_cell(view, false);
-    draw_row(view, r);
-    show_status();
+    if (field.kind == field_kind::name) return cell_value{line, 0};
+    return cell_value{{}, static_cast<std::int16_t>(typed_number(line))};
 }

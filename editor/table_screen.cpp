@@ -125,6 +125,17 @@ void put_marker(const table_view& view, bool shown) {
     }
 }
 
+// Shows the selected cell marked while its value is typed, or as draw_row
+// shows it once the value is given up. Only the attributes change: the row's
+// text, written again, would run on into the next row where names are longer
+// than their cells.
+void mark_typed_cell(const table_view& view, bool marked) {
+    typing = marked;
+    row_values values;
+    row_text(view.cursor_row, &values);
+    paint_typed_cell(view, values[view.cursor_col], screen_row(view, view.cursor_row), marked);
+}
+
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
 // first, as the save does before a file is replaced: 1 leaves, 2 or Esc stays.
 bool may_leave() {
@@ -358,13 +369,24 @@ void draw_table(const table_view& view) {
     for (int i = view.view_top; i <= view.view_top + view.view_span && i <= LAST_ENTRY; ++i) draw_row(view, i);
 }
 
-// Only the attributes change: the row's text, written again, would run on into
-// the next row where names are longer than their cells.
-void mark_typed_cell(const table_view& view, bool marked) {
-    typing = marked;
-    row_values values;
-    row_text(view.cursor_row, &values);
-    paint_typed_cell(view, values[view.cursor_col], screen_row(view, view.cursor_row), marked);
+// The cell stays marked while its value is typed, also where a resize draws
+// the table again; the mark comes off the cell as the stored value leaves it.
+void edit_cell(const table_view& view) {
+    const int f = view.cursor_col, r = view.cursor_row;
+    mark_typed_cell(view, true);
+    const std::optional<cell_value> value = ask_cell_value(view);
+    if (value) {
+        std::string before(field_image(f, r));
+        if (field_table[f].kind == field_kind::name) {
+            store_name(f, r, value->name);
+        } else {
+            store_number(f, r, value->number);
+        }
+        note_change(f, r, std::move(before));
+    }
+    mark_typed_cell(view, false);
+    if (value) draw_row(view, r);
+    show_status();
 }
 
 const table_view& table_screen_view() { return screen_view; }
