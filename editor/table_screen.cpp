@@ -31,9 +31,9 @@ constexpr int IDLE_LOOK_MS = 3000;
 // also when drawn again after a resize.
 bool typing = false;
 
-// The view of the screen, kept after it ends. Handed on to everything that
-// draws; only the hooks that the console and the save call back without it
-// take it from here.
+// The screen's one view, kept after it ends. The key loop hands it to every
+// key's action and everything that draws; only the hooks that the console and
+// the save call back without it take it from here.
 table_view screen_view;
 
 // The screen row that shows entry i.
