@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* file_name = "rida.ini";
-
 // The last save's outcome, and the tables it was for.
 struct save_report {
     bool made = false;
@@ -29,9 +27,6 @@ const file_outcome& noted(const file_outcome& outcome) {
 
 }  // namespace
 
-const char* data_file_name() { return file_name; }
-void set_data_file_name(const char* name) { file_name = name; }
-
 file_outcome load_data() {
     scenario_image image;
     const file_outcome read = read_data_file(image);
@@ -45,7 +40,7 @@ bool names_data_file(const char* name) {
     return errno != ENOENT && errno != ENOTDIR && errno != EINVAL;
 }
 
-file_outcome read_data_file(scenario_image& image) { return read_image_file(file_name, image); }
+file_outcome read_data_file(scenario_image& image) { return read_image_file(data_file_name(), image); }
 
 void use_data_file_image(const scenario_image& image) {
     set_tables(image);
@@ -55,12 +50,12 @@ void use_data_file_image(const scenario_image& image) {
 bool data_file_changed() {
     const file_stamp& seen = origin_file();
     file_stamp now;
-    return seen.known && stamp_file(file_name, now) && stamp_differs(seen, now);
+    return seen.known && stamp_file(data_file_name(), now) && stamp_differs(seen, now);
 }
 
 file_outcome save_tables(bool over_theirs) {
     const file_stamp seen = origin_file();
-    const file_outcome outcome = write_file(file_name, tables_image(), over_theirs ? nullptr : &seen);
+    const file_outcome outcome = write_file(data_file_name(), tables_image(), over_theirs ? nullptr : &seen);
     if (outcome.ok()) set_table_origin(table_source::data_file);
     if (outcome.result == file_result::not_synced) note_data_file_written(tables_image());
     return noted(outcome);
@@ -68,7 +63,7 @@ file_outcome save_tables(bool over_theirs) {
 
 file_outcome keep_their_file() {
     file_outcome kept{file_result::changed, write_problem::changed};
-    kept.path = file_name;
+    kept.path = data_file_name();
     return noted(kept);
 }
 

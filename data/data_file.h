@@ -1,13 +1,9 @@
 // The data file "rida.ini": a raw image of both tables, 1856 bytes.
 #pragma once
 
+#include "data/data_file_name.h"
 #include "data/file_outcome.h"
 #include "data/scenario_image.h"
-
-// The data file the editor loads with /l and saves to: "rida.ini" in the
-// current directory, unless the command line named another.
-const char* data_file_name();
-void set_data_file_name(const char* name);
 
 // Fills both tables from the file: done, or why not, and then the tables are
 // as they were.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/data_file.h"
+#include "data/data_file_name.h"
 #include "data/fields.h"
 #include "data/scenario_image.h"
 

@@ -9,9 +9,6 @@
 #include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/status_line.h"
-#include "editor/table_screen.h"
-#include "editor/undo_history.h"
-#include "editor/view_state.h"
 #include "text/cp932.h"
 
 namespace {
@@ -25,7 +22,7 @@ const std::string& prompt_for(field_kind kind) {
 // Blanks the given number of columns from the prompt row's start, and more
 // where the prompt and the line typed after it reached further: up to the
 // cursor, which stands after them, on the row below where the line ran on.
-void blank_prompt(int columns) {
+void blank_prompt(int prompt_row, int columns) {
     const screen_model& s = console_screen();
     const int covered = (s.caret_row - prompt_row) * SCREEN_COLS + s.caret_col;
     set_cursor(0, prompt_row);
@@ -59,17 +56,16 @@ std::string refusal(const field_def& field, std::string_view line) {
 
 }  // namespace
 
-void edit_cell() {
-    const int f = cursor_col, r = cursor_row;
+std::optional<cell_value> ask_cell_value(const table_view& view) {
+    const int f = view.cursor_col, r = view.cursor_row;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE] = "";
     const std::string value = current_value(f, r);
     typed_cell typing{f, r, {}};
-    mark_typed_cell(true);
     for (;;) {
-        blank_prompt(PROMPT_BLANK);
+        blank_prompt(view.prompt_row, PROMPT_BLANK);
         show_status(&typing);
-        set_cursor(0, prompt_row);
+        set_cursor(0, view.prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();
         // A refused line comes back as it was, to be mended rather than typed again.
@@ -77,25 +73,14 @@ void edit_cell() {
         cursor_off();
         // Esc on an empty line and the end of input cancel, like "/".
         if (!typed || std::strcmp(line, "/") == 0) {
-            blank_prompt(PROMPT_BLANK);
-            mark_typed_cell(false);
-            show_status();
-            return;
+            blank_prompt(view.prompt_row, PROMPT_BLANK);
+            return std::nullopt;
         }
         typing.refused = refusal(field, line);
         if (typing.refused.empty()) break;
         console_bell();  // and the prompt again; the status line says why
     }
-
-    std::string before(field_image(f, r));
-    if (field.kind == field_kind::name) {
-        store_name(f, r, line);
-    } else {
-        store_number(f, r, static_cast<std::int16_t>(typed_number(line)));
-    }
-    note_change(f, r, std::move(before));
-    blank_prompt(STORED_BLANK);
-    mark_typed_cell(false);
-    draw_row(r);
-    show_status();
+    blank_prompt(view.prompt_row, STORED_BLANK);
+    if (field.kind == field_kind::name) return cell_value{line, 0};
+    return cell_value{{}, static_cast<std::int16_t>(typed_number(line))};
 }

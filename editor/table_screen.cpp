@@ -15,19 +15,7 @@
 #include "editor/shown_name.h"
 #include "editor/status_line.h"
 #include "editor/undo_history.h"
-#include "editor/view_state.h"
 #include "text/cp932.h"
-
-std::int16_t view_top = 0;
-std::int16_t view_span = 0;
-std::int16_t cursor_col = 0;
-std::int16_t cursor_row = 0;
-std::int16_t prompt_row = 0;
-
-void lay_out_view(int rows) {
-    prompt_row = static_cast<std::int16_t>(rows - 2);
-    view_span = static_cast<std::int16_t>(prompt_row - 1 - FIRST_TABLE_ROW);
-}
 
 namespace {
 
@@ -42,8 +30,13 @@ constexpr int IDLE_LOOK_MS = 3000;
 // also when drawn again after a resize.
 bool typing = false;
 
+// The screen's one view, kept after it ends. The key loop hands it to every
+// key's action and everything that draws; only the hooks that the console and
+// the save call back without it take it from here.
+table_view screen_view;
+
 // The screen row that shows entry i.
-int screen_row(int i) { return i - view_top + FIRST_TABLE_ROW; }
+int screen_row(const table_view& view, int i) { return i - view.view_top + FIRST_TABLE_ROW; }
 
 // The bytes of table row i: its number, then each field right-aligned in its
 // cell; longer than 80 where names are longer than their cells.
@@ -88,13 +81,13 @@ std::string row_text(int i, row_values* values = nullptr) {
 // The selected cell's columns in its row, its blanks too (a short value alone
 // would hardly show), marked or as draw_row leaves them; none past the row's
 // end, where long names moved the cell.
-void paint_typed_cell(const value_span& value, int row, bool marked) {
-    const int width = std::max(value.size, field_table[cursor_col].width);
+void paint_typed_cell(const table_view& view, const value_span& value, int row, bool marked) {
+    const int width = std::max(value.size, field_table[view.cursor_col].width);
     const auto paint = [row](int col, int count, std::uint8_t attr) {
         paint_cells(col, row, std::clamp(SCREEN_COLS - col, 0, count), attr);
     };
     paint(value.at + value.size - width, width, marked ? TYPED_ATTR : BLANK_ATTR);
-    if (!marked && field_changed(cursor_col, cursor_row)) paint(value.at, value.size, CHANGED_ATTR);
+    if (!marked && field_changed(view.cursor_col, view.cursor_row)) paint(value.at, value.size, CHANGED_ATTR);
 }
 
 // The first column of the two-byte character of text that covers col, or -1
@@ -117,9 +110,9 @@ int pair_covering(const std::string& text, int col) {
 // move the rest of the row), the character shows as '?' '?' under the marker and
 // comes back whole when the marker leaves: half a character left alone would
 // show as another one, or take the separator beside it as its second byte.
-void put_marker(bool shown) {
-    const int col = field_table[cursor_col].marker_col, row = screen_row(cursor_row);
-    const std::string text = row_text(cursor_row);
+void put_marker(const table_view& view, bool shown) {
+    const int col = field_table[view.cursor_col].marker_col, row = screen_row(view, view.cursor_row);
+    const std::string text = row_text(view.cursor_row);
     const int pair = pair_covering(text, col);
     if (pair >= 0) {
         set_cursor(pair, row);
@@ -131,64 +124,74 @@ void put_marker(bool shown) {
     }
 }
 
+// Shows the selected cell marked while its value is typed, or as draw_row
+// shows it once the value is given up. Only the attributes change: the row's
+// text, written again, would run on into the next row where names are longer
+// than their cells.
+void mark_typed_cell(const table_view& view, bool marked) {
+    typing = marked;
+    row_values values;
+    row_text(view.cursor_row, &values);
+    paint_typed_cell(view, values[view.cursor_col], screen_row(view, view.cursor_row), marked);
+}
+
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
 // first, as the save does before a file is replaced: 1 leaves, 2 or Esc stays.
-bool may_leave() {
+bool may_leave(const table_view& view) {
     static const std::string question = cp932("変更を保存せずに終了しますか？(Yes=1/No=2)");
     if (console_input_ended() || !tables_changed()) return true;
-    if (ask_yes_no(prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
-    put_message(prompt_row, std::string(question.size(), ' '));
+    if (ask_yes_no(view.prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
+    put_message(view.prompt_row, std::string(question.size(), ' '));
     return false;
 }
 
-void save_and_erase() {
+void save_and_erase(table_view& view) {
     // The outcome in sight at once, not after the message's half second.
-    save_data(prompt_row, [] {
+    save_data(view.prompt_row, [] {
         look_for_data_file();
-        draw_table();
+        draw_table(screen_view);
         show_status();
     });
-    put_message(prompt_row, save_blank());
-    draw_table();  // a save leaves no value changed
+    put_message(view.prompt_row, save_blank());
+    draw_table(view);  // a save leaves no value changed
 }
 
 // l loads the data file that the status line names.
-void load_file() {
-    if (load_after_asking(prompt_row)) draw_table();
+void load_file(table_view& view) {
+    if (load_after_asking(view.prompt_row)) draw_table(view);
 }
 
-void draw_screen() {
+void draw_screen(const table_view& view) {
     clear_window(screen_last_row());
     set_cursor(1, 1);
     put_text(header_text());
     put_text("\n");
-    draw_table();
+    draw_table(view);
 }
 
 // After a resize: the same selection on a screen of the new height, with no
 // entries hidden above while rows stand empty below the last one. Whatever
 // stood on the prompt row (a prompt, typed text, a question) moves to the new one.
 void redraw_after_resize(const screen_model& before) {
-    const int old_prompt_row = prompt_row;
-    lay_out_view(screen_last_row() + 1);
-    int top = std::min<int>(view_top, std::max(0, LAST_ENTRY - view_span));
-    top = std::clamp(top, cursor_row - view_span, static_cast<int>(cursor_row));
-    view_top = static_cast<std::int16_t>(top);
-    draw_screen();
-    for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, prompt_row + r);
+    table_view& view = screen_view;
+    const int old_prompt_row = view.prompt_row;
+    lay_out_view(view, screen_last_row() + 1);
+    int top = std::min<int>(view.view_top, std::max(0, LAST_ENTRY - view.view_span));
+    top = std::clamp(top, view.cursor_row - view.view_span, static_cast<int>(view.cursor_row));
+    view.view_top = static_cast<std::int16_t>(top);
+    draw_screen(view);
+    for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, view.prompt_row + r);
     const int offset = before.caret_row - old_prompt_row;
-    if (offset == 0 || offset == 1) set_cursor(before.caret_col, prompt_row + offset);
+    if (offset == 0 || offset == 1) set_cursor(before.caret_col, view.prompt_row + offset);
 }
 
-void set_up_screen() {
+void set_up_screen(table_view& view) {
     forget_changes();  // undo goes back to the tables as the screen starts on them
-    lay_out_view(screen_last_row() + 1);
-    view_top = 0;
-    cursor_col = 0;
-    cursor_row = 0;
+    view = {};
+    lay_out_view(view, screen_last_row() + 1);
     cursor_off();
     look_for_data_file();
-    draw_screen();
+    draw_screen(view);
     console_on_resize(redraw_after_resize);
 }
 
@@ -197,61 +200,65 @@ void tear_down_screen() {
     clear_window(screen_last_row());
 }
 
-void move_down() {
-    ++cursor_row;
-    if (cursor_row - view_top > view_span) {
-        ++view_top;
-        scroll_up_line(FIRST_TABLE_ROW, prompt_row);
-        draw_row(cursor_row);
+void move_down(table_view& view) {
+    ++view.cursor_row;
+    if (view.cursor_row - view.view_top > view.view_span) {
+        ++view.view_top;
+        scroll_up_line(FIRST_TABLE_ROW, view.prompt_row);
+        draw_row(view, view.cursor_row);
     }
 }
 
-void move_up() {
-    --cursor_row;
-    if (cursor_row + 1 == view_top) {
-        --view_top;
-        scroll_down_line(FIRST_TABLE_ROW, prompt_row);
-        draw_row(cursor_row);
-        set_cursor(0, prompt_row);
+void move_up(table_view& view) {
+    --view.cursor_row;
+    if (view.cursor_row + 1 == view.view_top) {
+        --view.view_top;
+        scroll_down_line(FIRST_TABLE_ROW, view.prompt_row);
+        draw_row(view, view.cursor_row);
+        set_cursor(0, view.prompt_row);
         put_text(std::string(SCREEN_COLS, ' '));
     }
 }
 
 // Moves the selection to entry r a row at a time, scrolling as the arrows do.
-void select_entry(int r) {
-    while (cursor_row < r) move_down();
-    while (cursor_row > r) move_up();
+void select_entry(table_view& view, int r) {
+    while (view.cursor_row < r) move_down(view);
+    while (view.cursor_row > r) move_up(view);
 }
 
-void select_down() { select_entry(std::min(cursor_row + 1, LAST_ENTRY)); }
-void select_up() { select_entry(std::max(cursor_row - 1, 0)); }
-void select_left() { cursor_col = static_cast<std::int16_t>(std::max(cursor_col - 1, 0)); }
-void select_right() { cursor_col = static_cast<std::int16_t>(std::min(cursor_col + 1, LAST_FIELD)); }
-void select_first_field() { cursor_col = 0; }
-void select_last_field() { cursor_col = LAST_FIELD; }
+void set_field(table_view& view, int f) { view.cursor_col = static_cast<std::int16_t>(f); }
+void select_down(table_view& view) { select_entry(view, std::min(view.cursor_row + 1, LAST_ENTRY)); }
+void select_up(table_view& view) { select_entry(view, std::max(view.cursor_row - 1, 0)); }
+void select_left(table_view& view) { set_field(view, std::max(view.cursor_col - 1, 0)); }
+void select_right(table_view& view) { set_field(view, std::min(view.cursor_col + 1, LAST_FIELD)); }
+void select_first_field(table_view& view) { set_field(view, 0); }
+void select_last_field(table_view& view) { set_field(view, LAST_FIELD); }
 // One screen of rows, view_span (the last row in view becomes the first), as
 // far as the first or last entry; at least one where the view holds one row.
-int page() { return std::max<int>(view_span, 1); }
-void page_up() { select_entry(std::max(cursor_row - page(), 0)); }
-void page_down() { select_entry(std::min(cursor_row + page(), LAST_ENTRY)); }
-void select_first_cell() {
-    cursor_col = 0;
-    select_entry(0);
+int page(const table_view& view) { return std::max<int>(view.view_span, 1); }
+void page_up(table_view& view) { select_entry(view, std::max(view.cursor_row - page(view), 0)); }
+void page_down(table_view& view) { select_entry(view, std::min(view.cursor_row + page(view), LAST_ENTRY)); }
+void select_first_cell(table_view& view) {
+    set_field(view, 0);
+    select_entry(view, 0);
 }
-void select_last_cell() {
-    cursor_col = LAST_FIELD;
-    select_entry(LAST_ENTRY);
+void select_last_cell(table_view& view) {
+    set_field(view, LAST_FIELD);
+    select_entry(view, LAST_ENTRY);
 }
 
 // The cell that undo or redo changed: selected, scrolled into view, its row drawn again.
-void show_change(const stored_change* change) {
+void show_change(table_view& view, const stored_change* change) {
     if (change == nullptr) return;
-    cursor_col = static_cast<std::int16_t>(change->field);
-    select_entry(change->entry);
-    draw_row(change->entry);
+    set_field(view, change->field);
+    select_entry(view, change->entry);
+    draw_row(view, change->entry);
 }
-void undo() { show_change(undo_change()); }
-void redo() { show_change(redo_change()); }
+void undo(table_view& view) { show_change(view, undo_change()); }
+void redo(table_view& view) { show_change(view, redo_change()); }
+void enter_value(table_view& view) { edit_cell(view); }
+// The console has repainted the screen; the file may have changed meanwhile.
+void look_again(table_view&) { look_for_data_file(); }
 
 // The keys of the table screen, matched as a PC program tests a key word: a
 // key without a character by its scan code (so that the keypad's digits,
@@ -261,7 +268,7 @@ void redo() { show_change(redo_change()); }
 const struct {
     std::uint16_t word;
     key_help help;
-    void (*act)();
+    void (*act)(table_view& view);
 } key_actions[] = {
     {KEY_WORD_LEFT, {"Left", "項目を選ぶ（テンキーの4 6 8 2も）"}, select_left},
     {KEY_WORD_RIGHT, {"Right", nullptr}, select_right},
@@ -273,9 +280,9 @@ const struct {
     {KEY_WORD_CTRL_END, {"Ctrl-End", nullptr}, select_last_cell},
     {KEY_WORD_PAGE_UP, {"PageUp", "一画面ぶん上と下の行（テンキーの9 3も）"}, page_up},
     {KEY_WORD_PAGE_DOWN, {"PageDown", nullptr}, page_down},
-    {KEY_WORD_SPACE, {"Space", "選んだ項目に値を入力する"}, edit_cell},
-    {KEY_WORD_ENTER, {"Enter", nullptr}, edit_cell},
-    {KEY_WORD_F2, {"F2", nullptr}, edit_cell},
+    {KEY_WORD_SPACE, {"Space", "選んだ項目に値を入力する"}, enter_value},
+    {KEY_WORD_ENTER, {"Enter", nullptr}, enter_value},
+    {KEY_WORD_F2, {"F2", nullptr}, enter_value},
     {'s', {"s", "セーブする（ファイルがあれば1で上書き、2でやめる）"}, save_and_erase},
     {'S', {"S", nullptr}, save_and_erase},
     {KEY_WORD_CTRL_S, {"Ctrl-S", nullptr}, save_and_erase},
@@ -283,8 +290,7 @@ const struct {
     {'L', {"L", nullptr}, load_file},
     {'u', {"u", "入力した値を元に戻す"}, undo},
     {KEY_WORD_CTRL_R, {"Ctrl-R", "元に戻した値をもう一度入れる"}, redo},
-    // The console has repainted the screen; the file may have changed meanwhile.
-    {KEY_WORD_CTRL_L, {"Ctrl-L", "画面を描き直す"}, look_for_data_file},
+    {KEY_WORD_CTRL_L, {"Ctrl-L", "画面を描き直す"}, look_again},
     {KEY_WORD_ESC, {"Esc", "終わる"}, nullptr},  // the key loop's own: it leaves
 };
 
@@ -292,9 +298,9 @@ bool matches(std::uint16_t binding, std::uint16_t word) {
     return key_char(binding) != 0 ? key_char(word) == key_char(binding) : key_scan(word) == key_scan(binding);
 }
 
-void act_on(std::uint16_t word) {
+void act_on(table_view& view, std::uint16_t word) {
     for (const auto& k : key_actions) {
-        if (k.act != nullptr && matches(k.word, word)) k.act();
+        if (k.act != nullptr && matches(k.word, word)) k.act(view);
     }
 }
 
@@ -323,49 +329,63 @@ const std::string& header_text() {
 }
 
 // Values that differ from where the table came from stand out: what a save would change.
-void draw_row(int i) {
+void draw_row(const table_view& view, int i) {
     row_values values;
     const std::string text = row_text(i, &values);
-    const int row = screen_row(i);
+    const int row = screen_row(view, i);
     set_cursor(0, row);
     put_text(text);
     paint_cells(0, row, static_cast<int>(text.size()), BLANK_ATTR);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
     }
-    if (typing && i == cursor_row) paint_typed_cell(values[cursor_col], row, true);
+    if (typing && i == view.cursor_row) paint_typed_cell(view, values[view.cursor_col], row, true);
 }
 
-// Only the attributes change: the row's text, written again, would run on into
-// the next row where names are longer than their cells.
-void mark_typed_cell(bool marked) {
-    typing = marked;
-    row_values values;
-    row_text(cursor_row, &values);
-    paint_typed_cell(values[cursor_col], screen_row(cursor_row), marked);
-}
-
-void draw_table() {
+void draw_table(const table_view& view) {
     set_cursor(10, 0);
     put_text(title_text());
-    for (int i = view_top; i <= view_top + view_span && i <= LAST_ENTRY; ++i) draw_row(i);
+    for (int i = view.view_top; i <= view.view_top + view.view_span && i <= LAST_ENTRY; ++i) draw_row(view, i);
 }
 
+// The cell stays marked while its value is typed, also where a resize draws
+// the table again; the mark comes off the cell as the stored value leaves it.
+void edit_cell(const table_view& view) {
+    const int f = view.cursor_col, r = view.cursor_row;
+    mark_typed_cell(view, true);
+    const std::optional<cell_value> value = ask_cell_value(view);
+    if (value) {
+        std::string before(field_image(f, r));
+        if (field_table[f].kind == field_kind::name) {
+            store_name(f, r, value->name);
+        } else {
+            store_number(f, r, value->number);
+        }
+        note_change(f, r, std::move(before));
+    }
+    mark_typed_cell(view, false);
+    if (value) draw_row(view, r);
+    show_status();
+}
+
+const table_view& table_screen_view() { return screen_view; }
+
 void run_table_screen() {
-    set_up_screen();
+    table_view& view = screen_view;
+    set_up_screen(view);
     for (;;) {
         show_status();
-        put_marker(true);
+        put_marker(view, true);
         while (!input_within(IDLE_LOOK_MS)) {
             look_for_data_file();
             show_status();
         }
         const std::uint16_t key = next_key().word;
         // A resize while waiting may have moved the view; the marker goes with it.
-        put_marker(false);
+        put_marker(view, false);
 
-        act_on(key);
-        if (key == KEY_WORD_ESC && may_leave()) break;
+        act_on(view, key);
+        if (key == KEY_WORD_ESC && may_leave(view)) break;
     }
     tear_down_screen();
 }

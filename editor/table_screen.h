@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "console/key_word.h"
+#include "editor/table_view.h"
 
-void draw_row(int i);
-// Shows the selected cell marked while its value is typed, or as draw_row
-// shows it once the value is given up; its text stays as it is.
-void mark_typed_cell(bool marked);
-void draw_table();
+// Entry i's row where the view shows it, and every row in view under the title.
+void draw_row(const table_view& view, int i);
+void draw_table(const table_view& view);
+// Types a new value into the selected field: asks for it on the prompt row
+// with the cell marked, stores it, notes it for undo and draws the row again.
+void edit_cell(const table_view& view);
 // Sets up the screen, runs the key loop until Esc, and blanks the screen again.
 void run_table_screen();
+// The screen's view as the key loop leaves it, for the tests to look at.
+const table_view& table_screen_view();
 
 // The keys of the table, as the help lists them.
 std::vector<key_help> table_key_help();

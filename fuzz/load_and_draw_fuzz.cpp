@@ -27,7 +27,6 @@
 #include "data/scenario_image.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
-#include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/glyph_check.h"
 #include "fuzz/table_snapshot.h"
@@ -158,11 +157,6 @@ bool differs_in_single_bytes(const cell* shown, const cell* plain) {
     return true;
 }
 
-void set_view(int rows, int top) {
-    lay_out_view(rows);
-    view_top = static_cast<std::int16_t>(top);
-}
-
 // Each row drawn alone on a blank screen, its bytes one to a cell, running on
 // into the next screen row when it is longer than 80, as check_row wants them;
 // the rest of the screen stays blank, and no value stands out, as none differs
@@ -172,11 +166,12 @@ void set_view(int rows, int top) {
 std::vector<cell> check_each_row() {
     scripted_backend backend(FULL_HEIGHT);
     console_open(backend);
-    set_view(FULL_HEIGHT, 0);
+    table_view view;
+    lay_out_view(view, FULL_HEIGHT);
     std::vector<cell> drawn;
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         clear_window(screen_last_row());
-        draw_row(i);
+        draw_row(view, i);
         const screen_model& s = console_screen();
         const int first = FIRST_TABLE_ROW + i;
         for (std::size_t k = 0; k < s.cells.size(); ++k) {
@@ -258,10 +253,11 @@ void check_marker_on(int entry, int field, const std::vector<cell>& drawn) {
 void draw_at_scroll_position(int rows, int top) {
     scripted_backend backend(rows);
     console_open(backend);
-    lay_out_view(rows);
-    view_top = static_cast<std::int16_t>(top % (std::max(0, ENTRY_COUNT - 1 - view_span) + 1));
+    table_view view;
+    lay_out_view(view, rows);
+    view.view_top = static_cast<std::int16_t>(top % (std::max(0, ENTRY_COUNT - 1 - view.view_span) + 1));
     clear_window(screen_last_row());
-    draw_table();
+    draw_table(view);
     for (int r = 0; r < rows; ++r) check_glyphs(console_screen(), r, terminal_width);
     console_close();
 }

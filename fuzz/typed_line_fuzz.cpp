@@ -21,7 +21,6 @@
 #include "editor/status_line.h"
 #include "editor/table_screen.h"
 #include "editor/undo_history.h"
-#include "editor/view_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/table_snapshot.h"
 #include "text/cp932.h"
@@ -71,9 +70,9 @@ constexpr std::uint16_t keys[] = {
 };
 
 // The screen the entry starts from.
-void draw_start() {
+void draw_start(const table_view& view) {
     clear_window(screen_last_row());
-    draw_table();
+    draw_table(view);
 }
 
 // Bytes as terminal input: 0x00-0x7F that character, control characters
@@ -137,15 +136,16 @@ void check_tables(const table_snapshot& before, const table_snapshot& after, int
 // The screen an entry that started from the tables before should leave: the
 // prompt's columns blanked, and the entry's row drawn again from the tables
 // after when a value was stored.
-screen_model screen_after_entry(const table_snapshot& before, const table_snapshot& after, int rows, bool stored) {
+screen_model screen_after_entry(const table_view& view, const table_snapshot& before, const table_snapshot& after,
+                                int rows, bool stored) {
     scripted_backend backend(rows);
     console_open(backend);
     restore_tables(before);
-    draw_start();
+    draw_start(view);
     restore_tables(after);
-    set_cursor(0, prompt_row);
+    set_cursor(0, view.prompt_row);
     put_text(std::string(stored ? STORED_BLANK : PROMPT_BLANK, ' '));
-    if (stored) draw_row(cursor_row);
+    if (stored) draw_row(view, view.cursor_row);
     show_status();  // as every entry leaves it
     const screen_model screen = console_screen();
     console_close();
@@ -157,10 +157,12 @@ screen_model screen_after_entry(const table_snapshot& before, const table_snapsh
 // tables are as they were, a value may still have been stored: the same one.
 // Nothing typed stays on the prompt row or the row below, where a long line
 // runs on: each of their cells is blank or as the entry should leave it.
-void check_screen(const screen_model& shown, const table_snapshot& before, const table_snapshot& after) {
+void check_screen(const table_view& view, const screen_model& shown, const table_snapshot& before,
+                  const table_snapshot& after) {
     FUZZ_CHECK(!shown.cursor_visible, "the cursor stays shown");
-    const screen_model cancelled = screen_after_entry(before, after, shown.rows, false);
-    const screen_model stored = screen_after_entry(before, after, shown.rows, true);
+    const int prompt_row = view.prompt_row;
+    const screen_model cancelled = screen_after_entry(view, before, after, shown.rows, false);
+    const screen_model stored = screen_after_entry(view, before, after, shown.rows, true);
     const auto same = [&](const screen_model& expected) {
         return std::equal(shown.row(0), shown.row(prompt_row) + PROMPT_BLANK, expected.row(0));
     };
@@ -204,14 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     forget_changes();
     if (unterminated) unterminate_names(r);
     console_open(backend);
-    lay_out_view(rows);
-    view_top = static_cast<std::int16_t>(std::max(0, r - view_span));
-    cursor_col = static_cast<std::int16_t>(f);
-    cursor_row = static_cast<std::int16_t>(r);
-    draw_start();
+    table_view view;
+    lay_out_view(view, rows);
+    view.view_top = static_cast<std::int16_t>(std::max(0, r - view.view_span));
+    view.cursor_col = static_cast<std::int16_t>(f);
+    view.cursor_row = static_cast<std::int16_t>(r);
+    draw_start(view);
 
     const table_snapshot before = snapshot_tables();
-    edit_cell();
+    edit_cell(view);
     const screen_model shown = console_screen();
     console_close();
     const table_snapshot after = snapshot_tables();
@@ -224,6 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    backend.taken.size(), queued);
     }
     check_tables(before, after, f, r);
-    check_screen(shown, before, after);
+    check_screen(view, shown, before, after);
     return 0;
 }

@@ -15,7 +15,6 @@
 #include "data_file_helpers.h"
 #include "editor/cell_entry.h"
 #include "editor/table_screen.h"
-#include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "text/cp932.h"

@@ -1,4 +1,5 @@
-"""Fails when a product file includes one of a layer that its own does not build on.
+"""Fails when a product file includes one of a layer that its own does not build on,
+or two files include each other.
 
 The layers, lowest first, and what each builds on: a file may include its
 own layer and those it builds on, directly or not. The console and the data
@@ -55,11 +56,25 @@ def includes(root):
                     yield source, target
 
 
+def unit(path):
+    """A file's header and source as one: the path without its suffix."""
+    return path.rsplit(".", 1)[0]
+
+
+def cycles(pairs):
+    """Each two units that include each other (a.cpp includes b.h, b.cpp a.h), once."""
+    edges = {(unit(source), unit(target)) for source, target in pairs if unit(source) != unit(target)}
+    return sorted((a, b) for a, b in edges if (b, a) in edges and a < b)
+
+
 def faults(root):
-    """The lines that report each include pointing up."""
-    return [f'{source}: #include "{target}": {why}'
-            for source, target in includes(root)
-            if (why := fault(source, target)) is not None]
+    """The lines that report each include pointing up or aside, and each two
+    files that include each other."""
+    pairs = [(source, target, fault(source, target)) for source, target in includes(root)]
+    # A cycle through an include that points up is said as that include.
+    allowed = [(source, target) for source, target, why in pairs if why is None]
+    return [f'{source}: #include "{target}": {why}' for source, target, why in pairs if why is not None] + \
+        [f"{a} and {b} include each other" for a, b in cycles(allowed)]
 
 
 def main(argv):

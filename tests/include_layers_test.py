@@ -19,7 +19,8 @@ DOWNWARD = {
     "console/windows/tty.cpp": ["console/screen.h"],
     "data/file.h": ["text/utf8.h"],
     "data/linux/file.cpp": ["data/file.h", "text/linux/widths.h"],
-    "editor/main.cpp": ["editor/main.h", "data/file.h", "console/screen.h"],
+    "editor/main.cpp": ["editor/main.h", "data/file.h", "console/screen.h", "editor/entry.h"],
+    "editor/entry.cpp": ["editor/entry.h", "data/file.h"],
 }
 
 # Each planted include, into which file, and what the check must say of it.
@@ -70,6 +71,12 @@ class IncludeLayers(unittest.TestCase):
                 self.assertEqual(lines, [f'{source}: #include "{target}": {why}'])
                 self.assertIn(lines[0], out)
                 make_tree(self.root, {source: DOWNWARD[source]})
+
+    def test_two_files_that_include_each_other_fail(self):
+        make_tree(self.root, {"editor/entry.cpp": DOWNWARD["editor/entry.cpp"] + ["editor/main.h"]})
+        status, lines, out = self.check()
+        self.assertEqual((status, lines), (1, ["editor/entry and editor/main include each other"]))
+        self.assertIn(lines[0], out)
 
     def test_the_product_tree_points_down_only(self):
         root = pathlib.Path(__file__).resolve().parent.parent

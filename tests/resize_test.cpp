@@ -10,7 +10,6 @@
 #include "console/scripted_backend.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
-#include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "text/cp932.h"
@@ -32,7 +31,7 @@ TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
 
     const screen_model& small = backend.at("small");
     EXPECT_EQ(small.rows, 12);
-    EXPECT_EQ(view_span, 10);  // of the last screen, 15 rows
+    EXPECT_EQ(table_screen_view().view_span, 10);  // of the last screen, 15 rows
     for (int row = 2; row <= 9; ++row) EXPECT_EQ(entry_on(small, row), row + 6) << "row " << row;
     EXPECT_EQ(row_bytes(small, 9, 0, marker(0)), "     15|>");
     EXPECT_EQ(row_bytes(small, 10), std::string(80, ' '));

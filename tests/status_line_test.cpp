@@ -16,7 +16,6 @@
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "editor/status_line.h"
-#include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "text/cp932.h"

@@ -17,7 +17,6 @@
 #include "data/tables.h"
 #include "editor/column_headings.h"
 #include "editor/table_screen.h"
-#include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "text/cp932.h"
@@ -79,8 +78,8 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
     EXPECT_EQ(row_bytes(s, 24), status_row("内蔵データ 変更無 " + STATUS_KEYS));
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_FALSE(s.cursor_visible);
-    EXPECT_EQ(view_span, 20);
-    EXPECT_EQ(prompt_row, 23);
+    EXPECT_EQ(table_screen_view().view_span, 20);
+    EXPECT_EQ(table_screen_view().prompt_row, 23);
 }
 
 TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
@@ -132,8 +131,8 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
         EXPECT_EQ(row_bytes(backend.at(key), 17), row_with_marker(15, 0)) << key;
         EXPECT_EQ(row_bytes(backend.at(key), 16), cp932(default_rows[14])) << key;
     }
-    EXPECT_EQ(cursor_row, 15);
-    EXPECT_EQ(view_top, 0);  // a 25-row screen never scrolls
+    EXPECT_EQ(table_screen_view().cursor_row, 15);
+    EXPECT_EQ(table_screen_view().view_top, 0);  // a 25-row screen never scrolls
 }
 
 TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
@@ -151,8 +150,8 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     run(15);
 
     const screen_model& first = this->first();
-    EXPECT_EQ(view_span, 10);
-    EXPECT_EQ(prompt_row, 13);
+    EXPECT_EQ(table_screen_view().view_span, 10);
+    EXPECT_EQ(table_screen_view().prompt_row, 13);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(row_bytes(first, 2 + i), cp932(default_rows[i]));
     EXPECT_EQ(row_bytes(first, 13), blank_row);
 
@@ -171,7 +170,7 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     EXPECT_EQ(row_bytes(back, 3), cp932(default_rows[1]));
     EXPECT_EQ(row_bytes(back, 12), cp932(default_rows[10]));
     EXPECT_EQ(row_bytes(back, 13), blank_row);
-    EXPECT_EQ(view_top, 0);
+    EXPECT_EQ(table_screen_view().view_top, 0);
 }
 
 // Where the '>' stands, as (field, entry), and which entry the first table row shows.
@@ -267,15 +266,16 @@ TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
         restart();
         for (const input_event& e : c.keys) backend.push(e);
         run(c.rows);
-        EXPECT_EQ((selection{cursor_col, cursor_row, view_top}), c.after) << c.what;
+        const table_view& view = table_screen_view();
+        EXPECT_EQ((selection{view.cursor_col, view.cursor_row, view.view_top}), c.after) << c.what;
         EXPECT_EQ(shown_selection(last(), c.rows), c.after) << c.what;
         // Every row in view shows its own entry, as drawing the table anew would.
-        for (int r = 2; r < c.rows - 2 && view_top + r - 2 < ENTRY_COUNT; ++r) {
+        for (int r = 2; r < c.rows - 2 && view.view_top + r - 2 < ENTRY_COUNT; ++r) {
             std::string row = row_bytes(last(), r);
             for (int f = 0; f < FIELD_COUNT; ++f) {
                 if (row[field_table[f].marker_col] == '>') row[field_table[f].marker_col] = ' ';
             }
-            EXPECT_EQ(row, cp932(default_rows[view_top + r - 2])) << c.what << ", row " << r;
+            EXPECT_EQ(row, cp932(default_rows[view.view_top + r - 2])) << c.what << ", row " << r;
         }
     }
 }

@@ -12,7 +12,6 @@
 #include "console/scripted_backend.h"
 #include "data/tables.h"
 #include "editor/table_screen.h"
-#include "editor/view_state.h"
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "text/cp932.h"
