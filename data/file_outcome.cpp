@@ -96,18 +96,23 @@ bool is_write(file_result result) { return *save_failure(result) != '\0'; }
 
 }  // namespace
 
-std::string screen_words(const file_outcome& outcome) {
+screen_said screen_words(const file_outcome& outcome) {
     switch (outcome.result) {
-        case file_result::done: return cp932("セーブしました。");
-        case file_result::cannot_read: return name_to_cp932(outcome.path) + cp932("を読めません");
+        case file_result::done: return {false, cp932("セーブしました。")};
+        case file_result::cannot_read: return {true, cp932("を読めません")};
         case file_result::too_short:
-        case file_result::too_long: return cp932("ファイルを読めません。");
+        case file_result::too_long: return {false, cp932("ファイルを読めません。")};
         case file_result::cannot_open:
-        case file_result::changed: return cp932("セーブできません。");
-        case file_result::cannot_write: return cp932("ファイルを作れません。");
-        case file_result::not_synced: return cp932("セーブしましたが同期できません。");
+        case file_result::changed: return {false, cp932("セーブできません。")};
+        case file_result::cannot_write: return {false, cp932("ファイルを作れません。")};
+        case file_result::not_synced: return {false, cp932("セーブしましたが同期できません。")};
     }
     return {};
+}
+
+std::string screen_text(const file_outcome& outcome) {
+    const screen_said said = screen_words(outcome);
+    return (said.named ? name_to_cp932(outcome.path) : "") + said.text;
 }
 
 std::string status_words(const file_outcome& outcome) {

@@ -82,7 +82,9 @@ int refuse(const file_outcome& outcome, int status) {
 }
 
 int refuse_load(const file_outcome& outcome) {
-    print_text(stdout, cp932_to_locale(screen_words(outcome)) + "\n");
+    // The file named as given, as the line on standard error names it.
+    const screen_said said = screen_words(outcome);
+    print_text(stdout, (said.named ? visible_text(outcome.path) : "") + cp932_to_locale(said.text) + "\n");
     std::fflush(stdout);  // first, where both go to one terminal
     return refuse(outcome);
 }

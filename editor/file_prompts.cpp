@@ -72,7 +72,7 @@ std::size_t message_columns(file_result result) {
 
 void show_outcome(int row, const file_outcome& outcome) {
     const std::size_t columns = std::max({message_columns(outcome.result), overwrite_question().size(), asked_columns});
-    put_message(row, screen_words(outcome), columns);
+    put_message(row, screen_text(outcome), columns);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ namespace {
 // A load's refusal on the prompt row: its words, then those of standard
 // error, the file and why; where that is wider than the row, "..." and its end.
 std::string load_refusal(const file_outcome& read) {
-    const std::string text = screen_words(read) + " " + name_to_cp932(read.path) + ": " +
+    const std::string text = screen_text(read) + " " + name_to_cp932(read.path) + ": " +
                              name_to_cp932(reason_words(read));
     if (text.size() <= SCREEN_COLS) return text;
     static const std::string cut = "...";

@@ -650,7 +650,7 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
 
         const file_outcome outcome = load_data();
         const bool loaded = outcome.ok();
-        EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_words(outcome)), c.followed ? "" : "rida.iniを読めません");
+        EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_text(outcome)), c.followed ? "" : "rida.iniを読めません");
         EXPECT_EQ(loaded, c.followed);
         if (loaded) {
             EXPECT_EQ(tables_image(), old);
@@ -765,7 +765,7 @@ TEST_F(data_file, only_a_regular_file_is_read_or_written_and_nothing_waits) {
             alarm(10);  // a wait ends the child, and fails the test
             const file_outcome outcome = load_data();
             save_typing("1");
-            return (outcome.ok() ? "loaded" : cp932_to_locale(screen_words(outcome))) + "|" + prompt_start(CANNOT_OPEN);
+            return (outcome.ok() ? "loaded" : cp932_to_locale(screen_text(outcome))) + "|" + prompt_start(CANNOT_OPEN);
         });
         EXPECT_EQ(shown.text, "rida.iniを読めません|" + CANNOT_OPEN);
         if (other_end >= 0) {

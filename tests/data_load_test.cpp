@@ -43,7 +43,7 @@ TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
         const file_outcome outcome = load_data();
         const bool loaded = outcome.ok();
         EXPECT_EQ(loaded ? "" : error_line(outcome), c.error);
-        EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_words(outcome)) + "\n", c.output);
+        EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_text(outcome)) + "\n", c.output);
         EXPECT_EQ(loaded, *c.output == '\0');
         EXPECT_EQ(tables_image(), loaded ? image.substr(0, IMAGE_SIZE) : defaults);
     }
@@ -62,7 +62,7 @@ TEST(DataFileName, LoadsFromTheNamedFileAndItsLoadMessageNamesIt) {
         const named_data_file named("mods/none.ini");
         const file_outcome refused = load_data();
         EXPECT_EQ(error_line(refused), "mods/none.ini: no such file\n");
-        EXPECT_EQ(cp932_to_locale(screen_words(refused)), "mods/none.iniを読めません");
+        EXPECT_EQ(cp932_to_locale(screen_text(refused)), "mods/none.iniを読めません");
     }
     EXPECT_EQ(tables_image(), image);
     set_default_tables();

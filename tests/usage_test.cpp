@@ -152,6 +152,8 @@ TEST(CommandLine, AFailedLoadSaysWhyInTheWordsOfTheTextCommands) {
         {"short.ini", "ファイルを読めません。\n", "short.ini: 100 bytes, fewer than 1856\n"},
         {"folder", "folderを読めません\n", "folder: not a regular file\n"},
         {"fifo", "fifoを読めません\n", "fifo: not a regular file\n"},
+        // Named as given, where the screen's code page has no such character.
+        {"\U0001F600.ini", "\U0001F600.iniを読めません\n", "\U0001F600.ini: no such file\n"},
     };
     for (const auto& c : cases) {
         const child_result loaded = run_here({"/l", c.name});
