@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/fields.h"
+#include "data/table_origin.h"
 #include "data/tables.h"
 #include "text/cp932.h"
 
@@ -123,6 +124,27 @@ TEST_F(Tables, StoresReachTheirOwnFieldOnly) {
     store_name(8, 15, cp932("山田 太郎一"));
     EXPECT_EQ(std::string(daimyo_table[15].name), cp932("山田 太郎一"));
     EXPECT_EQ(std::int16_t{daimyo_table[15].politics}, 73);
+}
+
+// A change is seen in either table, in any field and any entry, and goes
+// again once the old bytes are back: the two tables lie apart in memory.
+TEST_F(Tables, AChangeToAnyFieldIsUnsavedUntilItIsUndone) {
+    set_table_origin(table_source::built_in);
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        for (const int r : {0, ENTRY_COUNT - 1}) {
+            SCOPED_TRACE("field " + std::to_string(f) + ", entry " + std::to_string(r));
+            const std::string before(field_image(f, r));
+            if (field_table[f].kind == field_kind::name) {
+                store_name(f, r, "X");
+            } else {
+                store_number(f, r, static_cast<std::int16_t>(stored_number(f, r) + 1));
+            }
+            EXPECT_TRUE(tables_changed());
+            EXPECT_TRUE(field_changed(f, r));
+            store_field_image(f, r, before);
+            EXPECT_FALSE(tables_changed());
+        }
+    }
 }
 
 TEST(FieldTable, FieldsInScreenOrder) {
