@@ -16,16 +16,20 @@ namespace {
 
 constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
 
-// A question names the file as the screen can show it, and stays on the
-// prompt row: of a longer name, "..." and as much of its end as fits.
-std::string question_about_file(const std::string& asks) {
-    const std::string name = name_to_cp932(data_file_name());
-    const std::size_t room = SCREEN_COLS - asks.size();
-    if (name.size() <= room) return name + asks;
+// Text in code page 932 in at most width columns: where it is wider, "..."
+// and as much of its end as fits, in whole characters.
+std::string end_within(const std::string& text, std::size_t width) {
+    if (text.size() <= width) return text;
     static const std::string cut = "...";
     std::size_t from = 0;
-    while (name.size() - from > room - cut.size()) from += is_lead_byte(static_cast<unsigned char>(name[from])) ? 2 : 1;
-    return cut + name.substr(from) + asks;
+    while (text.size() - from > width - cut.size()) from += char_size_at(text, from);
+    return cut + text.substr(from);
+}
+
+// A question names the file as the screen can show it, and stays on the
+// prompt row: of a longer name, the end.
+std::string question_about_file(const std::string& asks) {
+    return end_within(name_to_cp932(data_file_name()), SCREEN_COLS - asks.size()) + asks;
 }
 
 std::string overwrite_question() {
@@ -117,15 +121,10 @@ void save_data(int row, void (*shown)()) {
 namespace {
 
 // A load's refusal on the prompt row: its words, then those of standard
-// error, the file and why; where that is wider than the row, "..." and its end.
+// error, the file and why; where that is wider than the row, its end.
 std::string load_refusal(const file_outcome& read) {
-    const std::string text = screen_text(read) + " " + name_to_cp932(read.path) + ": " +
-                             name_to_cp932(reason_words(read));
-    if (text.size() <= SCREEN_COLS) return text;
-    static const std::string cut = "...";
-    std::size_t from = 0;
-    while (text.size() - from > SCREEN_COLS - cut.size()) from += char_size_at(text, from);
-    return cut + text.substr(from);
+    return end_within(screen_text(read) + " " + name_to_cp932(read.path) + ": " + name_to_cp932(reason_words(read)),
+                      SCREEN_COLS);
 }
 
 }  // namespace
