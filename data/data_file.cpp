@@ -54,8 +54,7 @@ bool data_file_changed() {
 }
 
 file_outcome save_tables(bool over_theirs) {
-    const file_stamp seen = origin_file();
-    const file_outcome outcome = write_file(data_file_name(), tables_image(), over_theirs ? nullptr : &seen);
+    const file_outcome outcome = write_file(data_file_name(), tables_image(), over_theirs ? nullptr : &origin_file());
     if (outcome.ok()) set_table_origin(table_source::data_file);
     if (outcome.result == file_result::not_synced) note_data_file_written(tables_image());
     return noted(outcome);
