@@ -20,21 +20,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
 add_executable(unit_tests
-  test_main.cpp
-  screen_text.cpp
-  data_file_helpers.cpp
-  tables_test.cpp
-  console_test.cpp
-  cp932_test.cpp
-  decimal_text_test.cpp
-  key_word_test.cpp
-  table_screen_test.cpp
-  cell_entry_test.cpp
-  resize_test.cpp
-  status_line_test.cpp
-  data_load_test.cpp
-  csv_test.cpp
-  entry_rules_test.cpp
+  ${SHARED_UNIT_TESTS}
   render_row_test.cpp
   terminal_keys_test.cpp
 )
