@@ -60,15 +60,6 @@ class DataFile(unittest.TestCase):
             s.wait_for(lambda sc: sc[23].strip() == "", "the message row blanked after the save")
             s.leave()
 
-    def set_gold(self, s, value):
-        """Types value into the gold of the first entry, from the name of the first entry."""
-        s.keys("Right", "Space")
-        s.wait_text("数値 (cancel='/') ->")
-        s.text(value)
-        s.keys("Enter")
-        s.wait_for(lambda sc: field(sc[2], 1)[1:] == value.rjust(3), f"gold at {value}")
-        s.keys("Left")
-
     def gold_on_disk(self):
         return int.from_bytes(self.contents()[GOLD:GOLD + 2], "little", signed=True)
 
@@ -79,13 +70,13 @@ class DataFile(unittest.TestCase):
         with TmuxSession.editor("/l", cwd=self.work) as a, TmuxSession.editor("/l", cwd=self.work) as b:
             a.wait_text("摂津")
             b.wait_text("摂津")
-            self.set_gold(b, "111")
+            b.set_gold("111")
             b.keys("s")
             b.wait_text(QUESTION)  # B saves first: the usual question
             b.keys("1")
             wait_until(lambda: self.gold_on_disk() == 111, "B's save")
 
-            self.set_gold(a, "222")
+            a.set_gold("222")
             a.keys("s")
             a.wait_text(CHANGED_QUESTION)
             a.keys("2")
@@ -105,7 +96,7 @@ class DataFile(unittest.TestCase):
                                   capture_output=True, timeout=10, check=False)
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(self.gold_on_disk(), 333)
-            self.set_gold(a, "444")
+            a.set_gold("444")
             a.keys("s")
             a.wait_text(CHANGED_QUESTION)
             a.keys("2")

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, NUMBER_RULE, PROMPT_ROW, TABLE_KEYS,
-                          TmuxSession, UNCHANGED, field, marker_at, wait_until)
+                          TmuxSession, UNCHANGED, marker_at, wait_until)
 from test_signals_and_resize import editor_pid
 
 COPY_NOTE = "zerariri: the unsaved changes are in "
@@ -33,28 +33,18 @@ class UnsavedWork(unittest.TestCase):
     def names(self):
         return sorted(os.listdir(self.work))
 
-    @staticmethod
-    def set_gold(s, value):
-        """Types value into the gold of the first entry, the marker standing on its name."""
-        s.keys("Right", "Space")
-        s.wait_text("数値 (cancel='/') ->")
-        s.text(value)
-        s.keys("Enter")
-        s.wait_for(lambda sc: field(sc[2], 1)[1:] == value.rjust(3), f"gold at {value}")
-        s.keys("Left")
-
     def test_status_and_changed_values_follow_edits_and_saves(self):
         with TmuxSession.editor(cwd=self.work) as s:
             screen = s.wait_text("摂津")
             self.assertEqual(screen[24].rstrip(), f"{BUILT_IN} {UNCHANGED} {TABLE_KEYS}")
-            self.set_gold(s, "500")
+            s.set_gold("500")
             screen = s.wait_for(lambda sc: CHANGED in sc[24], "the status line to say so")
             row = s.screen_with_attributes()[2]
             self.assertIn("\x1b[1m\x1b[33m500", row)  # bold yellow where the terminal has colours
-            self.set_gold(s, "42")  # the old value back: nothing to save
+            s.set_gold("42")  # the old value back: nothing to save
             s.wait_for(lambda sc: UNCHANGED in sc[24], "the status line unchanged again")
             self.assertNotIn("\x1b[33m", s.screen_with_attributes()[2])
-            self.set_gold(s, "7")
+            s.set_gold("7")
             s.keys("s")
             s.wait_for(lambda sc: sc[24].startswith(f"rida.ini {UNCHANGED}"), "the file named after the save")
             self.assertNotIn("\x1b[33m", s.screen_with_attributes()[2])
@@ -97,7 +87,7 @@ class UnsavedWork(unittest.TestCase):
         with TmuxSession.editor(cwd=self.work) as s:
             s.wait_text("摂津")
             if edit:
-                self.set_gold(s, "500")
+                s.set_gold("500")
             if isinstance(how, str):
                 s.keys(how)
             else:
@@ -111,7 +101,7 @@ class UnsavedWork(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="zerariri-e2e-saved-", dir=self.work)
         with TmuxSession.editor(cwd=folder) as s:
             s.wait_text("摂津")
-            self.set_gold(s, "500")
+            s.set_gold("500")
             s.keys("s")
             s.wait_for(lambda sc: sc[24].startswith("rida.ini"), "the save")
             s.leave()

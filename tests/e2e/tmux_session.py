@@ -155,6 +155,15 @@ class TmuxSession:
         self.keys("Escape")
         return self.wait_text("[exit 0]")
 
+    def set_gold(self, value):
+        """Types value into the gold of the first entry, from its name, where the marker goes back."""
+        self.keys("Right", "Space")
+        self.wait_text("数値 (cancel='/') ->")
+        self.text(value)
+        self.keys("Enter")
+        self.wait_for(lambda sc: field(sc[2], 1)[1:] == value.rjust(3), f"gold at {value}")
+        self.keys("Left")
+
     def leave_dropping_changes(self):
         """Esc, answered 1 at the question that unsaved changes bring, and the screen once the
         shell has the editor's exit status 0."""
