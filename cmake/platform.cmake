@@ -73,12 +73,4 @@ else()
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)
   target_link_libraries(platform_libraries INTERFACE ${CURSES_LIBRARIES})
-  # Extended attributes and ACLs, kept over a save (Debian: libacl1-dev,
-  # libattr1-dev); linked in where their static libraries are installed.
-  find_path(ACL_INCLUDE_DIR acl/libacl.h REQUIRED)
-  find_path(ATTR_INCLUDE_DIR attr/libattr.h REQUIRED)
-  find_library(ACL_LIBRARY NAMES libacl.a acl REQUIRED)
-  find_library(ATTR_LIBRARY NAMES libattr.a attr REQUIRED)
-  target_include_directories(platform_libraries INTERFACE ${ACL_INCLUDE_DIR} ${ATTR_INCLUDE_DIR})
-  target_link_libraries(platform_libraries INTERFACE ${ACL_LIBRARY} ${ATTR_LIBRARY})
 endif()

@@ -1,9 +1,9 @@
 #include "attribute_helpers.h"
 
-#include <acl/libacl.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -28,9 +28,18 @@ bool give_attributes(const fs::path& path, std::string& why) {
         why = std::string("the file system of $TMPDIR keeps no user. attributes: ") + std::strerror(errno);
         return false;
     }
-    acl_t acl = acl_from_text("u::rw-,u:65534:rw-,g::r--,m::rw-,o::---");
-    const bool set = acl != nullptr && acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+    // u::rw-,u:65534:rw-,g::r--,m::rw-,o::--- as the kernel takes it: a version,
+    // then each entry's tag, permissions and id (none for the owner, group and
+    // others), little-endian, in the order of their tags.
+    struct entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t version = 2, no_id = 0xffffffff;
+    const entry entries[] = {{0x01, 6, no_id}, {0x02, 6, 65534}, {0x04, 4, no_id}, {0x10, 6, no_id}, {0x20, 0, no_id}};
+    std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+    for (const entry& e : entries) acl.append(reinterpret_cast<const char*>(&e), sizeof e);
+    const bool set = setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
     if (!set) why = std::string("the file system of $TMPDIR keeps no ACLs: ") + std::strerror(errno);
-    if (acl != nullptr) acl_free(acl);
     return set;
 }
