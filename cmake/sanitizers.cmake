@@ -11,6 +11,11 @@ endif()
 if(ZERARIRI_SANITIZE OR ZERARIRI_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # g++ 12 warns of values "maybe uninitialized" inside the standard library's
+  # own code (std::regex) once the sanitizers instrument it: not a fault of ours.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(ZERARIRI_FUZZ)
   # Coverage in every object, so that the fuzzers see into the code they drive:

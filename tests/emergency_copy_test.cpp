@@ -281,6 +281,13 @@ TEST_F(EmergencyCopy, WhereNoPlaceTakesACopyTheLineSaysWhyForEach) {
 // Root writes into any folder, so the copy is tried as nobody, whose home
 // folder takes it.
 TEST_F(EmergencyCopy, AFolderThatTakesNoFileSendsTheCopyHome) {
+    // nobody reaches the home folder by its path, through every folder above it
+    const work_dir reachable{"zerariri-home", base_every_user_reaches(), false};
+    home = reachable.path() / "home";
+    fs::create_directory(home);
+    setenv("HOME", home.c_str(), 1);
+    prepare_emergency_copy();
+    ASSERT_EQ(chmod(reachable.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(".", 0555), 0);
     if (geteuid() == 0) {
         ASSERT_EQ(chown(home.c_str(), NOBODY, NOBODY), 0);

@@ -150,7 +150,11 @@ class DataFile(unittest.TestCase):
             s.wait_text("数値 (cancel='/') ->")
             s.text("120")
             s.keys("Enter", "s")
-            s.wait_text(f"{mod_path}を上書きしますか？")
+            # the path whole again, or its end after "..." where the question row is too short
+            # for it (a long $TMPDIR)
+            screen = s.wait_text("mod.iniを上書きしますか？")
+            asked = next(row for row in screen if "を上書きしますか？" in row).strip().split("を上書きしますか？")[0]
+            self.assertTrue(asked == mod_path or asked.startswith("...") and mod_path.endswith(asked[3:]), asked)
             s.keys("1")
             expected = bytearray(mod)
             expected[GOLD:GOLD + 2] = (120).to_bytes(2, "little")

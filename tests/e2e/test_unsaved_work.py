@@ -12,7 +12,7 @@ import time
 import unittest
 
 from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, NUMBER_RULE, PROMPT_ROW, TABLE_KEYS,
-                          TmuxSession, UNCHANGED, marker_at, wait_until)
+                          TmuxSession, UNCHANGED, folder_for_every_user, marker_at, wait_until)
 from test_signals_and_resize import editor_pid
 
 COPY_NOTE = "zerariri: the unsaved changes are in "
@@ -174,7 +174,10 @@ class UnsavedWork(unittest.TestCase):
                 self.skipTest("setpriv is not installed, and root writes into any folder")
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
         os.chmod(self.work, 0o755)
-        game, home = self.path("game"), self.path("home")
+        # nobody reaches the home folder by its path, and so through every folder above it
+        reachable = folder_for_every_user("zerariri-e2e-home-")
+        self.addCleanup(shutil.rmtree, reachable, ignore_errors=True)
+        game, home = self.path("game"), os.path.join(reachable, "home")
         for folder in (game, home):
             os.mkdir(folder)
         if os.geteuid() == 0:

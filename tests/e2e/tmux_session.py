@@ -40,6 +40,19 @@ def wait_until(probe, what, shown=lambda: "", seconds=DEADLINE):
         time.sleep(0.02)
 
 
+def folder_for_every_user(prefix):
+    """A new folder that another user reaches by its path, for what runs as nobody: in $TMPDIR where
+    others may pass through every folder above it, else in /tmp, since a private $TMPDIR (0700, as
+    per-user temporary folders are) lets no other user in."""
+    base = os.path.realpath(tempfile.gettempdir())
+    parts = base.split(os.sep)
+    if not all(os.stat(os.sep.join(parts[:i]) or os.sep).st_mode & 0o001 for i in range(1, len(parts) + 1)):
+        base = "/tmp"
+    folder = tempfile.mkdtemp(prefix=prefix, dir=base)
+    os.chmod(folder, 0o755)
+    return folder
+
+
 def file_size(path):
     """The size of the file, or -1 where there is none."""
     return os.path.getsize(path) if os.path.exists(path) else -1
@@ -52,14 +65,17 @@ class TmuxSession:
         # The session's own folder, removed when it closes: the server's socket, and the working
         # folder unless one is given.
         self.folder = tempfile.mkdtemp(prefix="zerariri-e2e-")
+        self.made = [self.folder]  # folders of this session's own, removed when it closes
         self.socket = os.path.join(self.folder, "tmux")
+        if len(os.fsencode(self.socket)) > 100:  # a socket's address holds 108 bytes: a long $TMPDIR
+            self.made.append(tempfile.mkdtemp(prefix="zerariri-e2e-", dir="/tmp"))
+            self.socket = os.path.join(self.made[-1], "tmux")
         self.width, self.height = width, height
         self.deadline = DEADLINE  # seconds that each wait may take
         if cwd is None:
             cwd = os.path.join(self.folder, "work")
             os.mkdir(cwd)
         self.cwd = cwd
-        self.made = [self.folder]  # folders of this session's own, removed when it closes
         try:
             self._tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height),
                        "-c", self.cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", command)
