@@ -5,11 +5,9 @@ add_test(NAME web.keys COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/ke
 
 # The page against the Linux build (ZERARIRI_LINUX_BINARY, cmake/web_page.cmake),
 # where that was built; the comparison says that it is skipped where not.
-add_test(NAME e2e.test_web COMMAND ${ZERARIRI_WEB_PYTHON} -m unittest -v test_web
-         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
-set_tests_properties(e2e.test_web PROPERTIES
-                     ENVIRONMENT "ZERARIRI_PAGE=${PROJECT_BINARY_DIR}/zerariri.html;ZERARIRI_LINUX=${ZERARIRI_LINUX_BUILD}"
-                     LABELS e2e TIMEOUT 300)
+include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_tests.cmake)
+add_e2e_cases(test_web ${ZERARIRI_WEB_PYTHON}
+              "ZERARIRI_PAGE=${PROJECT_BINARY_DIR}/zerariri.html;ZERARIRI_LINUX=${ZERARIRI_LINUX_BUILD}")
 
 # The shared unit tests, under node. A run that stops part way (as a test that
 # captures standard output can, under node, even with status 0) never prints

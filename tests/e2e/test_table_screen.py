@@ -64,8 +64,9 @@ class TableScreen(unittest.TestCase):
         trace = os.path.join(folder, "trace")
         with TmuxSession(f"{shlex.quote(strace)} -o {shlex.quote(trace)} -e trace=%file "
                          f"{shlex.quote(os.path.abspath(BINARY))}") as s:
+            # strace writes each call before the program goes on, so the trace holds every call
+            # of the start once its table is on the screen
             s.wait_text("摂津")
-            time.sleep(0.2)  # strace has written what the start did
             with open(trace) as f:
                 at_start = f.read().count("\n")
             started = time.monotonic()
@@ -73,7 +74,7 @@ class TableScreen(unittest.TestCase):
             s.wait_for(lambda sc: marker_at(sc, MARKERS[10], 12), "the marker after the 20 keys")
             if time.monotonic() - started >= 3:
                 self.skipTest("the keys took as long as the idle wait: a look-up then proves nothing")
-            time.sleep(0.2)
+            time.sleep(0.2)  # and any that came just after the keys' last screen
             with open(trace) as f:
                 calls = f.read().splitlines()[at_start:]
             self.assertEqual(calls, [])

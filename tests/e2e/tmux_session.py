@@ -72,6 +72,7 @@ class TmuxSession:
             self.socket = os.path.join(self.made[-1], "tmux")
         self.width, self.height = width, height
         self.deadline = DEADLINE  # seconds that each wait may take
+        self.framed = False  # whether the editor's table has been on the screen
         if cwd is None:
             cwd = os.path.join(self.folder, "work")
             os.mkdir(cwd)
@@ -114,10 +115,13 @@ class TmuxSession:
     def stty_after(self):
         """The terminal modes the shell found after the editor ended."""
         path = os.path.join(self.scratch, "stty.txt")
-        wait_until(lambda: file_size(path) > 0, "the shell to get its terminal back", seconds=self.deadline)
-        time.sleep(0.05)
-        with open(path) as f:
-            return f.read()
+        def whole():  # stty writes its lines at once, the last one ending the file
+            if file_size(path) <= 0:
+                return None
+            with open(path) as f:
+                text = f.read()
+            return text if text.endswith("\n") else None
+        return wait_until(whole, "the shell to get its terminal back", seconds=self.deadline)
 
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], env=ENV,
@@ -156,12 +160,26 @@ class TmuxSession:
         x, y, shown = self.info("#{cursor_x} #{cursor_y} #{cursor_flag}").split()
         return int(x), int(y), shown == "1"
 
+    # The first case of this process whose table never came (a start that hangs or fails): later
+    # ones that have seen no table either give up at once, rather than each wait out its deadline.
+    no_first_frame = None
+
     def wait_for(self, predicate, what="the expected screen"):
         def matching_screen():
             screen = self.screen()
+            self.framed = self.framed or any(TABLE_KEYS in line for line in screen)
             return screen if predicate(screen) else None
-        return wait_until(matching_screen, what, lambda: "; screen was:\n" + "\n".join(self.screen()),
-                          seconds=self.deadline)
+        if not self.framed and TmuxSession.no_first_frame:
+            seconds, gave_up = 0.5, f" (the table never came in {TmuxSession.no_first_frame} either)"
+        else:
+            seconds, gave_up = self.deadline, ""
+        try:
+            return wait_until(matching_screen, what, lambda: gave_up + "; screen was:\n" + "\n".join(self.screen()),
+                              seconds=seconds)
+        except AssertionError:
+            if not self.framed and TmuxSession.no_first_frame is None:
+                TmuxSession.no_first_frame = f"a wait for {what}"
+            raise
 
     def wait_text(self, needle):
         return self.wait_for(lambda s: any(needle in line for line in s), repr(needle))
