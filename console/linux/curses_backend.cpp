@@ -141,13 +141,17 @@ void wait_for_input(int timeout_ms) {
 }
 
 // Flow control off, so that Ctrl-S and Ctrl-Q reach the editor as keys instead
-// of stopping and starting the output. Kept as curses' program mode, which it
-// sets again after a suspend; endwin, and the restore on signals, give the
-// terminal back the modes it had before.
-void turn_flow_control_off() {
+// of stopping and starting the output, and the quit character off, so that
+// Ctrl-\ is a key the table does not name rather than an end without the
+// question before leaving (SIGQUIT sent by kill still writes the copy). Kept
+// as curses' program mode, which it sets again after a suspend; endwin, and
+// the restore on signals, give the terminal back the modes it had before.
+void set_program_modes() {
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
     modes.c_iflag &= ~(IXON | IXOFF);
+    const long disabled = fpathconf(STDIN_FILENO, _PC_VDISABLE);
+    if (disabled >= 0) modes.c_cc[VQUIT] = static_cast<cc_t>(disabled);
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     def_prog_mode();
 }
@@ -208,7 +212,7 @@ curses_backend* curses_backend::start(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    turn_flow_control_off();
+    set_program_modes();
     // From here curses sends its first output.
     first_update_without_enacs([] {
         // Standard output is caught meanwhile, so these reach the terminal with

@@ -115,6 +115,17 @@ class FlowControl(unittest.TestCase):
                 self.assertEqual(flag_set(modes, "ixoff"), not ixon, modes)
                 self.assertEqual(before[2], FIRST_ROW)
 
+    def test_ctrl_backslash_does_nothing_and_the_quit_character_comes_back(self):
+        with TmuxSession.editor() as s:
+            s.wait_text("摂津")
+            s.hex(b"\x1c")  # the terminal's quit character, as Ctrl-\\ sends it
+            s.keys("Right")
+            s.wait_for(lambda sc: marker_at(sc, MARKERS[1], 2), "the table taking keys after Ctrl-\\")
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+            modes = s.stty_after()
+            self.assertIn("quit = ^\\;", modes)
+
     def test_suspended_the_shell_has_flow_control_and_after_fg_ctrl_s_is_a_key(self):
         with TmuxSession("bash --norc --noprofile -i") as s:
             work = s.cwd

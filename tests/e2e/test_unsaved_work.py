@@ -114,7 +114,7 @@ class UnsavedWork(unittest.TestCase):
         saved = self.what_s_writes()
         copies = []
         for how, status in (("C-c", 128 + signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM),
-                            (signal.SIGHUP, 128 + signal.SIGHUP)):
+                            (signal.SIGHUP, 128 + signal.SIGHUP), (signal.SIGQUIT, 128 + signal.SIGQUIT)):
             with self.subTest(signal=how):
                 name = "rida.ini.save" + (f".{len(copies)}" if copies else "")
                 screen, exit_line = self.copy_on(how)
