@@ -133,16 +133,18 @@ bool load_after_asking(int row) {
     static const std::string question = cp932("変更を捨てて読み込みますか？(Yes=1/No=2)");
     const std::string blank(SCREEN_COLS, ' ');
     scenario_image image;
-    const file_outcome read = read_data_file(image);
+    file_outcome read = read_data_file(image);
     put_message(row, blank);
-    if (!read.ok()) {
-        put_message(row, load_refusal(read));
-        return false;
-    }
-    if (tables_changed()) {
+    if (read.ok() && tables_changed()) {
         const answer answered = ask_yes_no(row, question, true);
         put_message(row, blank);
         if (answered != answer::yes) return false;
+        // Read again: another program may have written the file while the question stood.
+        read = read_data_file(image);
+    }
+    if (!read.ok()) {
+        put_message(row, load_refusal(read));
+        return false;
     }
     use_data_file_image(image);
     forget_changes();  // undo goes back to the file as loaded, no further
