@@ -1,5 +1,7 @@
 #include "console/message_row.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/key_word.h"
 #include "text/cp932.h"
@@ -12,9 +14,17 @@ std::string covering(std::string_view text, std::size_t columns) {
     return covered;
 }
 
+std::size_t shown_columns(int row) {
+    const screen_model& s = console_screen();
+    if (row < 0 || row >= s.rows) return 0;
+    std::size_t columns = SCREEN_COLS;
+    while (columns > 0 && s.row(row)[columns - 1].ch == ' ') --columns;
+    return columns;
+}
+
 void put_message(int row, std::string_view text, std::size_t columns) {
     set_cursor(0, row);
-    put_text(covering(text, columns));
+    put_text(covering(text, std::max(columns, shown_columns(row))));
 }
 
 answer ask_yes_no(int row, std::string_view question, bool esc_answers_no) {

@@ -10,7 +10,11 @@
 // an odd column) until it covers at least columns columns: what a message
 // writes over the one before it.
 std::string covering(std::string_view text, std::size_t columns);
-// Puts covering(text, columns) at the first column of row.
+// The columns of row up to the last one that shows anything but a blank:
+// what a message written there must cover, so that none leaves its tail.
+std::size_t shown_columns(int row);
+// Puts text at the first column of row, covering at least columns columns and
+// whatever the row showed before.
 void put_message(int row, std::string_view text, std::size_t columns = 0);
 
 // How a question of two answers, "(Yes=1/No=2)", was answered.

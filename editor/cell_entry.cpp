@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
+#include "console/message_row.h"
 #include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/status_line.h"
@@ -20,13 +21,14 @@ const std::string& prompt_for(field_kind kind) {
 }
 
 // Blanks the given number of columns from the prompt row's start, and more
-// where the prompt and the line typed after it reached further: up to the
-// cursor, which stands after them, on the row below where the line ran on.
+// where the prompt and the line typed after it reached further (up to the
+// cursor, which stands after them, on the row below where the line ran on),
+// or a message before them did.
 void blank_prompt(int prompt_row, int columns) {
     const screen_model& s = console_screen();
     const int covered = (s.caret_row - prompt_row) * SCREEN_COLS + s.caret_col;
     set_cursor(0, prompt_row);
-    put_text(std::string(std::max(columns, covered), ' '));
+    put_text(std::string(std::max({columns, covered, static_cast<int>(shown_columns(prompt_row))}), ' '));
 }
 
 // The field's value as Up or F3 puts it into the line: a name's bytes, a number's digits.

@@ -142,6 +142,50 @@ TEST_F(LoadKey, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     }
 }
 
+// The question about dropping changes may stand for a while: the file is read
+// again after the answer, so that what another program wrote meanwhile is
+// what the table shows.
+TEST_F(LoadKey, TheFileIsReadAfterTheAnswer) {
+    write_bytes("rida.ini", mod_image());
+    set_default_tables();
+    province_table[0].gold = 77;
+    const std::string later = tables_image();
+    set_default_tables();
+    edit_gold();
+    backend.type("l").press('1');
+    backend.watch = [&](const screen_model& s) {
+        if (message(s).starts_with(DROP_QUESTION)) write_bytes("rida.ini", later);
+    };
+    run();
+    EXPECT_EQ(tables_image(), later);
+    EXPECT_FALSE(tables_changed());
+}
+
+// A refusal takes the whole row; what comes next on the row (the save's
+// question, the prompt of a value) covers all of it, not only its own width.
+TEST_F(LoadKey, WhatFollowsARefusalLeavesNothingOfIt) {
+    const auto alone = [](const std::string& row, const std::string& text) {
+        if (!row.starts_with(text)) return false;
+        for (std::size_t i = text.size(); i < row.size();) {
+            if (row[i] == ' ') {
+                ++i;
+            } else if (row.compare(i, 3, "　") == 0) {
+                i += 3;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    };
+    write_bytes("rida.ini", mod_image().substr(0, 100));
+    backend.type("l").mark("refused").type("s").mark("asked").press('2').type(" ").mark("typing");
+    run();
+    EXPECT_NE(message(backend.at("refused")).find("100 bytes, fewer than 1856"), std::string::npos);
+    EXPECT_TRUE(alone(message(backend.at("asked")), "rida.iniを上書きしますか？(Yes=1/No=2)"))
+        << message(backend.at("asked"));
+    EXPECT_TRUE(alone(message(backend.at("typing")), "名称 (cancel='/') ->")) << message(backend.at("typing"));
+}
+
 // l reads the file that /l named, the one the status line names; a name too
 // long for the row keeps the end of the message, where the reason is.
 TEST_F(LoadKey, ReadsTheFileThatTheCommandLineNamed) {
