@@ -54,7 +54,13 @@ bool data_file_changed() {
 }
 
 file_outcome save_tables(bool over_theirs) {
-    const file_outcome outcome = write_file(data_file_name(), tables_image(), over_theirs ? nullptr : &origin_file());
+    // The backup is the file as it was before the session's first save: later
+    // saves leave it, so that two saves never push a mod out of both names.
+    // Over another program's file, that file becomes the backup, as it did.
+    const old_file old = over_theirs || !saved_this_session() ? old_file::keep : old_file::drop;
+    const file_outcome outcome =
+        write_file(data_file_name(), tables_image(), over_theirs ? nullptr : &origin_file(), old);
+    if (outcome.ok() || outcome.result == file_result::not_synced) note_saved_this_session();
     if (outcome.ok()) set_table_origin(table_source::data_file);
     if (outcome.result == file_result::not_synced) note_data_file_written(tables_image());
     return noted(outcome);

@@ -12,8 +12,8 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
     return read_file(name, contents, limit, size);
 }
 
-file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected) {
-    file_outcome outcome = write_file(*look_up_file(name), bytes, expected);
+file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected, old_file old) {
+    file_outcome outcome = write_file(*look_up_file(name), bytes, expected, old);
     outcome.path = name;
     return outcome;
 }

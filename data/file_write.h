@@ -50,14 +50,17 @@ bool stamp_differs(const file_stamp& before, const file_stamp& now);
 // Temporary files are named by make_temp_name. Each writer holds a lock on its
 // own for as long as it exists, and a save removes those of the user's for the
 // same file that no living writer holds.
-file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr);
-// The same for a file looked up before (data/file_read.h), as the import reads
-// and then saves it. The old file that a new one replaces is kept as NAME~,
-// or not where the caller has no use for it: one whose every byte it can
-// give back, a temporary file of another program's, whose NAME~ would stay
-// behind as litter.
-struct found_file;
+//
+// The old file that a new one replaces is kept as NAME~, or not where the
+// caller has no use for it: one whose every byte it can give back, a temporary
+// file of another program's, whose NAME~ would stay behind as litter, or one
+// whose NAME~ already holds what the caller wants kept.
 enum class old_file { keep, drop };
+file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr,
+                        old_file old = old_file::keep);
+// The same for a file looked up before (data/file_read.h), as the import reads
+// and then saves it.
+struct found_file;
 file_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr,
                         old_file old = old_file::keep);
 

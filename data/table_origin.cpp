@@ -12,6 +12,7 @@ namespace {
 table_source source = table_source::built_in;
 scenario_image origin;
 file_stamp origin_on_disk;
+bool saved = false;
 
 }  // namespace
 
@@ -32,8 +33,12 @@ void set_table_origin(table_source from) {
         note_data_file_written(image_bytes(origin));
     } else {
         origin_on_disk = {};
+        saved = false;
     }
 }
+
+bool saved_this_session() { return saved; }
+void note_saved_this_session() { saved = true; }
 
 table_source table_origin() { return source; }
 

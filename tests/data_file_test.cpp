@@ -252,7 +252,10 @@ TEST_F(data_file, the_new_file_keeps_the_old_ones_bits_and_owner) {
 
 // One generation: the file the last save replaced, whatever stood at rida.ini~
 // before, a link included, which is replaced and not followed.
-TEST_F(data_file, each_save_keeps_the_file_it_replaced_as_the_one_backup) {
+// The backup is the file as it was before the session's first save: a second
+// save leaves it, so that the mod saved over is never pushed out. A new
+// session (the program started again) keeps what its first save replaces.
+TEST_F(data_file, the_first_save_of_a_session_keeps_the_file_it_replaced_as_the_one_backup) {
     write_bytes("victim", "theirs");
     fs::create_symlink("victim", "rida.ini~");
     const std::string first = patterned_image();
@@ -263,11 +266,17 @@ TEST_F(data_file, each_save_keeps_the_file_it_replaced_as_the_one_backup) {
     EXPECT_EQ(read_bytes("victim"), "theirs");
 
     province_table[3].gold = 500;
-    const std::string second = read_bytes("rida.ini");
     save_typing("1");
-    EXPECT_EQ(read_bytes("rida.ini~"), second);
+    EXPECT_EQ(read_bytes("rida.ini~"), first);
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~", "victim"}));
+
+    const std::string second = read_bytes("rida.ini");
+    set_default_tables();  // as the program starts again
+    ASSERT_TRUE(load_data().ok());
+    province_table[3].gold = 600;
+    save_typing("1");
+    EXPECT_EQ(read_bytes("rida.ini~"), second);
 }
 
 // The new file that replaces the old one carries its attributes and its ACL:

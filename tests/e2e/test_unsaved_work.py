@@ -1,5 +1,5 @@
 """Work that is not saved: the status line, the changed values' attribute, the question before Esc
-drops changes, the bell on a refused line, the emergency copy, and the backup of the last save."""
+drops changes, the bell on a refused line, the emergency copy, and the backup of the session's first save."""
 
 import os
 import select
@@ -234,9 +234,19 @@ class UnsavedWork(unittest.TestCase):
             s.wait_text("rida.iniを上書きしますか")
             s.keys("1")
             wait_until(lambda: os.path.exists(self.path("rida.ini~")), "the backup")
+            self.assertEqual(self.read("rida.ini~"), old)
+            self.assertEqual(self.read("rida.ini"), old)  # loaded and saved unchanged
+            # Later saves of the session leave the backup: the file as it was before the first.
+            for gold in ("300", "500"):
+                s.wait_for(lambda sc: sc[PROMPT_ROW].strip() == "", "the message erased")
+                s.set_gold(gold)
+                s.keys("s")
+                s.wait_text("rida.iniを上書きしますか")
+                before = self.read("rida.ini")
+                s.keys("1")
+                wait_until(lambda: self.read("rida.ini") != before, f"the save of {gold}")
             s.leave()
         self.assertEqual(self.read("rida.ini~"), old)
-        self.assertEqual(self.read("rida.ini"), old)  # loaded and saved unchanged
 
 
 if __name__ == "__main__":
