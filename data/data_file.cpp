@@ -57,10 +57,12 @@ file_outcome save_tables(bool over_theirs) {
     // The backup is the file as it was before the session's first save: later
     // saves leave it, so that two saves never push a mod out of both names.
     // Over another program's file, that file becomes the backup, as it did.
+    // A save that makes the file replaces nothing, and the next one keeps what it made.
     const old_file old = over_theirs || !saved_this_session() ? old_file::keep : old_file::drop;
+    const bool replacing = file_exists(data_file_name());
     const file_outcome outcome =
         write_file(data_file_name(), tables_image(), over_theirs ? nullptr : &origin_file(), old);
-    if (outcome.ok() || outcome.result == file_result::not_synced) note_saved_this_session();
+    if (replacing && (outcome.ok() || outcome.result == file_result::not_synced)) note_saved_this_session();
     if (outcome.ok()) set_table_origin(table_source::data_file);
     if (outcome.result == file_result::not_synced) note_data_file_written(tables_image());
     return noted(outcome);

@@ -22,9 +22,9 @@ const file_stamp& origin_file();
 // Notes that this program has just written image to the data file, as a save
 // does that is not known to last (its folder not synced): the origin stays.
 void note_data_file_written(const std::string& image);
-// Whether a save has put new data into the data file since the session began
-// (the tables set to the built-in scenario, as the program starts): the first
-// one kept the file it replaced as NAME~, the file as it was before the session.
+// Whether a save has put new data in place of the data file since the session
+// began (the tables set to the built-in scenario, as the program starts): the
+// first one kept the file it replaced as NAME~, the file as it was before.
 bool saved_this_session();
 void note_saved_this_session();
 // Safe in a signal handler: compares memory only.
