@@ -9,13 +9,38 @@ const SCREEN_COLS = 80;
 const INPUT_END = 2;
 const INPUT_RESIZE = 3;
 const IMAGE_SIZE = 1856;
-const STORE_KEY = 'zerariri.unsaved';
+
+// The page's own words about saves and the kept table, in one place.
+const WORDS = {
+    written: name => name + ' に書き込みました',
+    notWritten: (name, why) => name + ' に書き込めませんでした（' + why + '）。もう一度保存すると、ダウンロードします。',
+    discardToOpen: '保存されていない変更を捨てて開きますか？',
+    discardToRestore: 'いまの表の保存されていない変更を捨てて、前回保存されなかった表に戻しますか？',
+    keptOffer: (name, when) => '前回保存されなかった表があります（' + name + (when ? '、' + when : '') + '）。',
+    keptDropped: count => '前回保存されなかった表' + (count > 1 ? count + '件' : '') + 'は壊れているので捨てました。',
+    notKept: 'このブラウザでは表を保存しておけないので、保存されていない変更はタブを閉じると失われます。',
+    imported: name => name + ' の変更を表に読み込みました（未保存: s で保存）',
+};
+
+// Why the browser refused a write to a file, by the error it gave: the index
+// the program takes (the order of its page_refusals) and the page's words.
+const REFUSALS = {
+    NotAllowedError: [1, '書き込みが許可されませんでした'],
+    SecurityError: [1, '書き込みが許可されませんでした'],
+    AbortError: [1, '書き込みが取り消されました'],
+    QuotaExceededError: [2, 'ディスクに空きがありません'],
+    NoModificationAllowedError: [3, '他で書き込み中です'],
+};
+const OTHER_REFUSAL = [4, '書き込みに失敗しました'];
 
 const $ = id => document.getElementById(id);
 const screenEl = $('screen'), rowsEl = $('rows'), caretEl = $('caret'), keysEl = $('keys');
 
 // What tests and benchmarks read of the page.
-const zerariri = window.zerariri = {bells: 0, firstFrame: null, lastFrame: null, frames: 0, downloads: []};
+const zerariri = window.zerariri = {
+    bells: 0, firstFrame: null, lastFrame: null, frames: 0, downloads: [],
+    leftBehind: 'looking',  // 'done' once every table that tabs left behind was offered or dropped
+};
 
 let session = null;
 
@@ -137,11 +162,15 @@ function sessionPage(s) {
             if (s.queue.length > 0) return Promise.resolve(s.queue.shift());
             return new Promise(resolve => { s.waiter = resolve; });
         },
-        fileWritten(path) {
-            const bytes = s.module.FS.readFile(path);
-            s.origin = bytes;
-            s.name = path.replace(/.*\//, '');
-            deliver(s, bytes);
+        // What a save writes, handed to the player; the program counts it saved on 0.
+        async deliver(path, bytes) {
+            const name = path.replace(/.*\//, '');
+            const refused = await deliver(s, name, bytes);
+            if (refused === 0) {
+                s.origin = bytes;
+                s.name = name;
+            }
+            return refused;
         },
     };
 }
@@ -222,6 +251,7 @@ function tablesChanged(s) {
 }
 
 function setTablesImage(s, bytes) {
+    if (bytes.length !== IMAGE_SIZE) throw new RangeError('not a table: ' + bytes.length + ' bytes');
     s.module.HEAPU8.set(bytes, s.module._web_image_buffer());
     s.module._web_take_tables_image();
 }
@@ -241,24 +271,31 @@ function download(name, bytes, type) {
 }
 
 // A save reaches the file it was opened from where the browser lets the page
-// write there, and is downloaded under its name otherwise.
-async function deliver(s, bytes) {
-    if (s.handle && s.handle.createWritable) {
+// write there, and is downloaded under its name otherwise. The file changes
+// only once the writable's close resolves; where the browser refuses (or the
+// player cancels its question) nothing was written, and the answer says why:
+// the table stays unsaved, and the session's next save downloads instead.
+async function deliver(s, name, bytes) {
+    if (s.handle && s.handle.createWritable && !s.downloadOnly) {
         try {
             const writable = await s.handle.createWritable();
             await writable.write(bytes);
             await writable.close();
-            note(s.name + ' に書き込みました');
-            return;
+            note(WORDS.written(name));
+            return 0;
         } catch (e) {
-            note(s.name + ' に書き込めないので、ダウンロードします: ' + e.message);
+            const [refused, why] = REFUSALS[e && e.name] || OTHER_REFUSAL;
+            s.downloadOnly = true;
+            note(WORDS.notWritten(name, why));
+            return refused;
         }
     }
-    download(s.name, bytes);
+    download(name, bytes);
+    return 0;
 }
 
 function unsavedAsk() {
-    return !session || !tablesChanged(session) || window.confirm('保存されていない変更を捨てて開きますか？');
+    return !session || !tablesChanged(session) || window.confirm(WORDS.discardToOpen);
 }
 
 async function openFile(file, handle) {
@@ -382,63 +419,178 @@ function fromBase64(text) {
     return Uint8Array.from(atob(text), c => c.charCodeAt(0));
 }
 
-let offerOpen = false;
+// Each tab keeps its unsaved table under an id of its own in IndexedDB, every
+// change committed to disk before its transaction completes (localStorage
+// reaches the disk seconds late, and a browser that crashes meanwhile loses
+// it). A tab holds a Web Lock named after its id while it lives, so an entry
+// whose lock is free was left by a tab that is gone; a tab that offers such an
+// entry holds its lock meanwhile, so that no other tab offers it too.
+const KEPT_DB = 'zerariri', KEPT_STORE = 'unsaved', LEGACY_KEY = 'zerariri.unsaved';
+const TAB = Date.now().toString(36) + '.' + Math.random().toString(36).slice(2);
+const tabLock = id => 'zerariri.tab.' + id;
+const kept = {db: null, stored: null, said: false};  // stored: what this tab's entry holds now
 
-// The unsaved table, with what it came from, kept for the next visit; a table
-// without changes leaves nothing. What is offered back is not touched until
-// the player takes it or drops it.
+// Granted before this tab's entry is first written, and held until the tab goes.
+const tabLocked = !navigator.locks ? Promise.resolve() : new Promise(granted => {
+    navigator.locks.request(tabLock(TAB), () => {
+        granted();
+        return new Promise(() => {});
+    }).catch(granted);
+});
+
+function keptDb() {
+    kept.db = kept.db || tabLocked.then(() => new Promise((resolve, reject) => {
+        const asking = indexedDB.open(KEPT_DB, 1);
+        asking.onupgradeneeded = () => asking.result.createObjectStore(KEPT_STORE, {keyPath: 'id'});
+        asking.onsuccess = () => resolve(asking.result);
+        asking.onerror = () => reject(asking.error);
+    }));
+    return kept.db;
+}
+
+// The result of the last request that ask makes on the store, once their
+// transaction is on disk.
+async function keptRequest(mode, ask) {
+    const db = await keptDb();
+    return new Promise((resolve, reject) => {
+        const t = db.transaction(KEPT_STORE, mode, {durability: 'strict'});
+        const request = ask(t.objectStore(KEPT_STORE));
+        t.oncomplete = () => resolve(request.result);
+        t.onabort = () => reject(t.error);
+    });
+}
+
+// Storage refused (a private window, blocked site data, no room): said once;
+// the tab's guard still asks.
+function notKept() {
+    if (kept.said) return;
+    kept.said = true;
+    note(WORDS.notKept);
+}
+
+const keptKey = entry => entry ? JSON.stringify([entry.name, entry.origin, entry.image]) : null;
+
+// The table, with what it came from, kept at every value it stores; a table
+// without changes leaves nothing.
 function keepUnsaved(s) {
-    if (offerOpen || s !== session) return;
-    try {
-        if (!tablesChanged(s)) {
-            localStorage.removeItem(STORE_KEY);
-            return;
-        }
-        localStorage.setItem(STORE_KEY, JSON.stringify({
-            name: s.name, origin: s.origin ? toBase64(s.origin) : null, image: toBase64(tablesImage(s)), time: Date.now(),
-        }));
-    } catch (e) {
-        // Storage refused (a private window, no room): the tab's guard still asks.
-    }
+    // Not yet the table the player sees: the program not started, or new bytes about to be shown.
+    if (s !== session || s.pendingImage || !s.module._web_tables_changed) return;
+    const entry = !tablesChanged(s) ? null : {
+        id: TAB, name: s.name, origin: s.origin ? toBase64(s.origin) : null, image: toBase64(tablesImage(s)),
+        time: Date.now(),
+    };
+    const key = keptKey(entry);
+    if (key === kept.stored) return;
+    kept.stored = key;
+    keptRequest('readwrite', store => entry ? store.put(entry) : store.delete(TAB)).catch(notKept);
 }
 
 function forgetUnsaved() {
-    try {
-        localStorage.removeItem(STORE_KEY);
-    } catch (e) {
-    }
+    if (kept.stored === null) return;
+    kept.stored = null;
+    keptRequest('readwrite', store => store.delete(TAB)).catch(notKept);
 }
 
-function keptUnsaved() {
+// The bytes of base64 text that are a table, or null.
+function keptImage(text) {
+    if (typeof text !== 'string') return null;
     try {
-        const kept = JSON.parse(localStorage.getItem(STORE_KEY));
-        return kept && typeof kept.image === 'string' ? kept : null;
+        const bytes = fromBase64(text);
+        return bytes.length === IMAGE_SIZE ? bytes : null;
     } catch (e) {
         return null;
     }
 }
 
-function offerKept(kept) {
-    offerOpen = true;
-    const when = new Date(kept.time).toLocaleString('ja-JP');
-    $('offer-text').textContent = '前回保存されなかった表があります（' + kept.name + '、' + when + '）。';
+// An entry as this page writes one: a name it gives a file, a table, and a
+// table or nothing for what it came from.
+function soundEntry(entry) {
+    return typeof entry.name === 'string' && safeName(entry.name) === entry.name && keptImage(entry.image) !== null &&
+           (entry.origin === null || entry.origin === undefined || keptImage(entry.origin) !== null);
+}
+
+// job, run with the lock of the tab that kept the entry where that tab is
+// gone and no other tab holds it; 'held' where the lock is not free.
+function asLeftBehind(id, job) {
+    if (!navigator.locks) return job();
+    return navigator.locks.request(tabLock(id), {ifAvailable: true}, lock => lock ? job() : 'held');
+}
+
+// The table an earlier page kept in localStorage, moved to where tables are kept now.
+async function moveLegacyEntry() {
+    let text = null;
+    try {
+        text = localStorage.getItem(LEGACY_KEY);
+    } catch (e) {
+        return;
+    }
+    if (text === null) return;
+    let entry = null;
+    try {
+        entry = JSON.parse(text);
+    } catch (e) {
+    }
+    const fields = entry && typeof entry === 'object' ? entry : {};
+    await keptRequest('readwrite', store => store.put({...fields, id: 'legacy.' + Date.now()}));
+    localStorage.removeItem(LEGACY_KEY);
+}
+
+// The tables of tabs that are gone: the broken ones dropped with one line,
+// the others offered one after another, the newest first.
+async function offerLeftBehind() {
+    try {
+        await moveLegacyEntry();
+        const entries = (await keptRequest('readonly', store => store.getAll()))
+                            .filter(e => e.id !== TAB)
+                            .sort((a, b) => (Number(b.time) || 0) - (Number(a.time) || 0));
+        let dropped = 0;
+        for (const entry of entries.filter(e => !soundEntry(e))) {
+            const done = await asLeftBehind(entry.id, () => keptRequest('readwrite', store => store.delete(entry.id)));
+            if (done !== 'held') dropped += 1;
+        }
+        if (dropped > 0) note(WORDS.keptDropped(dropped));
+        for (const entry of entries.filter(soundEntry)) {
+            await asLeftBehind(entry.id, async () => {
+                const still = await keptRequest('readonly', store => store.get(entry.id));  // not taken meanwhile
+                if (still && soundEntry(still)) await offerKept(still);
+            });
+        }
+    } catch (e) {
+        notKept();
+    }
+    zerariri.leftBehind = 'done';
+}
+
+// Shown until the player takes the entry or drops it; what the tab edits
+// meanwhile is kept as its own, and taking the entry asks before it replaces that.
+function offerKept(entry) {
+    const time = Number(entry.time);
+    const when = Number.isFinite(time) && time > 0 ? new Date(time).toLocaleString('ja-JP') : '';
+    $('offer-text').textContent = WORDS.keptOffer(entry.name, when);
     $('offer').hidden = false;
     refit();
-    const close = () => {
-        $('offer').hidden = true;
-        refit();
-        offerOpen = false;
-        keysEl.focus();
-    };
-    $('offer-take').onclick = () => {
-        close();
-        const s = startSession(kept.origin ? {name: kept.name, bytes: fromBase64(kept.origin), handle: null} : null);
-        applyImage(s, fromBase64(kept.image));
-    };
-    $('offer-drop').onclick = () => {
-        close();
-        forgetUnsaved();
-    };
+    return new Promise(closed => {
+        // Closed once the entry's change is on disk, so that another tab never finds it again.
+        const close = change => {
+            $('offer').hidden = true;
+            refit();
+            keysEl.focus();
+            closed(change.catch(notKept));
+        };
+        $('offer-take').onclick = () => {
+            if (session && tablesChanged(session) && !window.confirm(WORDS.discardToRestore)) return;
+            // The entry becomes this tab's in one step: never kept twice, nor not at all.
+            const mine = {...entry, id: TAB, time: Date.now()};
+            kept.stored = keptKey(mine);
+            close(keptRequest('readwrite', store => {
+                store.delete(entry.id);
+                return store.put(mine);
+            }));
+            const s = startSession(entry.origin ? {name: entry.name, bytes: fromBase64(entry.origin), handle: null} : null);
+            applyImage(s, fromBase64(entry.image));
+        };
+        $('offer-drop').onclick = () => close(keptRequest('readwrite', store => store.delete(entry.id)));
+    });
 }
 
 // ---- the text commands, each in an instance of the program of its own
@@ -448,7 +600,7 @@ function runCommand(args, files, readBack) {
         const out = [], err = [];
         const m = {
             arguments: args,
-            page: {fileWritten() {}},
+            page: {deliver: () => 0},
             preRun: [() => {
                 for (const [name, bytes] of Object.entries(files)) m.FS.writeFile(name, bytes);
                 m.FS.init(() => null, b => { if (b !== null) out.push(b & 255); }, b => { if (b !== null) err.push(b & 255); });
@@ -494,7 +646,7 @@ $('import-input').addEventListener('change', async e => {
         note(said);
         return;
     }
-    note(said + file.name + ' の変更を表に読み込みました（未保存: s で保存）');
+    note(said + WORDS.imported(file.name));
     applyImage(s, result.file);
     keysEl.focus();
 });
@@ -502,5 +654,4 @@ $('import-input').addEventListener('change', async e => {
 // ---- start
 
 startSession(null);
-const kept = keptUnsaved();
-if (kept) offerKept(kept);
+offerLeftBehind();

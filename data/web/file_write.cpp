@@ -7,19 +7,27 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "data/bounded_read.h"
 #include "data/scenario_image.h"
 #include "data/web/file_lookup.h"
 
-// The page hands what a save wrote to the player: a download, or the file it
-// was opened from where the browser lets the page write there.
+// The page hands what a save writes to the player (a download, or the file it
+// was opened from where the browser lets the page write there) and answers once
+// that is done: 0, or why the browser refused, as an index into page_refusals.
 // clang-format off
-EM_JS(void, page_file_written, (const char* path), { Module.page.fileWritten(UTF8ToString(path)); });
+EM_ASYNC_JS(int, page_deliver, (const char* path, const char* bytes, int size), {
+    return await Module.page.deliver(UTF8ToString(path), HEAPU8.slice(bytes, bytes + size));
+});
 // clang-format on
 
 namespace {
+
+// The page's answers, in the order of its own table of refusals (web/page.js).
+constexpr write_problem page_refusals[] = {write_problem::none, write_problem::no_permission, write_problem::disk_full,
+                                           write_problem::held, write_problem::io_error};
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -60,9 +68,11 @@ std::string base_of(const std::string& path) {
 }  // namespace
 
 // The new contents under a temporary name beside the file, then renamed over
-// it, as on the other systems; the page's file system is in memory, so there
-// is nothing to sync, and only this page writes it: no lock, no NAME~, which
-// the player could never reach.
+// it once the page has handed them to the player, so that the file the next
+// save compares with is what the player has; the page's file system is in
+// memory, so there is nothing to sync, and only this page writes it: no lock,
+// no NAME~, which the player could never reach. A delivery the browser refused
+// touched nothing.
 file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file) {
     struct stat st {};
     if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -79,12 +89,21 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return {file_result::cannot_open, write_problem::io_error};
     const bool written = write_all(fd, bytes);
-    if (close(fd) != 0 || !written || rename(temp.c_str(), found.path.c_str()) != 0) {
+    if (close(fd) != 0 || !written) {
+        unlink(temp.c_str());
+        return {file_result::cannot_write, write_problem::io_error};
+    }
+    const int refused = page_deliver(found.path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    if (refused != 0) {
+        unlink(temp.c_str());
+        const bool known = refused > 0 && refused < static_cast<int>(std::size(page_refusals));
+        return {file_result::cannot_open, known ? page_refusals[refused] : write_problem::io_error};
+    }
+    if (rename(temp.c_str(), found.path.c_str()) != 0) {
         unlink(temp.c_str());
         return {file_result::cannot_write, write_problem::io_error};
     }
     found.absent = false;
-    page_file_written(found.path.c_str());
     return {file_result::done};
 }
 

@@ -9,6 +9,7 @@ is missing.
 import base64
 import os
 import shutil
+import signal
 import tempfile
 import time
 import unittest
@@ -48,16 +49,19 @@ def setUpModule():
 
 
 class Browser:
-    """One headless Chromium with a download folder of its own, on the page."""
+    """One headless Chromium with a download folder of its own, on the page; on a profile of its
+    own, or on the one given, which outlives it; prefs are the profile's preferences."""
 
-    def __init__(self, width=1000, height=700):
+    def __init__(self, width=1000, height=700, profile=None, prefs=None):
         from selenium.webdriver.chrome.service import Service
         self.downloads = tempfile.mkdtemp(prefix="zerariri-e2e-web-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                    f"--window-size={width},{height}", f"--user-data-dir={self.downloads}/profile"):
+                    f"--window-size={width},{height}", f"--user-data-dir={profile or self.downloads + '/profile'}"):
             options.add_argument(arg)
+        if prefs:
+            options.add_experimental_option("prefs", prefs)
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -74,6 +78,32 @@ class Browser:
 
     def close(self):
         self.driver.quit()
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def kill(self):
+        """The browser killed as a crash ends it, without a word to the page, then its driver."""
+        children = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rpartition(")")[2].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+        doomed, parents = [], [self.driver.service.process.pid]
+        while parents:
+            for child in children.get(parents.pop(), []):
+                doomed.append(child)
+                parents.append(child)
+        for pid in doomed:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        try:
+            self.driver.quit()
+        except Exception:  # the driver finds its browser gone
+            pass
         shutil.rmtree(self.downloads, ignore_errors=True)
 
     def __enter__(self):
@@ -340,22 +370,58 @@ def with_gold(image, gold):
 
 
 # A stand-in for the browser's file picker, which headless Chromium refuses at once: a handle
-# on the file given, whose writes the page keeps in window.written (or refused, where asked).
+# on the file given, whose writes reach window.written once the writable's close resolves, as a
+# browser's swap file reaches the file. fault is [step, error]: that step ('open', 'write' or
+# 'close') rejects with a DOMException of that name; ['hold', null] keeps the close waiting for
+# window.release(), as the browser's question before a write does.
 PICKER = """
-const [name, data, refuse] = arguments;
+const [name, data, fault] = arguments;
 const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));
 window.written = null;
+const fail = step => {
+    if (fault && fault[0] === step) throw new DOMException('raw words of the browser', fault[1]);
+};
 const handle = {
     kind: 'file', name,
     getFile: async () => new File([bytes], name),
     createWritable: async () => {
-        if (refuse) throw new DOMException('not allowed', 'NotAllowedError');
-        return {write: async b => { window.written = btoa(String.fromCharCode(...new Uint8Array(b))); },
-                close: async () => {}};
+        fail('open');
+        let swap = null;
+        return {
+            write: async b => {
+                fail('write');
+                swap = btoa(String.fromCharCode(...new Uint8Array(b)));
+            },
+            close: async () => {
+                if (fault && fault[0] === 'hold') await new Promise(resolve => { window.release = resolve; });
+                fail('close');
+                window.written = swap;
+            },
+        };
     },
 };
 window.showOpenFilePicker = async () => [handle];
 """
+
+
+def kept_tables(b):
+    """The tables the page keeps, as IndexedDB holds them (opened without making the database)."""
+    return b.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const asking = indexedDB.open('zerariri');
+        asking.onupgradeneeded = () => asking.transaction.abort();
+        asking.onerror = () => done([]);
+        asking.onsuccess = () => {
+            const db = asking.result;
+            if (!db.objectStoreNames.contains('unsaved')) return done([]);
+            const all = db.transaction('unsaved').objectStore('unsaved').getAll();
+            all.onsuccess = () => { db.close(); done(all.result); };
+        };""")
+
+
+def kept_golds(b):
+    """The first province's gold in each kept table, sorted."""
+    return sorted(int.from_bytes(base64.b64decode(t["image"])[GOLD:GOLD + 2], "little") for t in kept_tables(b))
 
 
 class Files(unittest.TestCase):
@@ -429,22 +495,57 @@ class Files(unittest.TestCase):
             screen = b.wait_for(lambda s: s[24].startswith(f"dropped.ini {UNCHANGED}"), "dropped.ini opened")
             self.assertEqual(field(screen[2], 1), "  55")
 
-    def test_a_file_from_the_picker_is_written_back_or_else_downloaded(self):
-        for refuse in (False, True):
-            with self.subTest(refused=refuse), Browser() as b:
+    def test_a_file_from_the_picker_is_saved_only_once_written_else_offered_as_a_download(self):
+        cases = [  # (what, the fault, what the status line then says after the name)
+            ("written", None, UNCHANGED),
+            ("the browser's question answered late", ["hold", None], UNCHANGED),
+            ("the browser's question cancelled", ["open", "NotAllowedError"], f"{CHANGED} 保存失敗:書込権限なし"),
+            ("the write refused", ["write", "QuotaExceededError"], f"{CHANGED} 保存失敗:ディスク満杯"),
+            ("the close aborted", ["close", "AbortError"], f"{CHANGED} 保存失敗:書込権限なし"),
+        ]
+        note = "return document.getElementById('note').textContent"
+        for what, fault, status in cases:
+            with self.subTest(what), Browser() as b:
                 image = with_gold(self.built_in(b), 66)
-                b.run(PICKER, "picked.ini", base64.b64encode(image).decode(), refuse)
+                b.run(PICKER, "picked.ini", base64.b64encode(image).decode(), fault)
                 b.click("open")
-                b.wait_for(lambda s: s[24].startswith(f"picked.ini {UNCHANGED}"), "picked.ini opened")
+                b.wait_for(lambda s: s[-1].startswith(f"picked.ini {UNCHANGED}"), "picked.ini opened")
                 self.edit_gold(b, "picked.ini", 99)
                 b.keys("1")
-                b.wait_text(SAVED)
-                if refuse:
-                    self.assertEqual(b.downloaded("picked.ini"), with_gold(image, 99))
-                else:
-                    written = wait_until(lambda: b.run("return window.written"), "the write-back")
-                    self.assertEqual(base64.b64decode(written), with_gold(image, 99))
+                if fault and fault[0] == "hold":  # nothing counts as saved until the file is written
+                    wait_until(lambda: b.run("return typeof window.release === 'function'"), "the write's close")
+                    time.sleep(0.3)
+                    screen = b.screen()
+                    self.assertTrue(screen[-1].startswith(f"picked.ini {CHANGED}"), screen[-1])
+                    self.assertNotIn(SAVED, "".join(screen))
+                    self.assertTrue(NothingLostInATab.guarded(b))
+                    self.assertEqual(kept_golds(b), [99])
+                    b.run("window.release()")
+                if status == UNCHANGED:
+                    b.wait_text(SAVED)
+                b.wait_for(lambda s: s[-1].startswith(f"picked.ini {status} "), status)
+                if status == UNCHANGED:
+                    self.assertEqual(base64.b64decode(b.run("return window.written")), with_gold(image, 99))
+                    self.assertFalse(NothingLostInATab.guarded(b))
+                    wait_until(lambda: kept_tables(b) == [], "the kept table dropped once written")
                     self.assertEqual(b.run("return window.zerariri.downloads"), ["rida.ini"])
+                    continue
+                # Refused: nothing written, still unsaved and kept, why in the page's words, and
+                # the next save downloads.
+                self.assertIsNone(b.run("return window.written"))
+                said = b.run(note)
+                self.assertIn("picked.ini に書き込めませんでした", said)
+                self.assertIn("ダウンロードします", said)
+                self.assertNotIn("raw words", said)
+                self.assertTrue(NothingLostInATab.guarded(b))
+                self.assertEqual(kept_golds(b), [99])
+                self.assertEqual(b.run("return window.zerariri.downloads"), ["rida.ini"])
+                b.keys("s")
+                b.wait_text("picked.ini" + QUESTION[len("rida.ini"):])
+                b.keys("1")
+                b.wait_for(lambda s: s[-1].startswith(f"picked.ini {UNCHANGED} "), "saved by the download")
+                self.assertEqual(b.downloaded("picked.ini"), with_gold(image, 99))
+                self.assertFalse(NothingLostInATab.guarded(b))
 
 
 class NothingLostInATab(unittest.TestCase):
@@ -470,43 +571,163 @@ class NothingLostInATab(unittest.TestCase):
         b.driver.refresh()
         b.wait_for(lambda s: len(s) > 20 and "国番号" in s[1] and s[-1].strip(), "the page again")
 
-    def kept(self, b):
-        return b.run("return localStorage.getItem('zerariri.unsaved')")
+    @staticmethod
+    def offered(b):
+        """Whether the page offers a kept table back, once it has looked at what tabs left."""
+        wait_until(lambda: b.run("return window.zerariri.leftBehind === 'done' || "
+                                 "!document.getElementById('offer').hidden"), "the look at the kept tables")
+        return not b.run("return document.getElementById('offer').hidden")
+
+    @staticmethod
+    def answer(b, how):
+        """The page's question answered: 'accept' or 'dismiss'."""
+        from selenium.webdriver.support import expected_conditions
+        from selenium.webdriver.support.ui import WebDriverWait
+        question = WebDriverWait(b.driver, DEADLINE).until(expected_conditions.alert_is_present())
+        text = question.text
+        getattr(question, how)()
+        return text
 
     def test_a_tab_without_changes_closes_without_asking_and_keeps_nothing(self):
         with Browser() as b:
             self.change_gold(b, 42)  # typed back as it was: no change
             self.assertFalse(self.guarded(b))
             self.reload(b)
-            self.assertIsNone(self.kept(b))
-            self.assertTrue(b.run("return document.getElementById('offer').hidden"))
+            self.assertFalse(self.offered(b))
+            self.assertEqual(kept_tables(b), [])
 
     def test_unsaved_changes_are_asked_about_kept_and_offered_back(self):
         with Browser() as b:
             self.change_gold(b, 99)
             self.assertTrue(self.guarded(b))
-            self.assertIsNotNone(self.kept(b))
+            wait_until(lambda: kept_golds(b) == [99], "the change kept")
             self.reload(b)
             self.assertEqual(field(b.screen()[2], 1), "  42")
-            self.assertFalse(b.run("return document.getElementById('offer').hidden"))
-            b.click("offer-take")
+            self.assertTrue(self.offered(b))
+            # What the tab edits while the offer shows is kept too, and 戻す asks before replacing it.
+            self.change_gold(b, 55)
+            wait_until(lambda: kept_golds(b) == [55, 99], "the edit beside the offer kept")
+            for how in ("dismiss", "accept"):
+                b.click("offer-take")
+                self.assertIn("保存されていない変更を捨てて", self.answer(b, how))
+                if how == "dismiss":
+                    time.sleep(0.3)
+                    self.assertEqual(field(b.screen()[2], 1), "> 55")
+                    self.assertTrue(self.offered(b))
             screen = b.wait_for(lambda s: field(s[2], 1) == "  99", "the kept table")
             self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {CHANGED}"), screen[-1])
             self.assertTrue(self.guarded(b))
+            wait_until(lambda: kept_golds(b) == [99], "one kept table, the one taken")
             b.keys("s")
             b.wait_text(SAVED)
             self.assertEqual(b.downloaded("rida.ini")[GOLD:GOLD + 2], (99).to_bytes(2, "little"))
             self.assertFalse(self.guarded(b))
-            wait_until(lambda: self.kept(b) is None, "the kept table gone once saved")
+            wait_until(lambda: kept_tables(b) == [], "the kept table gone once saved")
 
     def test_a_kept_table_can_be_dropped(self):
         with Browser() as b:
             self.change_gold(b, 98)
             self.reload(b)
+            self.assertTrue(self.offered(b))
             b.click("offer-drop")
-            self.assertIsNone(self.kept(b))
+            wait_until(lambda: kept_tables(b) == [], "the kept table dropped")
             self.reload(b)
-            self.assertTrue(b.run("return document.getElementById('offer').hidden"))
+            self.assertFalse(self.offered(b))
+
+    def test_a_browser_killed_half_a_second_after_an_edit_offers_it_back(self):
+        profile = tempfile.mkdtemp(prefix="zerariri-e2e-web-profile-")
+        self.addCleanup(shutil.rmtree, profile, True)
+        b = Browser(profile=profile)
+        try:
+            self.change_gold(b, 97)
+            time.sleep(0.5)
+        finally:
+            b.kill()
+        with Browser(profile=profile) as b:
+            self.assertTrue(self.offered(b))
+            b.click("offer-take")
+            screen = b.wait_for(lambda s: field(s[2], 1) == "  97", "the table kept before the crash")
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {CHANGED}"), screen[-1])
+
+    def test_each_tab_keeps_its_own_table_and_offers_none_another_tab_edits(self):
+        with Browser() as b:
+            first = b.driver.current_window_handle
+            self.change_gold(b, 99)
+            b.driver.switch_to.new_window("tab")
+            b.open()
+            self.assertFalse(self.offered(b))  # the first tab's table is live
+            second = b.driver.current_window_handle
+            self.change_gold(b, 77)
+            b.driver.switch_to.window(first)
+            b.keys("\ue012")  # Left, to the first cell again
+            self.change_gold(b, 98)  # the first tab's edits are still its own, and kept
+            wait_until(lambda: kept_golds(b) == [77, 98], "both tabs' tables kept")
+            b.driver.close()
+            b.driver.switch_to.window(second)
+            self.reload(b)  # both tables now left behind: offered the newest first
+            for gold in (98, 77):
+                self.assertTrue(self.offered(b))
+                b.click("offer-take")
+                if gold == 77:  # over the first one taken, unsaved
+                    self.answer(b, "accept")
+                b.wait_for(lambda s: field(s[2], 1) == f"  {gold}", f"the kept table with {gold}")
+            wait_until(lambda: kept_golds(b) == [77], "only the table taken last kept")
+            self.assertFalse(self.offered(b))
+
+    def test_broken_kept_tables_are_dropped_with_one_line_and_a_sound_one_offered(self):
+        good = base64.b64encode(bytes(IMAGE_SIZE)).decode()
+        broken = [  # (id, fields)
+            ("empty", {"name": "rida.ini", "image": "", "origin": None}),
+            ("short", {"name": "rida.ini", "image": base64.b64encode(bytes(10)).decode(), "origin": None}),
+            ("one over", {"name": "rida.ini", "image": base64.b64encode(bytes(IMAGE_SIZE + 1)).decode()}),
+            ("huge", {"name": "rida.ini", "image": base64.b64encode(bytes(100000)).decode()}),
+            ("bad base64", {"name": "rida.ini", "image": "!!" + good[2:]}),
+            ("folder in name", {"name": "a/b.ini", "image": good}),
+            ("empty name", {"name": "", "image": good}),
+            ("number name", {"name": 7, "image": good}),
+            ("short origin", {"name": "rida.ini", "image": good, "origin": base64.b64encode(bytes(10)).decode()}),
+        ]
+        with Browser() as b:
+            self.assertFalse(self.offered(b))  # and the page's storage made
+            image = Files.built_in(b)
+            b.driver.execute_async_script("""
+                const [entries, done] = arguments;
+                const asking = indexedDB.open('zerariri');
+                asking.onsuccess = () => {
+                    const t = asking.result.transaction('unsaved', 'readwrite');
+                    for (const [id, fields] of entries) t.objectStore('unsaved').put({...fields, id, time: 1});
+                    t.oncomplete = () => done();
+                };""", broken)
+            # An earlier page's table, in localStorage, is taken as sound.
+            legacy = {"name": "rida.ini", "origin": None, "image": base64.b64encode(with_gold(image, 66)).decode(),
+                      "time": 2}
+            b.run("localStorage.setItem('zerariri.unsaved', JSON.stringify(arguments[0]))", legacy)
+            self.reload(b)
+            self.assertTrue(self.offered(b))
+            said = b.run("return document.getElementById('note').textContent")
+            self.assertEqual(said, f"前回保存されなかった表{len(broken)}件は壊れているので捨てました。")
+            self.assertEqual(kept_golds(b), [66])
+            self.assertIsNone(b.run("return localStorage.getItem('zerariri.unsaved')"))
+            screen = b.screen()
+            self.assertEqual(field(screen[2], 1), "  42")
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
+            b.click("offer-take")
+            b.wait_for(lambda s: field(s[2], 1) == "  66", "the sound table")
+
+    def test_with_storage_blocked_the_page_says_once_that_nothing_is_kept(self):
+        blocked = {"profile.default_content_setting_values.cookies": 2}
+        with Browser(prefs=blocked) as b:
+            note = "return document.getElementById('note').textContent"
+            said = wait_until(lambda: b.run(note), "the page's word")
+            self.assertIn("保存しておけない", said)
+            b.run("document.getElementById('note').textContent = ''")
+            self.change_gold(b, 99)
+            self.assertTrue(self.guarded(b))  # the tab's guard still asks
+            time.sleep(0.3)
+            self.assertEqual(b.run(note), "")  # said once, not at every change
+            b.keys("s")
+            b.wait_text(SAVED)
+            self.assertFalse(self.guarded(b))
 
 
 class TextCommands(unittest.TestCase):
@@ -578,7 +799,7 @@ class Leaving(unittest.TestCase):
             b.wait_text(LEAVE_QUESTION)
             b.keys("1")
             wait_until(lambda: not b.run("return document.getElementById('ended').hidden"), "the end shown")
-            self.assertIsNone(b.run("return localStorage.getItem('zerariri.unsaved')"))
+            wait_until(lambda: kept_tables(b) == [], "the kept table dropped")
 
     def test_esc_ends_the_session_and_the_page_starts_it_again(self):
         with Browser() as b:

@@ -1,2 +1,2 @@
 // Under node there is no page: a save's file stays where it was written.
-Module.page = {fileWritten() {}};
+Module.page = {deliver: () => 0};
