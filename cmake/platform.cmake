@@ -1,9 +1,9 @@
 # What differs between the systems zerariri is built for: the files in each
 # layer's linux/, windows/ or web/ folder, which implement console/terminal.h,
 # text/terminal_locale.h, text/cp932_convert.h, data/file_read.h,
-# data/file_write.h, data/new_file.h and data/user_folders.h, listed by layer
-# (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES), and what they link with (the
-# interface library platform_libraries).
+# data/file_write.h, data/new_file.h, data/path_name.h and data/user_folders.h,
+# listed by layer (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES), and what they
+# link with (the interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
 if(EMSCRIPTEN)
   include(cmake/web.cmake)
@@ -26,12 +26,16 @@ elseif(WIN32)
     data/windows/file_read.cpp
     data/windows/file_write.cpp
     data/windows/new_file.cpp
+    data/windows/path_name.cpp
     data/windows/user_folders.cpp
     data/windows/windows_file_calls.cpp
     data/windows/windows_path.cpp
   )
   # One file with nothing to install: the C++ runtime and the threads library inside it.
   target_link_options(platform_libraries INTERFACE -static)
+  # Optimised for size: the exe is what a player downloads, and the editor
+  # waits on keys and on the disk, not on its code (-O2 makes it a third larger).
+  add_compile_options(-Os)
   # shell32 splits the UTF-16 command line into arguments.
   target_link_libraries(platform_libraries INTERFACE shell32)
 else()
@@ -68,6 +72,7 @@ else()
     data/linux/file_read.cpp
     data/linux/file_write.cpp
     data/linux/new_file.cpp
+    data/linux/path_name.cpp
     data/linux/user_folders.cpp
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})

@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/data_file.h"
 #include "data/new_file.h"
+#include "data/path_name.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/user_folders.h"
 #include "text/decimal_text.h"
 #include "text/visible_text.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -93,12 +91,6 @@ std::vector<copy_place> places;
 text_buffer name;
 text_buffer note;
 
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-fs::path path_of(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 // The data file's full path as one name: every separator a '%'. Where that is
 // longer than a folder takes, its end, which names the file and the folders nearest it.
 std::string flat_name(const std::string& full) {
@@ -118,8 +110,7 @@ std::string flat_name(const std::string& full) {
 
 void add_place(const std::string& folder, const std::string& file_name, bool private_only) {
     if (folder.empty()) return;
-    const std::string shown = utf8(path_of(folder) / path_of(file_name));
-    places.push_back({folder, file_name, visible_text(shown), private_only});
+    places.push_back({folder, file_name, visible_text(join_path(folder, file_name)), private_only});
 }
 
 void append_reason(int error, text_buffer& out) {
@@ -136,14 +127,11 @@ void append_reason(int error, text_buffer& out) {
 
 void prepare_emergency_copy() {
     places.clear();
-    const fs::path data = path_of(data_file_name());
-    const std::string beside = utf8(data.parent_path());
+    const path_parts data = split_path(data_file_name());
     // Beside the file, under the name it was given, as the user knows it.
-    places.push_back({beside.empty() ? "." : beside, utf8(data.filename()) + SAVE_SUFFIX,
+    places.push_back({data.folder.empty() ? "." : data.folder, data.file + SAVE_SUFFIX,
                       visible_text(std::string(data_file_name()) + SAVE_SUFFIX), false});
-    std::error_code error;
-    const fs::path full = fs::absolute(data, error);
-    const std::string flat = flat_name(utf8(error ? data : full.lexically_normal()));
+    const std::string flat = flat_name(full_path(data_file_name()));
     add_place(home_folder(), flat, true);
     add_place(temp_folder(), flat, true);
 
