@@ -281,12 +281,12 @@ async function deliver(s, name, bytes) {
             const writable = await s.handle.createWritable();
             await writable.write(bytes);
             await writable.close();
-            note(WORDS.written(name));
+            if (s === session) note(WORDS.written(name));
             return 0;
         } catch (e) {
             const [refused, why] = REFUSALS[e && e.name] || OTHER_REFUSAL;
             s.downloadOnly = true;
-            note(WORDS.notWritten(name, why));
+            if (s === session) note(WORDS.notWritten(name, why));
             return refused;
         }
     }
