@@ -298,6 +298,51 @@ input_event csi_meaning(std::string_view parameters, std::string_view intermedia
     return input_event::of_key(modified(plain_csi_key(k.code, final), held));
 }
 
+// The pointer as terminals report it, by a button code, a column and a row
+// counted from 1. The code's low bits are the button, 3 for a release that
+// does not say which; 4, 8 and 16 are modifiers held, which change nothing
+// here; 32 a motion, 64 and 65 the wheel. A motion, a button past the third
+// and the wheel's sideways steps are no report the screens read.
+constexpr int POINTER_MODIFIERS = 4 | 8 | 16, POINTER_MOTION = 32, POINTER_WHEEL_UP = 64, POINTER_WHEEL_DOWN = 65;
+constexpr int POINTER_RELEASE = 3, POINTER_BUTTONS = 3;
+
+input_event pointer_meaning(int code, int col, int row, bool released) {
+    if (code < 0 || col < 1 || row < 1 || (code & POINTER_MOTION) != 0) return no_key;
+    const int button = code & ~POINTER_MODIFIERS;
+    pointer_report p{released ? pointer_action::release : pointer_action::press, button, col - 1, row - 1};
+    if (button == POINTER_WHEEL_UP || button == POINTER_WHEEL_DOWN) {
+        if (released) return no_key;  // a wheel step is reported once
+        p.action = button == POINTER_WHEEL_UP ? pointer_action::wheel_up : pointer_action::wheel_down;
+        p.button = FIRST_BUTTON;
+    } else if (button == POINTER_RELEASE && !released) {
+        p.action = pointer_action::release;
+        p.button = -1;
+    } else if (button >= POINTER_BUTTONS) {
+        return no_key;
+    }
+    return input_event::of_pointer(p);
+}
+
+// The SGR form: CSI < code ; column ; row, and M for a press, m for a release.
+input_event sgr_pointer(std::string_view parameters, char final) {
+    int numbers[3] = {-1, -1, -1};
+    std::size_t field = 0;
+    for (const char c : parameters.substr(1)) {
+        if (c >= '0' && c <= '9') {
+            numbers[field] = std::min(std::max(numbers[field], 0) * 10 + (c - '0'), MAX_NUMBER);
+        } else if (c != ';' || ++field == std::size(numbers)) {
+            return no_key;
+        }
+    }
+    return pointer_meaning(numbers[0], numbers[1], numbers[2], final == 'm');
+}
+
+// The X10 form: CSI M and three bytes, each 32 more than the code, the column and the row.
+input_event x10_pointer(std::string_view three) {
+    const auto value = [three](std::size_t i) { return static_cast<unsigned char>(three[i]) - 32; };
+    return pointer_meaning(value(0), value(1), value(2), false);
+}
+
 unit control_sequence(std::string_view b) {
     // The linux console's function keys: one letter after CSI [.
     if (b.size() >= 3 && b[2] == '[') {
@@ -305,12 +350,11 @@ unit control_sequence(std::string_view b) {
         if (in(b[3], 'A', 'E')) return key(4, linux_function_keys[b[3] - 'A']);
         return nothing(is_final(b[3]) ? 4 : 3);
     }
-    // An X10 mouse report: CSI M and three bytes of 32 and above; an Esc among
-    // them begins the next unit.
+    // An X10 pointer report: CSI M and three bytes; an Esc among them begins the next unit.
     if (b.size() >= 3 && b[2] == 'M') {
         const std::size_t esc = b.find(ESC, 3);
         if (esc < 6) return nothing(esc);
-        return b.size() < 6 ? unfinished : nothing(6);
+        return b.size() < 6 ? unfinished : unit{6, x10_pointer(b.substr(3, 3))};
     }
     std::size_t i = 2;
     while (i < b.size() && is_parameter(b[i])) ++i;
@@ -320,6 +364,9 @@ unit control_sequence(std::string_view b) {
     while (i < b.size() && is_intermediate(b[i])) ++i;
     if (i == b.size()) return unfinished;
     if (!is_final(b[i])) return nothing(i);  // broken off: the byte begins the next unit
+    if (b[2] == '<' && i == parameters_end && (b[i] == 'M' || b[i] == 'm')) {
+        return {i + 1, sgr_pointer(b.substr(2, parameters_end - 2), b[i])};
+    }
     return {i + 1, csi_meaning(b.substr(2, parameters_end - 2), b.substr(parameters_end, i - parameters_end), b[i])};
 }
 

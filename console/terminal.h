@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ void set_up_process();
 // they are; Windows reads them again from its UTF-16 command line, since main
 // gets them in the ANSI code page, which cannot hold every file name.
 void use_utf8_arguments(int& argc, char**& argv);
+// Set to anything but empty, the table screen leaves the pointer to the
+// terminal, which then selects text with it as it does for any program.
+constexpr char NO_POINTER_VARIABLE[] = "ZERARIRI_NO_POINTER";
+inline bool pointer_wanted() {
+    const char* value = std::getenv(NO_POINTER_VARIABLE);
+    return value == nullptr || *value == '\0';
+}
 // Takes over the terminal for the table screen. On failure returns nullptr and
 // says why in error.
 console_backend* start_terminal(std::string& error);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int LAST_ENTRY = ENTRY_COUNT - 1;
 constexpr int LAST_FIELD = FIELD_COUNT - 1;
+// A row's first columns: a blank and the entry's number, before the first bar.
+constexpr int NUMBER_COLS = 7;
 
 // How long the key loop waits for a key before it looks at the disk again for
 // what the status line says about it.
@@ -60,7 +62,7 @@ std::string row_text(int i, row_values* values = nullptr) {
     std::string row;
     row.reserve(2 * SCREEN_COLS);  // one allocation, even for names longer than their cells
     row += ' ';
-    append_right(row, number(i + 1), 6);
+    append_right(row, number(i + 1), NUMBER_COLS - 1);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         const field_def& field = field_table[f];
         row += '|';
@@ -260,6 +262,36 @@ void enter_value(table_view& view) { edit_cell(view); }
 // The console has repainted the screen; the file may have changed meanwhile.
 void look_again(table_view&) { look_for_data_file(); }
 
+// The wheel moves the rows a step as the arrows do past the edge of the view;
+// the selection stays where it was unless the step takes its row out of view.
+void wheel_down(table_view& view) {
+    const int last_in_view = view.view_top + view.view_span;
+    if (last_in_view >= LAST_ENTRY) return;
+    const int keep = std::max<int>(view.cursor_row, view.view_top + 1);
+    select_entry(view, last_in_view + 1);
+    select_entry(view, keep);
+}
+void wheel_up(table_view& view) {
+    if (view.view_top == 0) return;
+    const int keep = std::min<int>(view.cursor_row, view.view_top - 1 + view.view_span);
+    select_entry(view, view.view_top - 1);
+    select_entry(view, keep);
+}
+
+// A press of the first button selects what it points at, as the arrows would;
+// one on the cell already selected (the second press of a double click too)
+// types its value, as Space does. The wheel scrolls; nothing else acts.
+void act_on_pointer(table_view& view, const pointer_report& p) {
+    if (p.action == pointer_action::wheel_down) wheel_down(view);
+    if (p.action == pointer_action::wheel_up) wheel_up(view);
+    if (p.action != pointer_action::press || p.button != FIRST_BUTTON) return;
+    const pointed_cell at = cell_at(view, p.col, p.row);
+    const bool on_selected = at.entry == view.cursor_row && at.field == view.cursor_col;
+    if (at.field >= 0) set_field(view, at.field);
+    if (at.entry >= 0) select_entry(view, at.entry);
+    if (on_selected) enter_value(view);
+}
+
 // The keys of the table screen, matched as a PC program tests a key word: a
 // key without a character by its scan code (so that the keypad's digits,
 // which share the cursor keys' scan codes, move too), a character by itself.
@@ -370,6 +402,36 @@ void edit_cell(const table_view& view) {
 
 const table_view& table_screen_view() { return screen_view; }
 
+// Each cell runs from the column after the bar before it to the end of its
+// value, where the row as drawn puts it (a long name moves the rest); a bar
+// belongs to no cell. The number column and a heading point at the row or the
+// field alone.
+pointed_cell cell_at(const table_view& view, int col, int row) {
+    if (col < 0 || col >= SCREEN_COLS) return {};
+    const auto field_at = [col](const row_values& values) {
+        int first = NUMBER_COLS + 1;
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            const int end = values[f].at + values[f].size;  // the bar after it
+            if (col >= first && col < end) return f;
+            first = end + 1;
+        }
+        return -1;
+    };
+    if (row == FIRST_TABLE_ROW - 1) {
+        row_values headings;
+        for (int f = 0, at = NUMBER_COLS + 1; f < FIELD_COUNT; at += field_table[f++].width + 1)
+            headings[f] = {at, field_table[f].width};
+        return {-1, field_at(headings)};
+    }
+    const int entry = row - FIRST_TABLE_ROW + view.view_top;
+    if (row < FIRST_TABLE_ROW || entry > view.view_top + view.view_span || entry > LAST_ENTRY) return {};
+    if (col < NUMBER_COLS) return {entry, -1};
+    row_values values;
+    row_text(entry, &values);
+    const int f = field_at(values);
+    return {f >= 0 ? entry : -1, f};
+}
+
 void run_table_screen() {
     table_view& view = screen_view;
     set_up_screen(view);
@@ -380,10 +442,12 @@ void run_table_screen() {
             look_for_data_file();
             show_status();
         }
-        const std::uint16_t key = next_key().word;
+        const input_event e = next_key();
+        const std::uint16_t key = e.word;
         // A resize while waiting may have moved the view; the marker goes with it.
         put_marker(view, false);
 
+        if (e.kind == input_event::type::pointer) act_on_pointer(view, e.pointer);
         act_on(view, key);
         if (key == KEY_WORD_ESC && may_leave(view)) break;
     }

@@ -16,6 +16,13 @@ void draw_table(const table_view& view);
 void edit_cell(const table_view& view);
 // Sets up the screen, runs the key loop until Esc, and blanks the screen again.
 void run_table_screen();
+// What the pointer at a screen cell points at: a field of an entry, an entry
+// alone (its number), a field alone (its heading), or nothing (-1 for both).
+struct pointed_cell {
+    int entry = -1, field = -1;
+    bool operator==(const pointed_cell&) const = default;
+};
+pointed_cell cell_at(const table_view& view, int col, int row);
 // The screen's view as the key loop leaves it, for the tests to look at.
 const table_view& table_screen_view();
 

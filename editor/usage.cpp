@@ -59,8 +59,9 @@ std::string synopsis(const program_form& form) {
 
 // A heading, then a line for each group of keys: their names, and what they
 // do from one column on, as the forms above are laid out.
+constexpr std::size_t DOES_COLUMN = 21;
+
 std::string key_lines(const char* heading, const std::vector<key_help>& keys) {
-    constexpr std::size_t DOES_COLUMN = 21;
     std::string text = cp932(heading);
     std::string names;
     const auto end_line = [&](const char* does) { text += covering(names, DOES_COLUMN) + cp932(does) + "\n"; };
@@ -78,8 +79,11 @@ std::string key_lines(const char* heading, const std::vector<key_help>& keys) {
 }
 
 const std::string& keys_text() {
-    static const std::string text = key_lines("\n表のキー\n", table_key_help()) +
-                                    key_lines("\n入力中のキー\n", line_key_help());
+    // The pointer, and how to leave it to the terminal, after the keys of the table.
+    static const std::string text =
+        key_lines("\n表のキー\n", table_key_help()) + covering(cp932("クリック"), DOES_COLUMN) +
+        cp932("項目を選ぶ（選んだ項目なら入力）、ホイールで行を送る\n") + covering(NO_POINTER_VARIABLE, DOES_COLUMN) +
+        cp932("=1でマウスを端末に任せる（文字を選べる）\n") + key_lines("\n入力中のキー\n", line_key_help());
     return text;
 }
 

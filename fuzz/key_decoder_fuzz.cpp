@@ -15,13 +15,13 @@
 // The first byte chooses the Esc delay and whether characters are UTF-8
 // whatever the locale.
 //
-// What must hold: no byte of a paste ever comes out as a key. The same input
-// is decoded twice, the second time with every byte of the pastes' text
-// replaced by a letter; were any of it read as a key, the keys of the two
-// would differ. Besides: a pasted character has no key word and a typed one
-// its own; the deadline the backends sleep to always lets the decoder move
-// on (never a wake-up for nothing, which would spin); once input ends
-// everything is taken.
+// What must hold: no byte of a paste ever comes out as a key or a pointer.
+// The same input is decoded twice, the second time with every byte of the
+// pastes' text replaced by a letter; were any of it read as a key, the keys
+// of the two would differ. Besides: a pasted character has no key word and a
+// typed one its own; a pointer report has none and stands on the screen; the
+// deadline the backends sleep to always lets the decoder move on (never a
+// wake-up for nothing, which would spin); once input ends everything is taken.
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
@@ -141,6 +141,8 @@ struct event_seen {
     input_event::type kind;
     std::uint16_t word;
     wchar_t ch;
+    pointer_action action;
+    int button, col, row;
     bool operator==(const event_seen&) const = default;
 };
 
@@ -158,12 +160,16 @@ outcome decode(const script& s, const std::vector<std::string>& bytes) {
     const auto drain = [&](std::int64_t now) {
         while (const auto e = decoder_next(d, now)) {
             if (e->kind == input_event::type::end_of_input) return true;
+            const pointer_report& p = e->pointer;
             if (e->pasted) {
                 FUZZ_CHECK(e->word == 0, "pasted input with a key word");
+                FUZZ_CHECK(e->kind != input_event::type::pointer, "a pointer inside a paste");
             } else {
                 FUZZ_CHECK(e->kind != input_event::type::character || e->word == input_event::character(e->ch).word,
                            "a typed character without its own word");
-                out.keys.push_back({e->kind, e->word, e->ch});
+                FUZZ_CHECK(e->kind != input_event::type::pointer || (e->word == 0 && p.col >= 0 && p.row >= 0),
+                           "a pointer with a key word or off the screen");
+                out.keys.push_back({e->kind, e->word, e->ch, p.action, p.button, p.col, p.row});
             }
         }
         return false;

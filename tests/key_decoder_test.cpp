@@ -42,6 +42,12 @@ std::string describe(const input_event& e) {
             return "word " + std::to_string(e.word);
         case input_event::type::end_of_input: return "$";
         case input_event::type::resize: return "resize";
+        case input_event::type::pointer: {
+            const char* actions[] = {"press", "release", "wheel-up", "wheel-down"};
+            const pointer_report& p = e.pointer;
+            return std::string(actions[static_cast<int>(p.action)]) + "(" + std::to_string(p.button) + ")@" +
+                   std::to_string(p.col) + "," + std::to_string(p.row) + (e.word == 0 ? "" : "(a word)");
+        }
     }
     return "?";
 }
@@ -106,8 +112,6 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
         {"keypad in application mode", "\x1bOp\x1bOq\x1bOy\x1bOM\x1bOk\x1bOo", "kp0 kp1 kp9 enter + / $"},
         {"back-tab, focus, unknown finals", "\x1b[Z\x1b[I\x1b[O\x1b[?1;2c\x1b[27;5;49~", "~ ~ ~ ~ ~ $"},
         {"SS3 with a modifier", "\x1bO5A", "~ $"},
-        {"X10 mouse: three raw bytes", "\x1b[M \xff!x", "~ x $"},
-        {"SGR mouse", "\x1b[<0;12;5M\x1b[<0;12;5mx", "~ ~ x $"},
         {"control strings, ST or BEL", "\x1b]0;title\x07\x1bP1$r\x1b\\\x1b_app\x1b\\x", "~ ~ ~ x $"},
         {"Alt with a key",
          "\x1bx\x1b"
@@ -118,8 +122,50 @@ TEST(KeyDecoder, EverySequenceIsOneUnit) {
         {"a stray paste end", "\x1b[201~x", "~ x $"},
         {"Esc at once followed by a paste", "\x1b\x1b[200~s\x1b[201~", "\x1b ps $"},
         {"a control string broken off by a sequence", "\x1b]0;title\x1b[A", "~ up $"},
-        {"a mouse report broken off by a sequence", "\x1b[Ma\x1b[A", "~ up $"},
+        {"a pointer report broken off by a sequence", "\x1b[Ma\x1b[A", "~ up $"},
     });
+}
+
+// The pointer in both forms terminals report it: SGR (mode 1006), and X10 as
+// every terminal with reporting sends it without, cells counted from 1 there
+// and from 0 here.
+TEST(KeyDecoder, ThePointerInBothForms) {
+    expect_all({
+        {"SGR press and release", "\x1b[<0;12;5M\x1b[<0;12;5mx", "press(0)@11,4 release(0)@11,4 x $"},
+        {"the other buttons", "\x1b[<1;1;1M\x1b[<2;1;1m", "press(1)@0,0 release(2)@0,0 $"},
+        {"SGR past X10's last column", "\x1b[<0;300;2M", "press(0)@299,1 $"},
+        {"the wheel, once a step", "\x1b[<64;1;1M\x1b[<65;80;25M\x1b[<64;1;1m",
+         "wheel-up(0)@0,0 wheel-down(0)@79,24 ~ $"},
+        {"modifiers held change nothing", "\x1b[<16;3;4M\x1b[<4;3;4M\x1b[<8;3;4m",
+         "press(0)@2,3 press(0)@2,3 release(0)@2,3 $"},
+        {"motion, sideways wheel, further buttons", "\x1b[<32;3;4M\x1b[<35;3;4M\x1b[<66;1;1M\x1b[<128;1;1M",
+         "~ ~ ~ ~ $"},
+        {"SGR reports of no cell", "\x1b[<0;1M\x1b[<0;1;1;1M\x1b[<0;0;1M\x1b[<0:1;1;1M\x1b[<;1;1M\x1b[<0;1;1x",
+         "~ ~ ~ ~ ~ ~ $"},
+        {"X10 press, release and wheel", "\x1b[M \xff!\x1b[M#!!\x1b[M`\"#\x1b[Ma!!",
+         "press(0)@222,0 release(-1)@0,0 wheel-up(0)@1,2 wheel-down(0)@0,0 $"},
+        {"X10 of no cell", "\x1b[M  !\x1b[M !\x1f", "~ ~ $"},
+        {"a pointer inside a paste is text", "\x1b[200~\x1b[<0;1;1M\x1b[201~", "p\x1b p[ p< p0 p; p1 p; p1 pM $"},
+    });
+}
+
+// Split anywhere, however long the pause, a report is still one pointer event.
+TEST(KeyDecoder, APointerReportSplitAnywhereIsOneEvent) {
+    const struct {
+        std::string bytes, event;
+    } reports[] = {{"\x1b[<0;12;5M", "press(0)@11,4 "}, {"\x1b[M !!", "press(0)@0,0 "}};
+    for (const auto& r : reports) {
+        // Split after its Esc, the Esc waited no longer than a lone Esc does: the rest is typed.
+        std::string typed = "\x1b ";
+        for (const char c : r.bytes.substr(1)) typed += std::string(1, c) + " ";
+        for (const std::int64_t gap : {30, 1000, 3000}) {
+            for (std::size_t at = 1; at < r.bytes.size(); ++at) {
+                EXPECT_EQ(decode({{0, r.bytes.substr(0, at)}, {gap, r.bytes.substr(at)}, {2 * gap, "s"}}),
+                          (at == 1 ? typed : r.event) + "s $")
+                    << "split after byte " << at << " for " << gap << " ms";
+            }
+        }
+    }
 }
 
 // Keys in the progressive encoding (CSI code ; modifiers u), as terminals

@@ -22,7 +22,8 @@ namespace {
 // Keys no binding uses, as terminals of several kinds send them: modified
 // arrows and editing keys, function keys, Alt with keys, rxvt's and the linux
 // console's own forms, the progressive encoding's keys with Alt, let go or
-// without a word, mouse reports, a control string, bytes UTF-8 cannot
+// without a word, pointer reports of a release, a press on the title, of
+// another button and a motion, a control string, bytes UTF-8 cannot
 // decode, and a paste holding keys of the table and the question.
 const std::string unbound =
     "\x1b[1;5D\x1b[1;5A\x1b[1;2A\x1b[1;3D\x1b[1;6H\x1b[5;5~\x1b[1;2P\x1b[23;2~"
@@ -31,7 +32,7 @@ const std::string unbound =
     "1\x1b"
     "2\x1bn\x1b \x1bs\x1b\x1b[A"
     "\x1b[2$\x1b[a\x1bOa\x1b[[E\x1bO5A"
-    "\x1b[M 12\x1b[<0;3;4M\x1b]0;title\x07\x1b[I"
+    "\x1b[M#12\x1b[<0;3;4m\x1b[<0;3;1M\x1b[<2;10;4M\x1b[<32;10;4M\x1b]0;title\x07\x1b[I"
     "\xe9\xff"
     "\x1b[200~s1 2\r\x1b[B\x1b[201~";
 

@@ -20,6 +20,7 @@
 #include "console/linux/terminal_probe.h"
 #include "console/linux/terminal_restore.h"
 #include "console/render_row.h"
+#include "console/terminal.h"
 #include "text/terminal_locale.h"
 
 namespace {
@@ -206,7 +207,7 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "cannot use this terminal";
         return nullptr;
     }
-    terminal_restore_ready();
+    terminal_restore_ready(pointer_wanted());
     start_reading_keys();
     cbreak();
     noecho();
@@ -219,7 +220,7 @@ curses_backend* curses_backend::start(std::string& error) {
         // curses' own. The keypad in the mode the decoder reads; not through
         // keypad(), which would also build curses' own table of keys, and curses reads none.
         send_to_terminal(capability_sent("smkx"));
-        send_to_terminal(PASTE_ON);
+        send_to_terminal(modes_on());
         if (has_colors()) {
             start_color();
             // Nearly every cell has the attribute of blanked cells. As pair 0 it costs

@@ -33,6 +33,8 @@ byte_string reset;
 // curses redraws the screen after a suspend but leaves the keypad in cursor
 // mode, where arrows arrive in a form it does not decode: this turns it back.
 byte_string resume;
+// The modes set and given back, beside the keypad's.
+byte_string modes_set, modes_unset;
 
 // Every signal whose default action ends the process, but SIGXFSZ, which the
 // program ignores so that a file-size limit makes a write fail instead; and the
@@ -56,10 +58,6 @@ void append(byte_string& to, std::string_view value) {
 void append_capability(byte_string& to, const char* name) { append(to, capability_sent(name)); }
 
 void send(const byte_string& s) { send_to_terminal({s.bytes, s.size}); }
-template <std::size_t N>
-void send(const char (&literal)[N]) {
-    send_to_terminal({literal, N - 1});
-}
 
 void resend_keypad_mode(int) {
     const int saved_errno = errno;
@@ -68,11 +66,12 @@ void resend_keypad_mode(int) {
 }
 
 // Before curses' own suspend: while stopped, the shell gets the terminal
-// without paste marks and without what the editor had not read yet.
+// without paste marks or pointer reports and without what the editor had not
+// read yet.
 void stop_with_paste_off(int sig) {
     const int saved_errno = errno;
     if (!restored) {
-        send(PASTE_OFF);
+        send(modes_unset);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
     errno = saved_errno;
@@ -198,18 +197,24 @@ void install_terminal_restore() {
     sigaction(SIGCONT, &action, nullptr);
 }
 
-void terminal_restore_ready() {
-    reset.size = resume.size = 0;
+void terminal_restore_ready(bool pointer) {
+    reset.size = resume.size = modes_set.size = modes_unset.size = 0;
+    append(modes_set, PASTE_ON);
+    append(modes_unset, PASTE_OFF);
+    if (pointer) {
+        append(modes_set, POINTER_ON);
+        append(modes_unset, POINTER_OFF);
+    }
     append_capability(reset, "sgr0");
     append_capability(reset, "cnorm");
     append_capability(reset, "rmkx");
-    append(reset, PASTE_OFF);
+    append(reset, {modes_unset.bytes, modes_unset.size});
     append_capability(reset, "rmcup");
     append_capability(resume, "smkx");
-    append(resume, PASTE_ON);
+    append(resume, {modes_set.bytes, modes_set.size});
     restored = 0;
 
-    // curses handles the suspend itself; paste marks go off first.
+    // curses handles the suspend itself; paste marks and pointer reports go off first.
     if (sigaction(SIGTSTP, nullptr, &curses_stop) == 0 && !(curses_stop.sa_flags & SA_SIGINFO) &&
         curses_stop.sa_handler != SIG_DFL && curses_stop.sa_handler != SIG_IGN) {
         struct sigaction action = curses_stop;
@@ -217,6 +222,8 @@ void terminal_restore_ready() {
         sigaction(SIGTSTP, &action, nullptr);
     }
 }
+
+std::string_view modes_on() { return {modes_set.bytes, modes_set.size}; }
 
 void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
 void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
@@ -232,7 +239,7 @@ void send_to_terminal(std::string_view bytes) {
 void restore_terminal() {
     if (restored) return;
     restored = 1;
-    send(PASTE_OFF);
+    send(modes_unset);
     endwin();
     // Whatever the editor left unread (the rest of a key's sequence) would reach the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);

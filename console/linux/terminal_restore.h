@@ -16,9 +16,17 @@ void install_terminal_restore();
 // first output; every restore turns it off again.
 constexpr char PASTE_ON[] = "\033[?2004h";
 constexpr char PASTE_OFF[] = "\033[?2004l";
+// The pointer reported (presses and releases, in the SGR form, which has no
+// limit of 223 columns), unless the user left it to the terminal: sent with
+// the paste mode, and off again by every restore and suspend.
+constexpr char POINTER_ON[] = "\033[?1000h\033[?1006h";
+constexpr char POINTER_OFF[] = "\033[?1006l\033[?1000l";
 
-// Call once curses has started: prepares what a signal handler sends.
-void terminal_restore_ready();
+// Call once curses has started: prepares what a signal handler sends, for the
+// modes that the set-up sends (modes_on()).
+void terminal_restore_ready(bool pointer);
+// The modes the terminal is put in while the table screen runs.
+std::string_view modes_on();
 void restore_terminal();
 // Writes all of bytes to standard output; safe in a signal handler.
 void send_to_terminal(std::string_view bytes);
