@@ -22,15 +22,15 @@ struct pointer_report {
 struct input_event {
     enum class type { character, key, end_of_input, resize, pointer };
     type kind = type::key;
-    std::uint16_t word = 0;  // what the screens read; 0 for all but keys and characters with a word
-    wchar_t ch = 0;          // for type::character, also beyond ASCII
-    bool pasted = false;     // of pasted text, never a keystroke: its word is 0
-    pointer_report pointer;  // for type::pointer
+    std::uint16_t word = 0;    // what the screens read; 0 for all but keys and characters with a word
+    wchar_t ch = 0;            // for type::character, also beyond ASCII
+    bool pasted = false;       // of pasted text, never a keystroke: its word is 0
+    pointer_report pointer{};  // for type::pointer
 
-    static input_event character(wchar_t c) { return {type::character, character_key_word(c), c, false, {}}; }
-    static input_event of_key(std::uint16_t word) { return {type::key, word, 0, false, {}}; }
-    static input_event end() { return {type::end_of_input, 0, 0, false, {}}; }
-    static input_event resized() { return {type::resize, 0, 0, false, {}}; }
+    static input_event character(wchar_t c) { return {type::character, character_key_word(c), c}; }
+    static input_event of_key(std::uint16_t word) { return {type::key, word}; }
+    static input_event end() { return {type::end_of_input}; }
+    static input_event resized() { return {type::resize}; }
     static input_event of_pointer(pointer_report p) { return {type::pointer, 0, 0, false, p}; }
     // The same input as part of a paste.
     input_event as_pasted() const {

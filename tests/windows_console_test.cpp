@@ -285,7 +285,8 @@ TEST(WindowsInputBatch, OnlyAReadThatCanBeNoTypingIsAPaste) {
         SCOPED_TRACE(c.what);
         paste_state paste = paste_state::none;
         alt_code alt;
-        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste, alt)), c.inputs);
+        DWORD buttons = 0;
+        EXPECT_EQ(shown(batch_inputs(c.records.data(), c.records.size(), paste, alt, buttons)), c.inputs);
     }
 }
 
@@ -293,11 +294,79 @@ TEST(WindowsInputBatch, APasteGoesOnIntoTheNextRead) {
     const std::vector<INPUT_RECORD> first = typed(L"abc"), rest = typed(L"de\rfg");
     paste_state paste = paste_state::first_line;
     alt_code alt;
-    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt)), L"~a~b~c");
+    DWORD buttons = 0;
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt, buttons)), L"~a~b~c");
     EXPECT_EQ(paste, paste_state::first_line);
-    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste, alt)), L"~d~e");
+    EXPECT_EQ(shown(batch_inputs(rest.data(), rest.size(), paste, alt, buttons)), L"~d~e");
     EXPECT_EQ(paste, paste_state::rest);
-    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt)), L"");
+    EXPECT_EQ(shown(batch_inputs(first.data(), first.size(), paste, alt, buttons)), L"");
+}
+
+INPUT_RECORD mouse(DWORD buttons, DWORD flags = 0, SHORT col = 24, SHORT row = 4) {
+    INPUT_RECORD r{};
+    r.EventType = MOUSE_EVENT;
+    r.Event.MouseEvent.dwMousePosition = {col, row};
+    r.Event.MouseEvent.dwButtonState = buttons;
+    r.Event.MouseEvent.dwEventFlags = flags;
+    return r;
+}
+constexpr DWORD LEFT = FROM_LEFT_1ST_BUTTON_PRESSED;
+INPUT_RECORD wheel(SHORT step, DWORD flags = MOUSE_WHEELED) {
+    return mouse(static_cast<DWORD>(static_cast<WORD>(step)) << 16, flags);
+}
+
+// The pointer's records as the console sends them: each button's press and
+// release once, a double click's second press as a record of its own, a move
+// (with a button held too) as nothing, the wheel up and down but not sideways.
+TEST(WindowsInputBatch, MouseRecordsAsThePointer) {
+    const struct {
+        const char* what;
+        std::vector<INPUT_RECORD> records;
+        const char* inputs;
+    } cases[] = {
+        {"a click", {mouse(LEFT), mouse(0)}, "press 0 24,4 release 0 24,4 "},
+        {"a double click",
+         {mouse(LEFT), mouse(0), mouse(LEFT, DOUBLE_CLICK), mouse(0)},
+         "press 0 24,4 release 0 24,4 press 0 24,4 release 0 24,4 "},
+        {"a move, with a button held", {mouse(0, MOUSE_MOVED), mouse(LEFT), mouse(LEFT, MOUSE_MOVED)}, "press 0 24,4 "},
+        {"the other buttons",
+         {mouse(RIGHTMOST_BUTTON_PRESSED), mouse(FROM_LEFT_2ND_BUTTON_PRESSED | RIGHTMOST_BUTTON_PRESSED)},
+         "press 2 24,4 press 1 24,4 "},
+        {"the wheel", {wheel(120), wheel(-120), wheel(120, MOUSE_HWHEELED)}, "wheel-up 0 24,4 wheel-down 0 24,4 "},
+        {"a click among typed keys is no paste", joined(typed(L"1"), std::vector{mouse(LEFT)}, typed(L"2")),
+         "1 press 0 24,4 2 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        paste_state paste = paste_state::none;
+        alt_code alt;
+        DWORD buttons = 0;
+        std::string text;
+        for (const input_event& e : batch_inputs(c.records.data(), c.records.size(), paste, alt, buttons)) {
+            const char* actions[] = {"press", "release", "wheel-up", "wheel-down"};
+            const pointer_report& p = e.pointer;
+            if (e.kind == input_event::type::pointer) {
+                text += std::string(actions[static_cast<int>(p.action)]) + " " + std::to_string(p.button) + " " +
+                        std::to_string(p.col) + "," + std::to_string(p.row) + " ";
+            } else {
+                text += std::string(1, static_cast<char>(e.ch)) + (e.pasted ? "(pasted) " : " ");
+            }
+        }
+        EXPECT_EQ(text, c.inputs);
+    }
+}
+
+// Quick Edit goes off while the table takes the pointer, and stays as the user
+// set it where the pointer is left to the console.
+TEST(WindowsInputMode, QuickEditOffOnlyWhileThePointerIsTaken) {
+    constexpr DWORD user = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_LINE_INPUT |
+                           ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+    const DWORD with = windows_backend::table_input_mode(user, true),
+                without = windows_backend::table_input_mode(user, false);
+    EXPECT_EQ(with, ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT |
+                        ENABLE_PROCESSED_INPUT);
+    EXPECT_EQ(without, ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT |
+                           ENABLE_PROCESSED_INPUT);
 }
 
 // The next count inputs, each of which must be pasted text, as text.
@@ -525,6 +594,15 @@ TEST_F(windows_table_screen, the_keypad_moves_on_the_table_and_types_a_value) {
     queue(pressed(VK_RETURN, L'\r'));
     run();
     EXPECT_EQ(stored_number(1, 1), 42);
+}
+
+// A click on province 3's rice selects it; a double click there types a value.
+TEST_F(windows_table_screen, a_click_selects_and_a_double_click_types) {
+    queue({mouse(LEFT, 0, 24, 4), mouse(0, 0, 24, 4)});
+    queue({mouse(LEFT, 0, 24, 4), mouse(0, 0, 24, 4), mouse(LEFT, DOUBLE_CLICK, 24, 4), mouse(0, 0, 24, 4)});
+    queue(L"7\r");
+    run();
+    EXPECT_EQ(stored_number(2, 2), 7);
 }
 
 // Alt+S as wine gives it, the release of Alt carrying the s: no key of the

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/render_row.h"
+#include "console/terminal.h"
 #include "console/windows/windows_console_calls.h"
 #include "console/windows/windows_keys.h"
 #include "console/windows/windows_restore.h"
@@ -21,6 +22,8 @@ constexpr DWORD PROBE_MS = 300;
 // attributes (DA1), which every console that reads such sequences answers.
 constexpr std::wstring_view PROBE = L"\x1b[?2004h\x1b[?2004$p\x1b[c";
 constexpr std::wstring_view PASTE_OFF = L"\x1b[?2004l";
+// Pointer reports as a terminal gives them (presses and releases, SGR form).
+constexpr std::wstring_view POINTER_ON = L"\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view PASTE_SET = "\x1b[?2004;1$y", PASTE_ALWAYS_SET = "\x1b[?2004;3$y";
 
 struct code_range {
@@ -115,10 +118,8 @@ windows_backend* windows_backend::start(std::string& error) {
     // it cannot be had, the text still reaches the console as Unicode.
     SetConsoleCP(CP932);
     SetConsoleOutputCP(CP932);
-    // Every key as an event, window size changes too; Ctrl-C stays a signal,
-    // as on a terminal. Quick Edit stays as the user set it.
-    const DWORD keys_mode = (input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS)) |
-                            ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT;
+    const bool pointer = pointer_wanted();
+    const DWORD keys_mode = table_input_mode(input_mode, pointer);
     // Without wrapping, text that reaches the last cell of the last row does
     // not move the buffer up.
     if (!SetConsoleMode(input, keys_mode) || !SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT)) {
@@ -129,8 +130,19 @@ windows_backend* windows_backend::start(std::string& error) {
     backend.fit_to_window();
     SetConsoleActiveScreenBuffer(screen);
     // wine's console reads no terminal sequences: the question would only show.
-    if (!wine) backend.use_vt_input(keys_mode, ENABLE_PROCESSED_OUTPUT);
+    if (!wine) backend.use_vt_input(keys_mode, ENABLE_PROCESSED_OUTPUT, pointer);
     return &backend;
+}
+
+// Every key as an event, window size changes too; Ctrl-C stays a signal, as
+// on a terminal. The pointer's records too, unless the user leaves the pointer
+// to the console: Quick Edit, which would take every click for a selection,
+// is then off until the console is given back; otherwise it stays as the user
+// set it.
+DWORD windows_backend::table_input_mode(DWORD user_mode, bool pointer) {
+    constexpr DWORD keys = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT;
+    if (!pointer) return (user_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_EXTENDED_FLAGS)) | keys;
+    return (user_mode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_MOUSE_INPUT | keys;
 }
 
 windows_backend::windows_backend(HANDLE input, HANDLE screen, int cols, int rows, bool wide_takes_one_cell)
@@ -138,7 +150,7 @@ windows_backend::windows_backend(HANDLE input, HANDLE screen, int cols, int rows
     decoder_.utf8 = true;
 }
 
-bool windows_backend::use_vt_input(DWORD input_mode, DWORD output_mode) {
+bool windows_backend::use_vt_input(DWORD input_mode, DWORD output_mode, bool pointer) {
     const windows_console_calls& c = windows_console_ops;
     if (!c.set_mode(input_, input_mode | ENABLE_VIRTUAL_TERMINAL_INPUT)) return false;
     const bool sequences_shown = c.set_mode(screen_, output_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
@@ -156,6 +168,10 @@ bool windows_backend::use_vt_input(DWORD input_mode, DWORD output_mode) {
             answer += vt_bytes(records, n);
         }
         vt_input_ = answer.find(PASTE_SET) != std::string::npos || answer.find(PASTE_ALWAYS_SET) != std::string::npos;
+        if (vt_input_ && pointer) {
+            c.write_text(screen_, POINTER_ON.data(), static_cast<DWORD>(POINTER_ON.size()), &written);
+            note_pointer_reports(true);
+        }
     }
     if (!vt_input_) {
         // Keys as key events, and the batch rule for pastes; a console that took
@@ -264,15 +280,18 @@ void windows_backend::read_batch() {
         records[kept++] = records[i];
     }
     if (vt_input_) {
+        std::vector<input_event> pointer;
         for (DWORD i = 0; i < kept; ++i) {
             if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) inputs_.push_back(input_event::resized());
+            if (records[i].EventType == MOUSE_EVENT) mouse_inputs(records[i].Event.MouseEvent, buttons_, pointer);
         }
+        inputs_.insert(inputs_.end(), pointer.begin(), pointer.end());
         decoder_feed(decoder_, vt_bytes(records, kept), now_ms());
         return;
     }
     if (!read_was_full_) paste_ = paste_state::none;
     read_was_full_ = n == BATCH_RECORDS;
-    for (const input_event& e : batch_inputs(records, kept, paste_, alt_)) inputs_.push_back(e);
+    for (const input_event& e : batch_inputs(records, kept, paste_, alt_, buttons_)) inputs_.push_back(e);
 }
 
 bool windows_backend::input_waiting() {
@@ -286,13 +305,19 @@ bool windows_backend::input_waiting() {
         if (!windows_console_ops.peek_input(input_, &record, 1, &n)) return true;
         if (n == 0) return false;
         input_event ignored;
-        alt_code alt = alt_;  // the record stays to be read again, unless it gives nothing
+        std::vector<input_event> pointer;
+        // The record stays to be read again, unless it gives nothing.
+        alt_code alt = alt_;
+        DWORD buttons = buttons_;
+        if (record.EventType == MOUSE_EVENT) mouse_inputs(record.Event.MouseEvent, buttons, pointer);
         if ((record.EventType == WINDOW_BUFFER_SIZE_EVENT && size_changed(record.Event.WindowBufferSizeEvent)) ||
-            (record.EventType == KEY_EVENT && key_event_input(record.Event.KeyEvent, alt, ignored))) {
+            (record.EventType == KEY_EVENT && key_event_input(record.Event.KeyEvent, alt, ignored)) ||
+            !pointer.empty()) {
             return true;
         }
         windows_console_ops.read_input(input_, &record, 1, &n);
         alt_ = alt;
+        buttons_ = buttons;
     }
 }
 

@@ -17,6 +17,8 @@ public:
     static windows_backend* start(std::string& error);
     // Gives the console back as the user had it; safe to call more than once.
     static void stop();
+    // The input mode the table reads in, from the one the user had.
+    static DWORD table_input_mode(DWORD user_mode, bool pointer);
 
     // A backend on these handles, through windows_console_ops. wine's console
     // gives a wide character one cell, where Windows gives it two.
@@ -24,7 +26,9 @@ public:
     // Asks the console whether it gives keys as a terminal's sequences with
     // pastes marked (bracketed paste), and reads them so where it does. The
     // screen's mode is output_mode, with virtual-terminal processing while asking.
-    bool use_vt_input(DWORD input_mode, DWORD output_mode);
+    // Where it does and pointer is true, the pointer is asked for in a
+    // terminal's reports too, which such a console may give instead of records.
+    bool use_vt_input(DWORD input_mode, DWORD output_mode, bool pointer = false);
 
     int cols() override { return cols_; }
     int rows() override { return rows_; }
@@ -62,6 +66,7 @@ private:
     paste_state paste_ = paste_state::none;
     bool read_was_full_ = false;
     alt_code alt_;
+    DWORD buttons_ = 0;  // the pointer's, as the last mouse record left them
     // Virtual-terminal input: the characters are a terminal's bytes.
     bool vt_input_ = false;
     key_decoder decoder_;

@@ -11,6 +11,7 @@ namespace {
 console_state saved;
 bool installed = false;
 bool bracketed_paste = false;
+bool pointer_reports = false;
 // Runs the restore once; a second caller, on another thread, waits until it is done.
 INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
 
@@ -30,6 +31,10 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
         DWORD written = 0;
         WriteConsoleW(saved.own_screen, L"\x1b[?2004l", 8, &written, nullptr);  // bracketed paste off
     }
+    if (pointer_reports) {
+        DWORD written = 0;
+        WriteConsoleW(saved.own_screen, L"\x1b[?1006l\x1b[?1000l", 16, &written, nullptr);  // pointer reports off
+    }
     CONSOLE_CURSOR_INFO cursor{};
     if (GetConsoleCursorInfo(saved.own_screen, &cursor)) {
         cursor.bVisible = TRUE;
@@ -38,7 +43,9 @@ BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
     SetConsoleActiveScreenBuffer(saved.screen);
     // Keys still waiting would reach whatever reads the console next.
     FlushConsoleInputBuffer(saved.input);
-    SetConsoleMode(saved.input, saved.input_mode);
+    // Quick Edit, which the program may have turned off, comes back only with the flag that lets a mode set it.
+    const DWORD extended = saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE) ? ENABLE_EXTENDED_FLAGS : 0;
+    SetConsoleMode(saved.input, saved.input_mode | extended);
     SetConsoleCP(saved.input_code_page);
     SetConsoleOutputCP(saved.output_code_page);
     return TRUE;
@@ -107,6 +114,7 @@ void install_console_restore(const console_state& state) {
 }
 
 void note_bracketed_paste(bool on) { bracketed_paste = on; }
+void note_pointer_reports(bool on) { pointer_reports = on; }
 void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
 void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
 

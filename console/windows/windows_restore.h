@@ -20,3 +20,5 @@ void install_console_restore(const console_state& saved);
 void restore_console();
 // Whether bracketed paste is on in the program's screen buffer, for the restore to turn off.
 void note_bracketed_paste(bool on);
+// Whether the pointer is reported as a terminal's sequences there, the same way.
+void note_pointer_reports(bool on);

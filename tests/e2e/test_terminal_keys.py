@@ -16,9 +16,9 @@ TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-
 KEY_NAMES = ["C-Left", "C-Up", "S-Up", "M-Left", "C-S-Home", "S-F1", "C-PageUp", "M-a", "M-1", "M-x",
              "F1", "F5", "F12", "BTab", "S-Home", "M-End", "S-PageUp", "IC", "DC"]
 # Forms of other terminals, the progressive encoding's keys with Alt and let go,
-# mouse reports left on by another program, and bytes no UTF-8 terminal should send.
+# pointer reports of a release and of presses on the title, and bytes no UTF-8 terminal should send.
 RAW = [b"\x1b[2$", b"\x1b[a", b"\x1bOa", b"\x1b[[E", b"\x1b[1;5D", b"\x1b[115;3u", b"\x1b[27;3u",
-       b"\x1b[49;1:3u", b"\x1b[M !!", b"\x1b[<0;3;4M", b"\x1b]11;?\x07", b"\xe9", b"\xff"]
+       b"\x1b[49;1:3u", b"\x1b[M !!", b"\x1b[<0;3;4m", b"\x1b[<0;3;1M", b"\x1b]11;?\x07", b"\xe9", b"\xff"]
 
 
 def send_unbound(s):
