@@ -28,8 +28,16 @@ set(DATA_PLATFORM_SOURCES
   data/web/page_tables.cpp
   data/web/user_folders.cpp
 )
-# The key loop waits on the page's next key event.
-target_link_options(platform_libraries INTERFACE -sASYNCIFY -sALLOW_MEMORY_GROWTH=1)
+# The key loop waits on the page's next key event. Every function that may be
+# on the stack while it waits is rewritten to be able to stop there, which
+# takes every function with an indirect call, and what calls it, as one that
+# may: leaving out the runtime's own (allocation, printf's streams, the C++
+# ABI's casts, a string search), which never wait for a key however they are
+# called, halves the program's code.
+target_link_options(platform_libraries INTERFACE -sASYNCIFY -sALLOW_MEMORY_GROWTH=1
+  "-sASYNCIFY_REMOVE=['operator.new*','std::__2::__libcpp_allocate*','*__str_find_first_of*','__vfprintf_internal','printf_core','pop_arg','__fwritex','fflush','close_file','__cxxabiv1::*']")
+# The page is what a player downloads: optimised for size.
+add_compile_options(-Oz)
 # emcc runs its own JavaScript tools with node, which finds their modules
 # (acorn) only where Debian puts them when node is not Debian's own.
 if(IS_DIRECTORY /usr/share/nodejs)

@@ -1,21 +1,32 @@
-# zerariri.html: one page holding the program (its wasm inside its script) and
-# the page's own script and style, which opens from disk as well as from a server.
+# zerariri.html: one page holding the program (its script, and its code gzipped
+# beside it, web/pack_code.py) and the page's own script and style, which opens
+# from disk as well as from a server.
 set_source_files_properties(editor/main.cpp PROPERTIES COMPILE_DEFINITIONS main=zerariri_main)
 target_sources(zerariri PRIVATE web/entry.cpp)
 set_target_properties(zerariri PROPERTIES SUFFIX .js)
 # Each session is an instance of its own (createZerariri), so that opening a
 # file starts the editor afresh on it, as /l FILE does. Without debugging
-# information, which would make the page more than ten times larger.
+# information, which would make the page more than ten times larger, and
+# built for size, with the smaller of the runtime's allocators: the page is
+# what a player downloads.
 target_link_options(zerariri PRIVATE
-  -O2 -g0 -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=createZerariri -sEXIT_RUNTIME=1
+  -Oz -g0 -sMALLOC=emmalloc -sMODULARIZE=1 -sEXPORT_NAME=createZerariri -sEXIT_RUNTIME=1
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
   -sEXPORTED_FUNCTIONS=_main,_web_tables_changed,_web_tables_image,_web_image_buffer,_web_take_tables_image)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(packed_code ${PROJECT_BINARY_DIR}/zerariri.wasm.gz.b64)
+add_custom_command(OUTPUT ${packed_code}
+                   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/pack_code.py
+                           ${PROJECT_BINARY_DIR}/zerariri.wasm ${packed_code}
+                   DEPENDS zerariri ${PROJECT_SOURCE_DIR}/web/pack_code.py
+                   VERBATIM)
 set(web_parts web/page.html web/page.css web/keys.js web/page.js)
 list(TRANSFORM web_parts PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE web_part_paths)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zerariri.html
                    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DPROGRAM=$<TARGET_FILE:zerariri>
-                           -DOUTPUT=${PROJECT_BINARY_DIR}/zerariri.html -P ${PROJECT_SOURCE_DIR}/web/inline.cmake
-                   DEPENDS zerariri ${web_part_paths} ${PROJECT_SOURCE_DIR}/web/inline.cmake
+                           -DCODE=${packed_code} -DOUTPUT=${PROJECT_BINARY_DIR}/zerariri.html
+                           -P ${PROJECT_SOURCE_DIR}/web/inline.cmake
+                   DEPENDS zerariri ${packed_code} ${web_part_paths} ${PROJECT_SOURCE_DIR}/web/inline.cmake
                    VERBATIM)
 add_custom_target(zerariri_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zerariri.html)
 # The release file: the page alone, which needs nothing beside it.

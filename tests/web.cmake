@@ -9,6 +9,11 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_tests.cmake)
 add_e2e_cases(test_web ${ZERARIRI_WEB_PYTHON}
               "ZERARIRI_PAGE=${PROJECT_BINARY_DIR}/zerariri.html;ZERARIRI_LINUX=${ZERARIRI_LINUX_BUILD}")
 
+# The page must not grow past its limits, raw and gzipped.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME size_limit.page COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/size_limit_test.py
+         ${PROJECT_BINARY_DIR}/zerariri.html)
+
 # The shared unit tests, under node. A run that stops part way (as a test that
 # captures standard output can, under node, even with status 0) never prints
 # GoogleTest's closing summary, which the runner requires.

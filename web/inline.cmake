@@ -1,11 +1,13 @@
-# Puts the style and the scripts into the page template, each where its
-# marker stands:  cmake -DSOURCE=web -DPROGRAM=zerariri.js -DOUTPUT=zerariri.html -P inline.cmake
+# Puts the style, the scripts and the program's packed code into the page
+# template, each where its marker stands:
+#   cmake -DSOURCE=web -DPROGRAM=zerariri.js -DCODE=zerariri.wasm.gz.b64 -DOUTPUT=zerariri.html -P inline.cmake
 file(READ ${SOURCE}/page.html page)
 foreach(part page.css keys.js page.js)
   file(READ ${SOURCE}/${part} text)
   set(text_${part} "${text}")
 endforeach()
 file(READ ${PROGRAM} text_program)
+file(READ ${CODE} text_code)
 # A script's text ends at the first "</script": none of them may hold it.
 foreach(name keys.js page.js program)
   string(FIND "${text_${name}}" "</script" at)
@@ -13,7 +15,7 @@ foreach(name keys.js page.js program)
     message(FATAL_ERROR "${name} holds </script, which would end its script early")
   endif()
 endforeach()
-foreach(name page.css keys.js page.js program)
+foreach(name page.css keys.js page.js program code)
   string(FIND "${page}" "/*@${name}@*/" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "page.html has no place for ${name}")

@@ -44,6 +44,21 @@ const zerariri = window.zerariri = {
 
 let session = null;
 
+// The program's code, which the page holds gzipped (#code): unpacked and compiled once, for
+// every instance that a session or a text command starts.
+let programCode = null;
+function instantiateProgram(imports, receive) {
+    if (!programCode) {
+        const text = atob($('code').textContent), packed = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
+        const code = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+        programCode = new Response(code).arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+    }
+    programCode.then(code => WebAssembly.instantiate(code, imports)).then(instance => receive(instance),
+                                                                           error => note(String(error)));
+    return {};
+}
+
 function note(text) {
     $('note').textContent = text;
     refit();
@@ -215,6 +230,7 @@ function startSession(file) {
     $('ended').hidden = true;
     note('');
     s.module = {
+        instantiateWasm: instantiateProgram,
         arguments: file ? ['/l', file.name] : [],
         page: sessionPage(s),
         preRun: [() => {
@@ -599,6 +615,7 @@ function runCommand(args, files, readBack) {
     return new Promise(resolve => {
         const out = [], err = [];
         const m = {
+            instantiateWasm: instantiateProgram,
             arguments: args,
             page: {deliver: () => 0},
             preRun: [() => {
