@@ -1,5 +1,6 @@
-"""The size limits of the files a player downloads, and their measure: read by the bench, which
-prints each beside its limit, and by the test that fails when a build passes one."""
+"""The size limits of the files a player downloads, and of the answer to a marker move, with the
+files' measure: read by the bench, which prints each figure beside its limit, and by the tests
+that fail when a build passes one."""
 
 import gzip
 
@@ -10,6 +11,11 @@ LIMITS = {
     "zerariri.exe": (500 * KB, None),  # stripped, as the release zip holds it
     "zerariri.html": (400 * KB, 160 * KB),
 }
+
+# The most bytes that the answer to Right on the table may take on xterm-256color: the marker
+# taken away, the cursor moved, the marker put back. It is what the editor sends most often,
+# and over a slow link the time a key takes.
+MOVE_BYTES = 10
 
 
 def measure(path):

@@ -241,6 +241,15 @@ int curses_backend::rows() { return LINES; }
 
 void curses_backend::present(screen_model& m) {
     const int rows = std::min(m.rows, LINES);
+    // Rows written away from the caret's leave the terminal's cursor there, as
+    // curses leaves it where it wrote last: from there the next update (a
+    // marker move, just past which the table screen keeps its caret) would
+    // cost a move across the screen. Such an update leaves the cursor at the
+    // caret; one of the caret's row and those beside it (with the row below
+    // them, which a touched row marks too) leaves it where it ended, as near as
+    // the caret for the next.
+    bool far = false;
+    for (int r = 0; r < rows; ++r) far = far || (m.dirty_rows[r] && (r < m.caret_row - 1 || r > m.caret_row + 2));
     for (int r = 0; r < rows; ++r) {
         if (!m.dirty_rows[r]) continue;
         // The glyphs follow each other from column 0, so the row goes to curses in
@@ -266,9 +275,10 @@ void curses_backend::present(screen_model& m) {
         curs_set(m.cursor_visible ? 1 : 0);
         cursor_shown_ = m.cursor_visible;
     }
-    // A hidden cursor need not be put anywhere, which saves bytes on every update.
-    leaveok(stdscr, m.cursor_visible ? FALSE : TRUE);
-    if (m.cursor_visible) wmove(stdscr, m.caret_row, m.caret_col);
+    // A hidden cursor need not be put anywhere but where the next update starts.
+    const bool park = m.cursor_visible || far;
+    leaveok(stdscr, park ? FALSE : TRUE);
+    if (park) wmove(stdscr, m.caret_row, m.caret_col);
     wrefresh(stdscr);
 }
 

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import BINARY, TmuxSession, misaligned
+from tmux_session import BINARY, MARKERS, TmuxSession, marker_at, misaligned
 
 TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
 HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
@@ -134,6 +134,20 @@ class Terminals(unittest.TestCase):
                        f"luit -encoding {luit_encoding} -- {command}")
         return TmuxSession(f"sh -c {shlex.quote(command + '; echo [done]; exec sleep 600')}")
 
+    def walk_the_marker(self, s):
+        """The marker follows the arrows to each field, on the terminal's own moves of the cursor
+        from where the last update left it, and stands nowhere else."""
+        field, row = 0, 2
+        for key, (df, dr) in [("Right", (1, 0)), ("Right", (1, 0)), ("Down", (0, 1)), ("Left", (-1, 0)),
+                              ("Up", (0, -1)), ("Down", (0, 1)), ("Down", (0, 1)), ("Right", (1, 0))]:
+            field, row = field + df, row + dr
+            s.keys(key)
+            screen = s.wait_for(lambda lines, f=field, r=row: marker_at(lines, MARKERS[f], r),
+                                f"the marker on field {field} of row {row} after {key}")
+            marked = [(r, c) for r in range(2, 18) for c in MARKERS if marker_at(screen, c, r)]
+            self.assertEqual(marked, [(row, MARKERS[field])], key)
+            self.assertEqual(misaligned(screen[2:18]), [], key)
+
     def test_a_luit_that_does_not_convert_is_found_out(self):
         """A luit that passes bytes through unconverted, as a broken one does, skips the tests."""
         fake = os.path.join(self.scratch, "fake-luit")
@@ -159,6 +173,7 @@ class Terminals(unittest.TestCase):
                     self.assertEqual(screen[2].rstrip(), FIRST_ROW)
                     self.assertEqual(misaligned(screen[2:18]), [])
                     self.assertEqual(screen[24].rstrip(), STATUS)
+                    self.walk_the_marker(s)
                     s.keys("Escape")
                     screen = s.wait_text("[done]")
                     # With an alternate screen or without one (linux, vt100), the table is gone.
