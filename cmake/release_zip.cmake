@@ -19,17 +19,29 @@ else()
 endif()
 add_custom_target(manual_text ALL DEPENDS ${MANUAL_FILE})
 # A player who starts programs by double-clicking them cannot pass /l: this
-# starter, named so that a Japanese player finds it, runs zerariri.exe beside
-# it with /l in its own folder, and keeps the window open where the load
-# failed, so that its message can be read. Its text is ASCII, the same bytes
-# in every console code page, with the CRLF line ends that cmd expects.
+# starter, named so that a Japanese player finds it, runs the zerariri.exe
+# beside it on the rida.ini beside it, in its own folder, and keeps the window
+# open where the load failed, so that its message can be read. Both are named
+# by their full paths, which the exe takes however long they are, and the
+# prompt that called the starter gets its own folder back. Where cmd cannot
+# tell the starter's own folder (a path too long for it), it runs nothing:
+# the exe and the file would be looked for in the caller's folder. Its text
+# is ASCII, the same bytes in every console code page, with the CRLF line
+# ends that cmd expects.
 set(STARTER_NAME "rida.iniを読み込んで起動.bat")
 file(WRITE ${PROJECT_BINARY_DIR}/${STARTER_NAME}
      "@echo off\r\n"
-     "rem Starts zerariri.exe with /l: it loads rida.ini from this folder.\r\n"
-     "cd /d \"%~dp0\"\r\n"
-     "zerariri.exe /l\r\n"
-     "if errorlevel 1 pause\r\n")
+     "rem Starts zerariri.exe with /l on the rida.ini in this folder.\r\n"
+     "setlocal\r\n"
+     "if \"%~dp0\"==\"\" (\r\n"
+     "    echo The path of this folder is too long for cmd: move the folder to a shorter one.\r\n"
+     "    pause\r\n"
+     "    exit /b 1\r\n"
+     ")\r\n"
+     "pushd \"%~dp0\"\r\n"
+     "\"%~dp0zerariri.exe\" /l \"%~dp0rida.ini\"\r\n"
+     "if errorlevel 1 pause\r\n"
+     "popd\r\n")
 
 # The exe without its debug data, which is kept beside it in the build folder
 # (zerariri.exe.debug, found by the debugger through the exe's debug link), so

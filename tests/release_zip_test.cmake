@@ -59,27 +59,70 @@ endfunction()
 run_unpacked(0 "zerariri ${VERSION}\n" "" --version)
 run_unpacked(2 "" "rida.ini: no such file" --check)
 
-# The starter is ASCII with CRLF line ends, whatever the console's code page;
-# started from another folder, it runs the program with /l on the rida.ini
-# beside it, here one too short, whose message it leaves to be read.
+# The starter is ASCII with CRLF line ends, whatever the console's code page.
 file(READ "${WORK}/unpacked/${folder}/${starter}" starter_hex HEX)
 string(REGEX MATCHALL ".." starter_bytes "${starter_hex}")
+set(previous "")
 foreach(byte IN LISTS starter_bytes)
   if(byte MATCHES "^[89a-f]")
     message(FATAL_ERROR "${starter} holds a byte that is not ASCII: 0x${byte}")
   endif()
+  if(byte STREQUAL "0a" AND NOT previous STREQUAL "0d")
+    message(FATAL_ERROR "${starter} has a line that does not end with CRLF")
+  endif()
+  set(previous ${byte})
 endforeach()
-# CR LF, "zerariri.exe /l", CR LF (read as hex: a text read drops each CR)
-string(FIND "${starter_hex}" "0d0a7a657261726972692e657865202f6c0d0a" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "${starter} does not run zerariri.exe /l on a line of its own ended by CRLF")
-endif()
+
+# run_starter(folder caller): the starter in folder, called from a prompt in
+# caller, which shows its own folder after it; out and err as it left them.
+function(run_starter folder caller)
+  string(REPLACE "/" "\\" windows_folder "Z:${folder}")
+  execute_process(COMMAND env "WINEPREFIX=${prefix}" "${WINE_RUN}" cmd /c "call ${windows_folder}\\${starter} & cd"
+                  WORKING_DIRECTORY "${caller}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err INPUT_FILE /dev/null)
+  string(REPLACE "\r" "" out "${out}")
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+# Started from another folder, it runs the program with /l on the rida.ini
+# beside it, here one too short, whose message it leaves to be read, and the
+# calling prompt is in its own folder again afterwards.
 file(WRITE "${WORK}/unpacked/${folder}/rida.ini" "short")
-execute_process(COMMAND env "WINEPREFIX=${prefix}" "${WINE_RUN}" cmd /c "${folder}\\${starter}"
-                WORKING_DIRECTORY "${WORK}/unpacked"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err INPUT_FILE /dev/null)
-if(NOT err MATCHES "rida\\.ini: 5 bytes, fewer than 1856")
-  message(FATAL_ERROR "${starter} from another folder: status ${status}, out [${out}], err [${err}]")
+run_starter("${WORK}/unpacked/${folder}" "${WORK}/unpacked")
+string(REPLACE "/" "\\" caller "Z:${WORK}/unpacked")
+# What cd printed last, after the starter's pause (which leaves no line break
+# where it reads no key).
+string(STRIP "${out}" out)
+string(LENGTH "${out}" out_length)
+string(LENGTH "${caller}" caller_length)
+string(FIND "${out}" "${caller}" at REVERSE)
+math(EXPR caller_end "${at} + ${caller_length}")
+if(NOT err MATCHES "rida\\.ini: 5 bytes, fewer than 1856" OR at EQUAL -1 OR NOT caller_end EQUAL out_length)
+  message(FATAL_ERROR "${starter} from another folder: out [${out}], err [${err}]")
+endif()
+
+# From a folder whose path is longer than 260 characters, it loads the file
+# there (the exe takes such paths); where wine's cmd cannot even tell the
+# starter's own folder, the starter must say so and run nothing, rather than
+# the program or the rida.ini of the caller's folder.
+set(long "${WORK}/long")
+foreach(part a b c)
+  string(REPEAT ${part} 100 name)
+  string(APPEND long "/${name}")
+endforeach()
+file(MAKE_DIRECTORY "${long}")
+file(COPY "${WORK}/unpacked/${folder}/zerariri.exe" "${WORK}/unpacked/${folder}/${starter}" DESTINATION "${long}")
+file(WRITE "${long}/rida.ini" "short")
+file(WRITE "${WORK}/unpacked/rida.ini" "the caller's")
+run_starter("${long}" "${WORK}/unpacked")
+if(err MATCHES "rida\\.ini: 5 bytes, fewer than 1856")
+  message(STATUS "${starter} loaded the rida.ini of a folder of a path longer than 260 characters")
+elseif(out MATCHES "too long for cmd" AND NOT err MATCHES "rida\\.ini")
+  message(STATUS "wine's cmd cannot run the starter from a path longer than 260 characters at all (it cannot "
+                 "tell its own folder): the load from there is skipped; the starter said so and ran nothing")
+else()
+  message(FATAL_ERROR "${starter} from a folder of a path longer than 260 characters: out [${out}], err [${err}]")
 endif()
 execute_process(COMMAND env "WINEPREFIX=${prefix}" wineserver -k)
 file(REMOVE_RECURSE "${WORK}")
