@@ -93,7 +93,8 @@ class ReleaseFiles(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertEqual(fields["Section"], "editors")
         self.assertEqual(fields["Priority"], "optional")
-        self.assertRegex(fields["Depends"], r"^libc6 \(>= 2\.\d+\)$")  # the libraries the program needs, computed
+        # Computed from the libraries the program needs: the C library alone where curses is linked in.
+        self.assertRegex(fields["Depends"], r"^libc6 \(>= 2\.\d+\)(, |$)")
         self.assertIn("vudaz", fields["Description"])
 
     def test_changelog_names_this_version(self):
