@@ -10,6 +10,7 @@ if(EMSCRIPTEN)
 elseif(WIN32)
   set(TEXT_PLATFORM_SOURCES
     text/windows/cp932_convert.cpp
+    text/windows/message_locale.cpp
     text/windows/terminal_locale.cpp
     text/windows/wide_text.cpp
   )
@@ -55,6 +56,7 @@ else()
   set(TEXT_PLATFORM_SOURCES
     ${PROJECT_BINARY_DIR}/cp932_tables.cpp
     text/linux/cp932_convert.cpp
+    text/linux/message_locale.cpp
     text/linux/terminal_locale.cpp
   )
   set(CONSOLE_PLATFORM_SOURCES

@@ -15,6 +15,7 @@ set(TEXT_PLATFORM_SOURCES
   ${PROJECT_BINARY_DIR}/cp932_tables.cpp
   text/linux/cp932_convert.cpp
   text/linux/terminal_locale.cpp
+  text/web/message_locale.cpp
 )
 set(CONSOLE_PLATFORM_SOURCES
   console/web/terminal.cpp

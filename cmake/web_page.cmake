@@ -24,9 +24,9 @@ set(web_parts web/page.html web/page.css web/keys.js web/page.js)
 list(TRANSFORM web_parts PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE web_part_paths)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zerariri.html
                    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DPROGRAM=$<TARGET_FILE:zerariri>
-                           -DCODE=${packed_code} -DOUTPUT=${PROJECT_BINARY_DIR}/zerariri.html
+                           -DCODE=${packed_code} -DMESSAGES=${PAGE_MESSAGES_JS} -DOUTPUT=${PROJECT_BINARY_DIR}/zerariri.html
                            -P ${PROJECT_SOURCE_DIR}/web/inline.cmake
-                   DEPENDS zerariri ${packed_code} ${web_part_paths} ${PROJECT_SOURCE_DIR}/web/inline.cmake
+                   DEPENDS zerariri ${packed_code} ${web_part_paths} ${PAGE_MESSAGES_JS} ${PROJECT_SOURCE_DIR}/web/inline.cmake
                    VERBATIM)
 add_custom_target(zerariri_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zerariri.html)
 # The release file: the page alone, which needs nothing beside it.

@@ -5,7 +5,7 @@
 
 #include "console/key_word.h"
 #include "console/ticks.h"
-#include "text/cp932.h"
+#include "text/messages.h"
 
 namespace {
 screen_model screen;
@@ -21,10 +21,7 @@ std::string size_text(int cols, int rows) { return std::to_string(cols) + "x" + 
 
 // Shown from the top-left corner while the program runs; a narrower display
 // cuts it at a whole character.
-const std::string& too_small_notice() {
-    static const std::string text = cp932("画面が小さすぎます（") + size_text(MIN_COLS, MIN_ROWS) + cp932(" 以上）");
-    return text;
-}
+std::string too_small_notice() { return filled(screen_message(msg::too_small), {size_text(MIN_COLS, MIN_ROWS)}); }
 
 // Every input passes here, after the screen has been shown. Ctrl-L repaints
 // before any screen sees it.

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "text/messages.h"
 
 // Keys without a character.
 constexpr std::uint16_t KEY_WORD_UP = 0x4800;
@@ -63,9 +66,9 @@ constexpr std::uint8_t key_scan(std::uint16_t word) { return word >> 8; }
 std::uint16_t character_key_word(wchar_t c);
 
 // A key as the help and the manual page name it ("Ctrl-S", "PageUp", "s"),
-// and what it does, in UTF-8, where it begins a line of the help; nullptr
-// where it shares the line of the key before it.
+// and what it does, where it begins a line of the help; nothing where it
+// shares the line of the key before it.
 struct key_help {
     const char* name;
-    const char* does;
+    std::optional<msg> does;
 };

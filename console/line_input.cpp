@@ -71,21 +71,19 @@ const struct {
     key_help help;
     edit what;
 } key_edits[] = {
-    {KEY_WORD_ENTER,
-     {"Enter", "値を入れる（/だけで取り消す）"},
-     edit::enter},  // Ctrl-M, Ctrl-J, the keypad's Enter too
-    {KEY_WORD_UP, {"Up", "今の値を呼び出す"}, edit::recall},
-    {KEY_WORD_F3, {"F3", nullptr}, edit::recall},
-    {KEY_WORD_LEFT, {"Left", "カーソルを動かす"}, edit::left},
-    {KEY_WORD_RIGHT, {"Right", nullptr}, edit::right},
-    {KEY_WORD_HOME, {"Home", nullptr}, edit::home},
-    {KEY_WORD_END, {"End", nullptr}, edit::end},
-    {KEY_WORD_DELETE, {"Delete", "カーソルの位置と前の文字を消す"}, edit::del},
-    {KEY_WORD_BACKSPACE, {"Backspace", nullptr}, edit::backspace},
-    {KEY_WORD_DEL, {nullptr, nullptr}, edit::backspace},
-    {KEY_WORD_CTRL_U, {"Ctrl-U", "行全体を消す"}, edit::kill},
-    {KEY_WORD_ESC, {"Esc", "行を消す（空の行では取り消す）"}, edit::escape},
-    {KEY_WORD_CTRL_L, {nullptr, nullptr}, edit::none},
+    {KEY_WORD_ENTER, {"Enter", msg::line_key_enter}, edit::enter},  // Ctrl-M, Ctrl-J, the keypad's Enter too
+    {KEY_WORD_UP, {"Up", msg::line_key_recall}, edit::recall},
+    {KEY_WORD_F3, {"F3", {}}, edit::recall},
+    {KEY_WORD_LEFT, {"Left", msg::line_key_move}, edit::left},
+    {KEY_WORD_RIGHT, {"Right", {}}, edit::right},
+    {KEY_WORD_HOME, {"Home", {}}, edit::home},
+    {KEY_WORD_END, {"End", {}}, edit::end},
+    {KEY_WORD_DELETE, {"Delete", msg::line_key_delete}, edit::del},
+    {KEY_WORD_BACKSPACE, {"Backspace", {}}, edit::backspace},
+    {KEY_WORD_DEL, {nullptr, {}}, edit::backspace},
+    {KEY_WORD_CTRL_U, {"Ctrl-U", msg::line_key_kill}, edit::kill},
+    {KEY_WORD_ESC, {"Esc", msg::line_key_escape}, edit::escape},
+    {KEY_WORD_CTRL_L, {nullptr, {}}, edit::none},
 };
 
 // What an input does: a key by its word, any other typed character goes in.

@@ -5,6 +5,7 @@
 
 #include "data/scenario_image.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 #include "text/visible_text.h"
 
 file_outcome read_outcome(const char* path, bool read) {
@@ -32,23 +33,23 @@ namespace {
 // Each reason of a failed write in the words of each place that tells it: a
 // few on the status line, a phrase on standard error.
 struct problem_words {
-    const char* screen;  // UTF-8 of ASCII, kana and kanji only, for cp932()
+    msg screen;
     const char* error;
 };
 
 // No default in the switches below: a new outcome or reason does not compile
 // until it has its words.
 const problem_words& words_for(write_problem problem) {
-    static const problem_words none{"", ""};
-    static const problem_words no_permission{"書込権限なし", "no permission"};
-    static const problem_words read_only{"読取専用", "read-only"};
-    static const problem_words disk_full{"ディスク満杯", "disk full"};
-    static const problem_words too_large{"サイズ上限超過", "file too large for the limit"};
-    static const problem_words not_a_file{"ファイルでない", "not a regular file"};
-    static const problem_words busy{"他の保存中", "another save is under way"};
-    static const problem_words held{"他のプログラムが使用中", "held open by another program"};
-    static const problem_words io_error{"入出力エラー", "I/O error"};
-    static const problem_words changed{"他で変更済", "changed by another program"};
+    static const problem_words none{msg::problem_io_error, ""};  // never shown
+    static const problem_words no_permission{msg::problem_no_permission, "no permission"};
+    static const problem_words read_only{msg::problem_read_only, "read-only"};
+    static const problem_words disk_full{msg::problem_disk_full, "disk full"};
+    static const problem_words too_large{msg::problem_too_large, "file too large for the limit"};
+    static const problem_words not_a_file{msg::problem_not_a_file, "not a regular file"};
+    static const problem_words busy{msg::problem_busy, "another save is under way"};
+    static const problem_words held{msg::problem_held, "held open by another program"};
+    static const problem_words io_error{msg::problem_io_error, "I/O error"};
+    static const problem_words changed{msg::problem_changed, "changed by another program"};
     switch (problem) {
         case write_problem::none: return none;
         case write_problem::no_permission: return no_permission;
@@ -98,29 +99,31 @@ bool is_write(file_result result) { return *save_failure(result) != '\0'; }
 
 screen_said screen_words(const file_outcome& outcome) {
     switch (outcome.result) {
-        case file_result::done: return {false, cp932("セーブしました。")};
-        case file_result::cannot_read: return {true, cp932("を読めません")};
+        case file_result::done: return {false, screen_message(msg::said_saved)};
+        case file_result::cannot_read: return {true, screen_message(msg::said_cannot_read)};
         case file_result::too_short:
-        case file_result::too_long: return {false, cp932("ファイルを読めません。")};
+        case file_result::too_long: return {false, screen_message(msg::said_cannot_read_file)};
         case file_result::cannot_open:
-        case file_result::changed: return {false, cp932("セーブできません。")};
-        case file_result::cannot_write: return {false, cp932("ファイルを作れません。")};
-        case file_result::not_synced: return {false, cp932("セーブしましたが同期できません。")};
+        case file_result::changed: return {false, screen_message(msg::said_cannot_save)};
+        case file_result::cannot_write: return {false, screen_message(msg::said_cannot_write)};
+        case file_result::not_synced: return {false, screen_message(msg::said_not_synced)};
     }
     return {};
 }
 
 std::string screen_text(const file_outcome& outcome) {
     const screen_said said = screen_words(outcome);
-    return (said.named ? name_to_cp932(outcome.path) : "") + said.text;
+    return said.named ? filled(said.text, {name_to_cp932(outcome.path)}) : said.text;
 }
 
 std::string status_words(const file_outcome& outcome) {
     if (outcome.ok()) return {};
-    const char* what = outcome.result == file_result::changed      ? "保存せず:"
-                       : outcome.result == file_result::not_synced ? "同期失敗:"
-                                                                   : "保存失敗:";
-    return cp932(std::string(what) + words_for(outcome.problem).screen);
+    const msg what = outcome.result == file_result::changed      ? msg::status_not_saved
+                     : outcome.result == file_result::not_synced ? msg::status_not_synced
+                                                                 : msg::status_save_failed;
+    const std::string why = outcome.problem == write_problem::none ? ""
+                                                                   : screen_message(words_for(outcome.problem).screen);
+    return filled(screen_message(what), {why});
 }
 
 std::string reason_words(const file_outcome& outcome) {

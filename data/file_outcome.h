@@ -55,19 +55,19 @@ file_outcome cannot_read(const char* path, int error);
 file_outcome too_short(const char* path, std::uint64_t size);
 file_outcome too_long(const char* path, std::uint64_t limit);
 
-// The words of the screen, in code page 932: "を読めません" after the file's
-// name, "ファイルを読めません。", "セーブできません。", "ファイルを作れません。",
-// "セーブしましたが同期できません。", "セーブしました。" (a save that was done;
-// a read that was done has no words).
+// The words of the screen, in code page 932 and the language in use: "%sを
+// 読めません" with the file's name in its place, "ファイルを読めません。",
+// "セーブできません。", "ファイルを作れません。", "セーブしましたが同期できません。",
+// "セーブしました。" (a save that was done; a read that was done has no words).
 struct screen_said {
-    bool named;  // the file's name comes first: as the screen, or the terminal before it, shows it
+    bool named;  // the file's name stands for the %s: as the screen, or the terminal before it, shows it
     std::string text;
 };
 screen_said screen_words(const file_outcome& outcome);
 // Those words as the table screen shows them, the name as code page 932 can.
 std::string screen_text(const file_outcome& outcome);
 // The few words of the status line for a save that was not done, in code
-// page 932: "保存失敗:書込権限なし", "同期失敗:入出力エラー", "保存せず:他で変更済".
+// page 932 and the language in use: "保存失敗:書込権限なし", "同期失敗:入出力エラー", "保存せず:他で変更済".
 std::string status_words(const file_outcome& outcome);
 // Why, in a phrase of ASCII (or the system's words for an error): "no such
 // file", "100 bytes, fewer than 1856", "cannot be opened for writing (no

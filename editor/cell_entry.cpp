@@ -10,14 +10,12 @@
 #include "data/entry_rules.h"
 #include "data/fields.h"
 #include "editor/status_line.h"
-#include "text/cp932.h"
+#include "text/messages.h"
 
 namespace {
 
 const std::string& prompt_for(field_kind kind) {
-    static const std::string name = cp932("名称 (cancel='/') ->");
-    static const std::string number = cp932("数値 (cancel='/') ->");
-    return kind == field_kind::name ? name : number;
+    return screen_message(kind == field_kind::name ? msg::prompt_name : msg::prompt_number);
 }
 
 // Blanks the given number of columns from the prompt row's start, and more
@@ -40,20 +38,22 @@ std::string current_value(int f, int r) {
 long typed_number(std::string_view line) { return *read_number(line, number_text::typed); }
 
 // Why the line is no value of the field, in a word or two of code page 932
+// in the language in use
 // that the status line puts before the field's rule; empty where it is one.
 std::string refusal(const field_def& field, std::string_view line) {
     if (field.kind == field_kind::name) {
         const name_faults faults = check_name(field, line);
-        if (faults.empty) return cp932("空");
-        if (faults.too_long) return std::to_string(line.size()) + cp932("バイト");
-        if (faults.control) return cp932("制御文字");
-        if (faults.invalid) return cp932("不正な文字");
+        if (faults.empty) return screen_message(msg::refused_empty);
+        if (faults.too_long) return filled(screen_message(msg::refused_bytes), {std::to_string(line.size())});
+        if (faults.control) return screen_message(msg::refused_control);
+        if (faults.invalid) return screen_message(msg::refused_invalid);
         return {};
     }
     const long value = typed_number(line);
     if (number_fits(field, value)) return {};
     // A saturated number is no number the user typed.
-    return value <= -SATURATED_NUMBER || value >= SATURATED_NUMBER ? cp932("範囲外") : std::to_string(value);
+    return value <= -SATURATED_NUMBER || value >= SATURATED_NUMBER ? screen_message(msg::refused_out_of_range)
+                                                                   : std::to_string(value);
 }
 
 }  // namespace

@@ -1,9 +1,24 @@
 #include "editor/column_headings.h"
 
-const char* const screen_headings[COLUMN_COUNT] = {
-    "国番号", " 　国名　", " 金 ",         " 米 ", " 町 ", "石高", "忠誠",
-    "兵力",   "訓練",      "    大名    ", "政治", "戦闘", "魅力",
+#include <algorithm>
+
+// clang-format off
+const msg screen_headings[COLUMN_COUNT] = {
+    msg::heading_number, msg::heading_province, msg::heading_gold, msg::heading_rice, msg::heading_town,
+    msg::heading_kokudaka, msg::heading_loyalty, msg::heading_troops, msg::heading_training, msg::heading_daimyo,
+    msg::heading_politics, msg::heading_combat, msg::heading_charisma,
 };
+const msg column_names[COLUMN_COUNT] = {
+    msg::column_number, msg::column_province, msg::column_gold, msg::column_rice, msg::column_town,
+    msg::column_kokudaka, msg::column_loyalty, msg::column_troops, msg::column_training, msg::column_daimyo,
+    msg::column_politics, msg::column_combat, msg::column_charisma,
+};
+const msg column_about[COLUMN_COUNT] = {
+    msg::about_number, msg::about_province, msg::about_gold, msg::about_rice, msg::about_town,
+    msg::about_kokudaka, msg::about_loyalty, msg::about_troops, msg::about_training, msg::about_daimyo,
+    msg::about_politics, msg::about_combat, msg::about_charisma,
+};
+// clang-format on
 
 namespace {
 
@@ -22,7 +37,7 @@ std::string_view trimmed(std::string_view utf8) {
 
 std::array<std::string, ALL_COLUMN_COUNT> all_headings() {
     std::array<std::string, ALL_COLUMN_COUNT> headings;
-    for (int c = 0; c < COLUMN_COUNT; ++c) headings[c] = trimmed(screen_headings[c]);
+    for (int c = 0; c < COLUMN_COUNT; ++c) headings[c] = message_in(0, column_names[c]);
     // The record's own names for what the game alone knows the meaning of.
     headings[LINKS_COLUMN] = "links";
     const char* words[GAME_WORD_COUNT] = {"word_34", "word_36", "word_88"};
@@ -30,9 +45,32 @@ std::array<std::string, ALL_COLUMN_COUNT> all_headings() {
     return headings;
 }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_heading(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
 
 const std::array<std::string, ALL_COLUMN_COUNT>& column_headings() {
     static const std::array<std::string, ALL_COLUMN_COUNT> headings = all_headings();
     return headings;
+}
+
+int column_of_heading(std::string_view heading) {
+    const auto& headings = column_headings();
+    for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
+        if (same_heading(heading, headings[c])) return c;
+    }
+    for (int l = 1; l < LANGUAGE_COUNT; ++l) {
+        for (int c = 0; c < COLUMN_COUNT; ++c) {
+            if (same_heading(heading, message_in(l, column_names[c])) ||
+                same_heading(heading, trimmed(message_in(l, screen_headings[c])))) {
+                return c;
+            }
+        }
+    }
+    return -1;
 }

@@ -7,6 +7,7 @@
 #include "data/image_read.h"
 #include "data/scenario_image.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 #include "text/utf8.h"
 #include "text/visible_text.h"
 
@@ -84,7 +85,8 @@ int refuse(const file_outcome& outcome, int status) {
 int refuse_load(const file_outcome& outcome) {
     // The file named as given, as the line on standard error names it.
     const screen_said said = screen_words(outcome);
-    print_text(stdout, (said.named ? visible_text(outcome.path) : "") + cp932_to_locale(said.text) + "\n");
+    const std::string text = cp932_to_locale(said.text);
+    print_text(stdout, (said.named ? filled(text, {visible_text(outcome.path)}) : text) + "\n");
     std::fflush(stdout);  // first, where both go to one terminal
     return refuse(outcome);
 }

@@ -11,6 +11,7 @@
 #include "data/table_origin.h"
 #include "editor/undo_history.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -28,19 +29,15 @@ std::string end_within(const std::string& text, std::size_t width) {
 
 // A question names the file as the screen can show it, and stays on the
 // prompt row: of a longer name, the end.
-std::string question_about_file(const std::string& asks) {
-    return end_within(name_to_cp932(data_file_name()), SCREEN_COLS - asks.size()) + asks;
+std::string question_about_file(msg question) {
+    const std::string& asks = screen_message(question);
+    const std::size_t room = SCREEN_COLS - (asks.size() - 2);  // without its %s
+    return filled(asks, {end_within(name_to_cp932(data_file_name()), room)});
 }
 
-std::string overwrite_question() {
-    static const std::string asks = cp932("を上書きしますか？(Yes=1/No=2)");
-    return question_about_file(asks);
-}
+std::string overwrite_question() { return question_about_file(msg::ask_overwrite); }
 
-std::string changed_question() {
-    static const std::string asks = cp932("は他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)");
-    return question_about_file(asks);
-}
+std::string changed_question() { return question_about_file(msg::ask_overwrite_changed); }
 
 // The columns of the changed-file question where this save asked it, which
 // its message and blank cover as they cover the overwrite question.
@@ -130,7 +127,7 @@ std::string load_refusal(const file_outcome& read) {
 }  // namespace
 
 bool load_after_asking(int row) {
-    static const std::string question = cp932("変更を捨てて読み込みますか？(Yes=1/No=2)");
+    const std::string& question = screen_message(msg::ask_load);
     const std::string blank(SCREEN_COLS, ' ');
     scenario_image image;
     file_outcome read = read_data_file(image);

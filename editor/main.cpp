@@ -14,6 +14,7 @@
 #include "editor/table_screen.h"
 #include "editor/usage.h"
 #include "text/cp932.h"
+#include "text/message_locale.h"
 #include "text/terminal_locale.h"
 #include "text/visible_text.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     use_utf8_arguments(argc, argv);
     set_default_tables();
     use_terminal_locale();
+    use_locale_language();
     if (argc > 1) {
         const char* first = argv[1];
         const program_form* form = form_of(first);

@@ -180,9 +180,8 @@ std::string counted(long n, const char* one, const char* many) {
 std::string fields(std::size_t n) { return counted(static_cast<long>(n), "field", "fields"); }
 
 int column_named(std::string_view heading) {
-    const auto& headings = column_headings();
-    const auto* found = std::find(headings.begin(), headings.end(), heading);
-    return found == headings.end() ? UNKNOWN_COLUMN : static_cast<int>(found - headings.begin());
+    const int column = column_of_heading(heading);
+    return column < 0 ? UNKNOWN_COLUMN : column;
 }
 
 // Headings it does not know that are named in a note each; the rest are counted.

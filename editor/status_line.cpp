@@ -1,6 +1,7 @@
 #include "editor/status_line.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/console.h"
 #include "data/data_file.h"
@@ -10,6 +11,7 @@
 #include "editor/column_headings.h"
 #include "editor/shown_name.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -17,15 +19,16 @@ namespace {
 // that take the same columns on every terminal. Each form is shorter than the
 // one before it, for where that one leaves no room.
 struct source_text {
-    const char* forms[3];
+    std::optional<msg> forms[3];  // nothing: the file's name alone
 };
 
 // The built-in scenario where a data file exists that was not loaded: that is
 // where one edit and a save replace a mod with the defaults. The table says so
 // in full; while a value is typed, the cell and its rule come first.
-const source_text built_in_beside_file = {{"内蔵データ(%s未読込 l:読込)", "内蔵データ(%s未読込)", "内蔵データ"}};
-const source_text built_in = {{"内蔵データ", "内蔵データ", "内蔵データ"}};
-const source_text from_file = {{"%s", "%s", "%s"}};
+const source_text built_in_beside_file = {
+    {msg::status_built_in_beside_file, msg::status_built_in_beside_file_short, msg::status_built_in}};
+const source_text built_in = {{msg::status_built_in, msg::status_built_in, msg::status_built_in}};
+const source_text from_file = {};
 
 // As last looked up.
 bool file_beside = false;
@@ -47,8 +50,8 @@ std::string name_within(const std::string& name, std::size_t width) {
 
 // The data file's name goes in as the screen can show it, in no more than the
 // columns that the format's text leaves of room.
-std::string with_file_name(const char* format, std::size_t room) {
-    std::string text = cp932(format);
+std::string with_file_name(std::optional<msg> format, std::size_t room) {
+    std::string text = format ? screen_message(*format) : "%s";
     if (const std::size_t at = text.find("%s"); at != std::string::npos) {
         const std::size_t around = text.size() - 2;
         const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
@@ -72,17 +75,16 @@ std::string outcome_text() {
 
 std::string rule_text(const field_def& field) {
     const std::string max = std::to_string(field.max);
-    if (field.kind == field_kind::number) {
-        return cp932(std::to_string(field.min) + "から" + max + "まで Enter:確定 /:取消");
-    }
-    return cp932(max + "バイト(全角" + std::to_string(field.max / 2) + "字)まで Enter:確定 /:取消");
+    if (field.kind == field_kind::number)
+        return filled(screen_message(msg::rule_number), {std::to_string(field.min), max});
+    return filled(screen_message(msg::rule_name), {max, std::to_string(field.max / 2)});
 }
 
 // The cell as the header and the row name it: the province's number and name,
 // the field's heading; what was refused, then the rule.
 std::string typed_cell_text(const typed_cell& typing) {
     std::string text = std::to_string(typing.entry + 1) + " " + shown_name(stored_name(0, typing.entry)).text + " " +
-                       cp932(column_headings()[typing.field + 1]);
+                       screen_message(column_names[typing.field + 1]);
     if (!typing.refused.empty()) text += " " + typing.refused;
     return text + ": " + rule_text(field_table[typing.field]);
 }
@@ -108,12 +110,11 @@ std::string cut_to(std::string text, std::size_t width) {
 // forms, then the file name shortened from its start), so that the state and
 // the beginning of what follows it stay in sight; only then is the end cut.
 std::string status_text(const typed_cell* typing) {
-    static const std::string changed = cp932("未保存"), unchanged = cp932("変更無");
-    static const std::string keys = cp932("矢印:選択 Space:入力 s:保存 l:読込 Esc:終了");
-    const std::string rest = " " + (tables_changed() ? changed : unchanged) +
-                             (typing != nullptr ? " " + typed_cell_text(*typing) : outcome_text() + " " + keys);
+    const std::string rest =
+        " " + screen_message(tables_changed() ? msg::status_changed : msg::status_unchanged) +
+        (typing != nullptr ? " " + typed_cell_text(*typing) : outcome_text() + " " + screen_message(msg::status_keys));
     const source_text& from = source();
-    for (const char* format : from.forms) {
+    for (const std::optional<msg> format : from.forms) {
         std::string text = with_file_name(format, std::string::npos) + rest;
         if (text.size() <= STATUS_WIDTH) return text;
     }

@@ -16,6 +16,7 @@
 #include "editor/status_line.h"
 #include "editor/undo_history.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void mark_typed_cell(const table_view& view, bool marked) {
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
 // first, as the save does before a file is replaced: 1 leaves, 2 or Esc stays.
 bool may_leave(const table_view& view) {
-    static const std::string question = cp932("変更を保存せずに終了しますか？(Yes=1/No=2)");
+    const std::string& question = screen_message(msg::ask_leave);
     if (console_input_ended() || !tables_changed()) return true;
     if (ask_yes_no(view.prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
     put_message(view.prompt_row, std::string(question.size(), ' '));
@@ -302,28 +303,28 @@ const struct {
     key_help help;
     void (*act)(table_view& view);
 } key_actions[] = {
-    {KEY_WORD_LEFT, {"Left", "項目を選ぶ（テンキーの4 6 8 2も）"}, select_left},
-    {KEY_WORD_RIGHT, {"Right", nullptr}, select_right},
-    {KEY_WORD_UP, {"Up", nullptr}, select_up},
-    {KEY_WORD_DOWN, {"Down", nullptr}, select_down},
-    {KEY_WORD_HOME, {"Home", "行の最初と最後の項目（テンキーの7 1も）"}, select_first_field},
-    {KEY_WORD_END, {"End", nullptr}, select_last_field},
-    {KEY_WORD_CTRL_HOME, {"Ctrl-Home", "最初の行の最初の項目、最後の行の最後の項目"}, select_first_cell},
-    {KEY_WORD_CTRL_END, {"Ctrl-End", nullptr}, select_last_cell},
-    {KEY_WORD_PAGE_UP, {"PageUp", "一画面ぶん上と下の行（テンキーの9 3も）"}, page_up},
-    {KEY_WORD_PAGE_DOWN, {"PageDown", nullptr}, page_down},
-    {KEY_WORD_SPACE, {"Space", "選んだ項目に値を入力する"}, enter_value},
-    {KEY_WORD_ENTER, {"Enter", nullptr}, enter_value},
-    {KEY_WORD_F2, {"F2", nullptr}, enter_value},
-    {'s', {"s", "セーブする（ファイルがあれば1で上書き、2でやめる）"}, save_and_erase},
-    {'S', {"S", nullptr}, save_and_erase},
-    {KEY_WORD_CTRL_S, {"Ctrl-S", nullptr}, save_and_erase},
-    {'l', {"l", "rida.ini（/lのFILE）を読み込む（変更は1で捨てる）"}, load_file},
-    {'L', {"L", nullptr}, load_file},
-    {'u', {"u", "入力した値を元に戻す"}, undo},
-    {KEY_WORD_CTRL_R, {"Ctrl-R", "元に戻した値をもう一度入れる"}, redo},
-    {KEY_WORD_CTRL_L, {"Ctrl-L", "画面を描き直す"}, look_again},
-    {KEY_WORD_ESC, {"Esc", "終わる"}, nullptr},  // the key loop's own: it leaves
+    {KEY_WORD_LEFT, {"Left", msg::key_select}, select_left},
+    {KEY_WORD_RIGHT, {"Right", {}}, select_right},
+    {KEY_WORD_UP, {"Up", {}}, select_up},
+    {KEY_WORD_DOWN, {"Down", {}}, select_down},
+    {KEY_WORD_HOME, {"Home", msg::key_row_ends}, select_first_field},
+    {KEY_WORD_END, {"End", {}}, select_last_field},
+    {KEY_WORD_CTRL_HOME, {"Ctrl-Home", msg::key_table_ends}, select_first_cell},
+    {KEY_WORD_CTRL_END, {"Ctrl-End", {}}, select_last_cell},
+    {KEY_WORD_PAGE_UP, {"PageUp", msg::key_page}, page_up},
+    {KEY_WORD_PAGE_DOWN, {"PageDown", {}}, page_down},
+    {KEY_WORD_SPACE, {"Space", msg::key_enter}, enter_value},
+    {KEY_WORD_ENTER, {"Enter", {}}, enter_value},
+    {KEY_WORD_F2, {"F2", {}}, enter_value},
+    {'s', {"s", msg::key_save}, save_and_erase},
+    {'S', {"S", {}}, save_and_erase},
+    {KEY_WORD_CTRL_S, {"Ctrl-S", {}}, save_and_erase},
+    {'l', {"l", msg::key_load}, load_file},
+    {'L', {"L", {}}, load_file},
+    {'u', {"u", msg::key_undo}, undo},
+    {KEY_WORD_CTRL_R, {"Ctrl-R", msg::key_redo}, redo},
+    {KEY_WORD_CTRL_L, {"Ctrl-L", msg::key_redraw}, look_again},
+    {KEY_WORD_ESC, {"Esc", msg::key_leave}, {}},  // the key loop's own: it leaves
 };
 
 bool matches(std::uint16_t binding, std::uint16_t word) {
@@ -344,20 +345,14 @@ std::vector<key_help> table_key_help() {
     return keys;
 }
 
-const std::string& title_text() {
-    static const std::string text = cp932("<<< vudaz　データユーティリティ Ver.1.00 >>>");
-    return text;
-}
+const std::string& title_text() { return screen_message(msg::title); }
 
 // Each cell followed by a bar, over the bars of the rows; the last one falls
 // past the screen's edge.
-const std::string& header_text() {
-    static const std::string text = [] {
-        std::string header;
-        for (const char* cell : screen_headings) header += cp932(cell) + "|";
-        return header;
-    }();
-    return text;
+std::string header_text() {
+    std::string header;
+    for (const msg cell : screen_headings) header += screen_message(cell) + "|";
+    return header;
 }
 
 // Values that differ from where the table came from stand out: what a save would change.

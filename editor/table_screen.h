@@ -31,4 +31,4 @@ std::vector<key_help> table_key_help();
 
 // The fixed texts, in code page 932.
 const std::string& title_text();
-const std::string& header_text();
+std::string header_text();

@@ -113,10 +113,11 @@ TEST_F(TableScreen, HeadingsStandOverTheirFields) {
     const std::string row = cp932(default_rows[0]);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         const int col = field_table[f].marker_col, width = field_table[f].width;
-        EXPECT_EQ(header.substr(col - 1, width + 2), "|" + cp932(screen_headings[f + 1]) + "|") << "field " << f;
+        EXPECT_EQ(header.substr(col - 1, width + 2), "|" + screen_message(screen_headings[f + 1]) + "|")
+            << "field " << f;
         EXPECT_EQ(row[col - 1], '|') << "field " << f;
     }
-    EXPECT_EQ(header.substr(0, 8), " " + cp932(screen_headings[0]) + "|");
+    EXPECT_EQ(header.substr(0, 8), " " + screen_message(screen_headings[0]) + "|");
 }
 
 TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {

@@ -1,21 +1,23 @@
-# Puts the style, the scripts and the program's packed code into the page
-# template, each where its marker stands:
-#   cmake -DSOURCE=web -DPROGRAM=zerariri.js -DCODE=zerariri.wasm.gz.b64 -DOUTPUT=zerariri.html -P inline.cmake
+# Puts the style, the scripts (the page's texts, made from po/, among them) and
+# the program's packed code into the page template, each where its marker stands:
+#   cmake -DSOURCE=web -DPROGRAM=zerariri.js -DCODE=zerariri.wasm.gz.b64 -DMESSAGES=page_messages.js
+#         -DOUTPUT=zerariri.html -P inline.cmake
 file(READ ${SOURCE}/page.html page)
 foreach(part page.css keys.js page.js)
   file(READ ${SOURCE}/${part} text)
   set(text_${part} "${text}")
 endforeach()
+file(READ ${MESSAGES} text_page_messages.js)
 file(READ ${PROGRAM} text_program)
 file(READ ${CODE} text_code)
 # A script's text ends at the first "</script": none of them may hold it.
-foreach(name keys.js page.js program)
+foreach(name page_messages.js keys.js page.js program)
   string(FIND "${text_${name}}" "</script" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "${name} holds </script, which would end its script early")
   endif()
 endforeach()
-foreach(name page.css keys.js page.js program code)
+foreach(name page.css page_messages.js keys.js page.js program code)
   string(FIND "${page}" "/*@${name}@*/" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "page.html has no place for ${name}")

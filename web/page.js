@@ -10,28 +10,30 @@ const INPUT_END = 2;
 const INPUT_RESIZE = 3;
 const IMAGE_SIZE = 1856;
 
-// The page's own words about saves and the kept table, in one place.
+// The page's own words about saves and the kept table, from the catalogue
+// (po/, as page_messages.js has them) in the page's language.
 const WORDS = {
-    written: name => name + ' に書き込みました',
-    notWritten: (name, why) => name + ' に書き込めませんでした（' + why + '）。もう一度保存すると、ダウンロードします。',
-    discardToOpen: '保存されていない変更を捨てて開きますか？',
-    discardToRestore: 'いまの表の保存されていない変更を捨てて、前回保存されなかった表に戻しますか？',
-    keptOffer: (name, when) => '前回保存されなかった表があります（' + name + (when ? '、' + when : '') + '）。',
-    keptDropped: count => '前回保存されなかった表' + (count > 1 ? count + '件' : '') + 'は壊れているので捨てました。',
-    notKept: 'このブラウザでは表を保存しておけないので、保存されていない変更はタブを閉じると失われます。',
-    imported: name => name + ' の変更を表に読み込みました（未保存: s で保存）',
+    written: name => say('written', name),
+    notWritten: (name, why) => say('not_written', name, why),
+    get discardToOpen() { return say('discard_and_open'); },
+    get discardToRestore() { return say('discard_to_restore'); },
+    keptOffer: (name, when) => when ? say('offer', name, when) : say('offer_undated', name),
+    keptDropped: count => count > 1 ? say('kept_dropped', count) : say('kept_dropped_one'),
+    get notKept() { return say('not_kept'); },
+    imported: name => say('imported', name),
 };
 
 // Why the browser refused a write to a file, by the error it gave: the index
-// the program takes (the order of its page_refusals) and the page's words.
+// the program takes (the order of its page_refusals) and the name of the
+// page's words.
 const REFUSALS = {
-    NotAllowedError: [1, '書き込みが許可されませんでした'],
-    SecurityError: [1, '書き込みが許可されませんでした'],
-    AbortError: [1, '書き込みが取り消されました'],
-    QuotaExceededError: [2, 'ディスクに空きがありません'],
-    NoModificationAllowedError: [3, '他で書き込み中です'],
+    NotAllowedError: [1, 'refused_not_allowed'],
+    SecurityError: [1, 'refused_not_allowed'],
+    AbortError: [1, 'refused_aborted'],
+    QuotaExceededError: [2, 'refused_no_room'],
+    NoModificationAllowedError: [3, 'refused_busy'],
 };
-const OTHER_REFUSAL = [4, '書き込みに失敗しました'];
+const OTHER_REFUSAL = [4, 'refused_other'];
 
 const $ = id => document.getElementById(id);
 const screenEl = $('screen'), rowsEl = $('rows'), caretEl = $('caret'), keysEl = $('keys');
@@ -58,6 +60,61 @@ function instantiateProgram(imports, receive) {
                                                                            error => note(String(error)));
     return {};
 }
+
+// ---- the language of the page and the editor
+
+const LANGUAGE_KEY = 'zerariri.language';
+const LANGUAGES = Object.keys(PAGE_MESSAGES);  // as the program has them (po/): Japanese first
+
+// The language the user last chose on the page, else the first of the browser's languages that
+// the program has (with its country, then without), else English.
+function chosenLanguage() {
+    try {
+        const stored = localStorage.getItem(LANGUAGE_KEY);
+        if (LANGUAGES.includes(stored)) return stored;
+    } catch (e) {
+        // Storage refused: the browser's languages still say.
+    }
+    for (const tag of navigator.languages || [navigator.language]) {
+        const code = String(tag).toLowerCase();
+        const found = LANGUAGES.find(l => l.toLowerCase().replace('_', '-') === code) ||
+            LANGUAGES.find(l => l.toLowerCase() === code.split('-')[0]);
+        if (found) return found;
+    }
+    return LANGUAGES.includes('en') ? 'en' : LANGUAGES[0];
+}
+
+let language = chosenLanguage();
+
+// A text of the page in its language, each %s filled by the next of values.
+function say(name, ...values) {
+    return PAGE_MESSAGES[language][name].replace(/%s/g, () => String(values.shift()));
+}
+
+function relabel() {
+    document.documentElement.lang = language;
+    for (const el of document.querySelectorAll('[data-msg]')) el.textContent = say(el.dataset.msg);
+    for (const el of document.querySelectorAll('[data-title]')) el.title = say(el.dataset.title);
+}
+
+function useLanguage(code) {
+    language = code;
+    try {
+        localStorage.setItem(LANGUAGE_KEY, code);
+    } catch (e) {
+        // Not remembered: it holds for this page.
+    }
+    relabel();
+    // The editor takes the language as it draws its screen anew.
+    if (session && !session.ended) push({kind: INPUT_RESIZE});
+    keysEl.focus();
+}
+
+const languageEl = $('language');
+for (const code of LANGUAGES) languageEl.append(new Option(PAGE_MESSAGES[code].language_name, code));
+languageEl.value = language;
+languageEl.addEventListener('change', () => useLanguage(languageEl.value));
+relabel();
 
 function note(text) {
     $('note').textContent = text;
@@ -178,6 +235,7 @@ function sessionPage(s) {
             return new Promise(resolve => { s.waiter = resolve; });
         },
         // What a save writes, handed to the player; the program counts it saved on 0.
+        language: () => language,
         async deliver(path, bytes) {
             const name = path.replace(/.*\//, '');
             const refused = await deliver(s, name, bytes);
@@ -302,7 +360,7 @@ async function deliver(s, name, bytes) {
         } catch (e) {
             const [refused, why] = REFUSALS[e && e.name] || OTHER_REFUSAL;
             s.downloadOnly = true;
-            if (s === session) note(WORDS.notWritten(name, why));
+            if (s === session) note(WORDS.notWritten(name, say(why)));
             return refused;
         }
     }
@@ -581,7 +639,7 @@ async function offerLeftBehind() {
 // meanwhile is kept as its own, and taking the entry asks before it replaces that.
 function offerKept(entry) {
     const time = Number(entry.time);
-    const when = Number.isFinite(time) && time > 0 ? new Date(time).toLocaleString('ja-JP') : '';
+    const when = Number.isFinite(time) && time > 0 ? new Date(time).toLocaleString(language.replace('_', '-')) : '';
     $('offer-text').textContent = WORDS.keptOffer(entry.name, when);
     $('offer').hidden = false;
     refit();
@@ -617,7 +675,7 @@ function runCommand(args, files, readBack) {
         const m = {
             instantiateWasm: instantiateProgram,
             arguments: args,
-            page: {deliver: () => 0},
+            page: {deliver: () => 0, language: () => language},
             preRun: [() => {
                 for (const [name, bytes] of Object.entries(files)) m.FS.writeFile(name, bytes);
                 m.FS.init(() => null, b => { if (b !== null) out.push(b & 255); }, b => { if (b !== null) err.push(b & 255); });

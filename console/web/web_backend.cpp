@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/render_row.h"
+#include "text/message_locale.h"
 #include "text/terminal_locale.h"
 
 // The page's side of the screen: the object `page` that the page's script
@@ -76,6 +77,8 @@ input_event web_backend::next_input() {
     in.kind = static_cast<input_event::type>(e[0]);
     if (in.kind == input_event::type::character) in = input_event::character(static_cast<wchar_t>(e[2]));
     if (in.kind == input_event::type::key) in = input_event::of_key(static_cast<std::uint16_t>(e[1]));
+    // The page's language switch asks for the screen drawn anew, in the language it chose.
+    if (in.kind == input_event::type::resize) use_locale_language();
     return e[3] != 0 ? in.as_pasted() : in;
 }
 

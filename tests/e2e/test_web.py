@@ -52,16 +52,17 @@ class Browser:
     """One headless Chromium with a download folder of its own, on the page; on a profile of its
     own, or on the one given, which outlives it; prefs are the profile's preferences."""
 
-    def __init__(self, width=1000, height=700, profile=None, prefs=None):
+    def __init__(self, width=1000, height=700, profile=None, prefs=None, language="ja"):
+        """language: the browser's, which the page follows until its own switch is set."""
         from selenium.webdriver.chrome.service import Service
         self.downloads = tempfile.mkdtemp(prefix="zerariri-e2e-web-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                    f"--window-size={width},{height}", f"--user-data-dir={profile or self.downloads + '/profile'}"):
+                    f"--window-size={width},{height}", f"--user-data-dir={profile or self.downloads + '/profile'}",
+                    f"--lang={language}"):
             options.add_argument(arg)
-        if prefs:
-            options.add_experimental_option("prefs", prefs)
+        options.add_experimental_option("prefs", {"intl.accept_languages": language, **(prefs or {})})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -73,8 +74,8 @@ class Browser:
 
     def open(self):
         self.driver.get("file://" + PAGE)
-        self.wait_for(lambda s: len(s) > 2 and "国番号" in s[1] and s[-1].strip() or any(TOO_SMALL in line for line in s),
-                      "the first frame")
+        self.wait_for(lambda s: len(s) > 2 and s[1].count("|") > 10 and s[-1].strip() or
+                      any(TOO_SMALL in line or "Screen too small" in line for line in s), "the first frame")
 
     def close(self):
         self.driver.quit()
@@ -728,6 +729,44 @@ class NothingLostInATab(unittest.TestCase):
             b.keys("s")
             b.wait_text(SAVED)
             self.assertFalse(self.guarded(b))
+
+
+class Languages(unittest.TestCase):
+    ENGLISH_HEADER = "    No.|Province |Gold|Rice|Town|Koku|Loyl|Trps|Trng|   Daimyo   |Pol.|War |Chr."
+
+    def labels(self, b):
+        return b.run("return ['open', 'export', 'again'].map(id => document.getElementById(id).textContent)"
+                     ".concat([document.documentElement.lang])")
+
+    def test_the_browsers_english_and_the_switch_that_is_remembered(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser(language="en-US") as b:
+            screen = b.screen()
+            self.assertIn("<<< vudaz Data Utility Ver.1.00 >>>", screen[0])
+            self.assertEqual(screen[1], self.ENGLISH_HEADER)
+            self.assertEqual(b.bar_columns(range(1, 18)), [SEPARATORS] * 17)
+            self.assertTrue(screen[24].startswith("Built-in Unchanged"), screen[24])
+            self.assertEqual(self.labels(b), ["Open…", "Export CSV", "Start again", "en"])
+            b.keys(Keys.RIGHT, " ")
+            b.wait_text("Value (cancel='/') ->")
+            b.keys("1000", Keys.ENTER)
+            b.wait_text("1 奥羽 Gold 1000: 1 to 999")
+            b.keys(Keys.ESCAPE, Keys.ESCAPE)
+            b.wait_for(lambda sc: "Value (cancel" not in sc[23], "the prompt gone")
+            # The switch: the editor and the page in Japanese at once, and again after a reload.
+            b.run("const s = document.getElementById('language'); s.value = 'ja';"
+                  "s.dispatchEvent(new Event('change'))")
+            screen = b.wait_for(lambda sc: "国番号" in sc[1], "the Japanese header")
+            self.assertIn("<<< vudaz　データユーティリティ Ver.1.00 >>>", screen[0])
+            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+            self.assertEqual(self.labels(b), ["開く…", "CSV書き出し", "もう一度始める", "ja"])
+            b.driver.refresh()
+            b.wait_for(lambda sc: len(sc) > 20 and "国番号" in sc[1], "the page again in Japanese")
+            self.assertEqual(b.run("return document.getElementById('language').value"), "ja")
+
+    def test_a_language_the_program_lacks_gives_english(self):
+        with Browser(language="fr-FR") as b:
+            self.assertEqual(b.screen()[1], self.ENGLISH_HEADER)
 
 
 class TextCommands(unittest.TestCase):
