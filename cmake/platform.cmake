@@ -23,6 +23,7 @@ elseif(WIN32)
     console/windows/windows_restore.cpp
   )
   set(DATA_PLATFORM_SOURCES
+    data/windows/file_fault.cpp
     data/windows/file_lookup.cpp
     data/windows/file_read.cpp
     data/windows/file_write.cpp
@@ -76,6 +77,7 @@ else()
     data/linux/new_file.cpp
     data/linux/path_name.cpp
     data/linux/user_folders.cpp
+    data/posix/file_fault.cpp
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)

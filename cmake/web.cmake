@@ -28,6 +28,7 @@ set(DATA_PLATFORM_SOURCES
   data/linux/path_name.cpp
   data/web/page_tables.cpp
   data/web/user_folders.cpp
+  data/posix/file_fault.cpp
 )
 # The key loop waits on the page's next key event. Every function that may be
 # on the stack while it waits is rewritten to be able to stop there, which

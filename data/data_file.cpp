@@ -69,7 +69,7 @@ file_outcome save_tables(bool over_theirs) {
 }
 
 file_outcome keep_their_file() {
-    file_outcome kept{file_result::changed, write_problem::changed};
+    file_outcome kept{file_result::changed};
     kept.path = data_file_name();
     return noted(kept);
 }

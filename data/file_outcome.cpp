@@ -13,7 +13,12 @@ file_outcome read_outcome(const char* path, bool read) {
 }
 
 file_outcome cannot_read(const char* path, int error) {
-    file_outcome outcome{file_result::cannot_read, path};
+    file_outcome outcome = failed_with(file_result::cannot_read, error);
+    outcome.path = path;
+    return outcome;
+}
+file_outcome failed_with(file_result result, int error) {
+    file_outcome outcome{result, fault_of(error)};
     outcome.error = error;
     return outcome;
 }
@@ -30,50 +35,40 @@ file_outcome too_long(const char* path, std::uint64_t limit) {
 
 namespace {
 
-// Each reason of a failed write in the words of each place that tells it: a
-// few on the status line, a phrase on standard error.
-struct problem_words {
+// Each fault in the words of each place that tells it: a few on the status
+// line, a phrase on standard error.
+struct fault_said {
     msg screen;
     const char* error;
 };
 
-// No default in the switches below: a new outcome or reason does not compile
+// No default in the switches below: a new outcome or fault does not compile
 // until it has its words.
-const problem_words& words_for(write_problem problem) {
-    static const problem_words none{msg::problem_io_error, ""};  // never shown
-    static const problem_words no_permission{msg::problem_no_permission, "no permission"};
-    static const problem_words read_only{msg::problem_read_only, "read-only"};
-    static const problem_words disk_full{msg::problem_disk_full, "disk full"};
-    static const problem_words too_large{msg::problem_too_large, "file too large for the limit"};
-    static const problem_words not_a_file{msg::problem_not_a_file, "not a regular file"};
-    static const problem_words busy{msg::problem_busy, "another save is under way"};
-    static const problem_words held{msg::problem_held, "held open by another program"};
-    static const problem_words io_error{msg::problem_io_error, "I/O error"};
-    static const problem_words changed{msg::problem_changed, "changed by another program"};
-    switch (problem) {
-        case write_problem::none: return none;
-        case write_problem::no_permission: return no_permission;
-        case write_problem::read_only: return read_only;
-        case write_problem::disk_full: return disk_full;
-        case write_problem::too_large: return too_large;
-        case write_problem::not_a_file: return not_a_file;
-        case write_problem::busy: return busy;
-        case write_problem::held: return held;
-        case write_problem::io_error: return io_error;
-        case write_problem::changed: return changed;
+fault_said words_for(file_fault fault) {
+    switch (fault) {
+        case file_fault::none: return {msg::problem_io_error, ""};  // never shown
+        case file_fault::no_such_file: return {msg::problem_no_such_file, "no such file"};
+        case file_fault::no_permission: return {msg::problem_no_permission, "no permission"};
+        case file_fault::read_only: return {msg::problem_read_only, "read-only"};
+        case file_fault::disk_full: return {msg::problem_disk_full, "disk full"};
+        case file_fault::over_quota: return {msg::problem_over_quota, "disk quota exceeded"};
+        case file_fault::too_large: return {msg::problem_too_large, "file too large for the limit"};
+        case file_fault::not_a_file: return {msg::problem_not_a_file, "not a regular file"};
+        case file_fault::name_too_long: return {msg::problem_name_too_long, "the name is too long"};
+        case file_fault::too_many_links: return {msg::problem_too_many_links, "too many links"};
+        case file_fault::too_many_open_files: return {msg::problem_too_many_open_files, "too many open files"};
+        case file_fault::names_taken: return {msg::problem_names_taken, "every temporary name is taken"};
+        case file_fault::busy: return {msg::problem_busy, "another save is under way"};
+        case file_fault::held: return {msg::problem_held, "held open by another program"};
+        case file_fault::io_error: return {msg::problem_io_error, "I/O error"};
+        case file_fault::other: return {msg::problem_other, "error"};
     }
-    return io_error;
+    return {msg::problem_io_error, ""};
 }
 
-std::string read_error_reason(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR: return "no such file";
-        case EINVAL: return "not a regular file";
-        case EACCES:
-        case EPERM: return "permission denied";
-        default: return std::strerror(error);
-    }
+// The words of standard error, the system's own for an error it has no fault for.
+std::string fault_phrase(const file_outcome& outcome) {
+    return outcome.fault == file_fault::other ? std::strerror(outcome.error) : words_for(outcome.fault).error;
 }
 
 // What a failed save says on standard error, before the reason's place: a
@@ -121,15 +116,16 @@ std::string status_words(const file_outcome& outcome) {
     const msg what = outcome.result == file_result::changed      ? msg::status_not_saved
                      : outcome.result == file_result::not_synced ? msg::status_not_synced
                                                                  : msg::status_save_failed;
-    const std::string why = outcome.problem == write_problem::none ? ""
-                                                                   : screen_message(words_for(outcome.problem).screen);
+    const std::string why = outcome.result == file_result::changed ? screen_message(msg::problem_changed)
+                            : outcome.fault == file_fault::none    ? ""
+                                                                   : screen_message(words_for(outcome.fault).screen);
     return filled(screen_message(what), {why});
 }
 
 std::string reason_words(const file_outcome& outcome) {
     switch (outcome.result) {
         case file_result::done: return {};
-        case file_result::cannot_read: return read_error_reason(outcome.error);
+        case file_result::cannot_read: return fault_phrase(outcome);
         case file_result::too_short:
             return std::to_string(outcome.size) + " bytes, fewer than " + std::to_string(IMAGE_SIZE);
         case file_result::too_long: return "longer than " + std::to_string(outcome.size) + " bytes";
@@ -139,11 +135,11 @@ std::string reason_words(const file_outcome& outcome) {
         case file_result::changed: break;
     }
     std::string line = save_failure(outcome.result);
-    if (outcome.problem != write_problem::none && outcome.problem != write_problem::changed) {
-        line.insert(line.find_first_of(";:"), std::string(" (") + words_for(outcome.problem).error + ")");
-    }
+    if (outcome.fault != file_fault::none) line.insert(line.find_first_of(";:"), " (" + fault_phrase(outcome) + ")");
     return line;
 }
+
+const char* fault_words(file_fault fault) { return words_for(fault).error; }
 
 std::string error_line(const file_outcome& outcome) {
     const std::string program = is_write(outcome.result) ? "zerariri: " : "";

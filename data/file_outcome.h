@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "data/file_fault.h"
+
 enum class file_result {
     done,          // read whole, or written with every step on disk
     cannot_read,   // it could not be opened or read: error says why
@@ -19,30 +21,15 @@ enum class file_result {
     changed,       // it is no longer what the caller last saw of it; nothing was touched
 };
 
-// Why a write did not succeed, in one vocabulary for every system: each
-// system's own error codes come down to these.
-enum class write_problem {
-    none,
-    no_permission,  // the user may not write the file or its folder
-    read_only,      // the file or its file system is read-only
-    disk_full,      // no room, or the user's quota is used up
-    too_large,      // the file-size limit of the process is below the file's size
-    not_a_file,     // the name stands for a folder, a device or the like
-    busy,           // another save in the folder did not finish in time
-    held,           // another program holds the file open against it, past the wait for it
-    io_error,       // the device failed, or another step that has no word of its own
-    changed,        // another program changed the file since it was read or saved
-};
-
 struct file_outcome {
     file_result result = file_result::done;
-    write_problem problem = write_problem::none;  // of a write
-    std::string path;                             // the file, named as given; "-" for standard input
-    int error = 0;                                // the system's error number, of a read
-    std::uint64_t size = 0;                       // of too_short and too_long
+    file_fault fault = file_fault::none;  // why it failed, where the system said why
+    std::string path;                     // the file, named as given; "-" for standard input
+    int error = 0;                        // the system's error number, of other
+    std::uint64_t size = 0;               // of too_short and too_long
 
     file_outcome() = default;
-    file_outcome(file_result r, write_problem p = write_problem::none) : result(r), problem(p) {}
+    file_outcome(file_result r, file_fault f = file_fault::none) : result(r), fault(f) {}
     file_outcome(file_result r, std::string file) : result(r), path(std::move(file)) {}
     bool ok() const { return result == file_result::done; }
 };
@@ -52,6 +39,12 @@ file_outcome read_outcome(const char* path, bool read);
 // The outcome of a read that failed with errno error, that was too short, or
 // too long for limit.
 file_outcome cannot_read(const char* path, int error);
+// The outcome result of a write that failed with the system's error number error.
+file_outcome failed_with(file_result result, int error);
+// The words of fault on standard error ("no such file", "disk full"); for
+// other, "error" and its number. Async-signal-safe: the emergency copy's line
+// is put together in a signal handler.
+const char* fault_words(file_fault fault);
 file_outcome too_short(const char* path, std::uint64_t size);
 file_outcome too_long(const char* path, std::uint64_t limit);
 
@@ -69,9 +62,10 @@ std::string screen_text(const file_outcome& outcome);
 // The few words of the status line for a save that was not done, in code
 // page 932 and the language in use: "保存失敗:書込権限なし", "同期失敗:入出力エラー", "保存せず:他で変更済".
 std::string status_words(const file_outcome& outcome);
-// Why, in a phrase of ASCII (or the system's words for an error): "no such
-// file", "100 bytes, fewer than 1856", "cannot be opened for writing (no
-// permission); it was left as it was". Empty for a read that was done.
+// Why, in a phrase of ASCII (or the system's words for an error it has no
+// fault for): "no such file", "100 bytes, fewer than 1856", "cannot be opened
+// for writing (no permission); it was left as it was". Empty for a read that
+// was done.
 std::string reason_words(const file_outcome& outcome);
 // One line for standard error, its newline too, in the locale's encoding: the
 // file, named as given, and why; every control character shown as

@@ -1,13 +1,13 @@
 #include "editor/emergency_copy.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/data_file.h"
+#include "data/file_outcome.h"
 #include "data/new_file.h"
 #include "data/path_name.h"
 #include "data/scenario_image.h"
@@ -23,26 +23,7 @@ constexpr char SAVE_SUFFIX[] = ".save";
 constexpr std::size_t NAME_MAX_BYTES = 255;  // the longest name a folder holds on every system built for
 constexpr std::size_t NUMBER_ROOM = 3;       // ".99"
 
-// What the line says of each errno value that a copy meets; others by number.
-struct reason {
-    int error;
-    std::string_view text;
-};
-constexpr reason reasons[] = {
-    {ENOSPC, "no room left"},
-    {EACCES, "no permission"},
-    {EPERM, "not permitted"},
-    {EROFS, "a read-only file system"},
-    {EIO, "an input/output error"},
-    {ENOENT, "no such folder"},
-    {ENOTDIR, "not a folder"},
-    {ENAMETOOLONG, "the name is too long"},
-    {ELOOP, "too many links"},
-    {EMFILE, "too many open files"},
-    {EEXIST, "every temporary name is taken"},
-};
-constexpr std::string_view OTHER_ERROR = "error ";
-constexpr std::size_t REASON_ROOM = 32;  // the longest text above, or OTHER_ERROR and a number
+constexpr std::size_t REASON_ROOM = 32;  // the longest words of a fault, or "error" and a number
 constexpr std::string_view WRITTEN = "zerariri: the unsaved changes are in ";
 constexpr std::string_view LOST = "zerariri: the unsaved changes are lost: ";
 constexpr std::string_view ALL_TAKEN = " and every name before it exist";
@@ -113,14 +94,11 @@ void add_place(const std::string& folder, const std::string& file_name, bool pri
     places.push_back({folder, file_name, visible_text(join_path(folder, file_name)), private_only});
 }
 
+// In the words of every read and save: one fault is said one way.
 void append_reason(int error, text_buffer& out) {
-    for (const auto& r : reasons) {
-        if (r.error == error) {
-            out << r.text;
-            return;
-        }
-    }
-    out << OTHER_ERROR << error;
+    const file_fault fault = fault_of(error);
+    out << fault_words(fault);
+    if (fault == file_fault::other) out << " " << error;
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ struct fault {
 fault open_fault, write_fault, fsync_fault, link_fault;
 bool no_unnamed_files = false;
 bool kill_at_fsync = false;
+std::vector<std::string> steps;  // "link" and "folder synced", in the order they were made
 
 void inject_faults() {
     file_ops.openat = [](int d, const char* n, int f, mode_t m) {
@@ -71,12 +72,17 @@ void inject_faults() {
     };
     file_ops.write = [](int fd, const void* b, std::size_t n) { return write_fault.strike() ? -1 : ::write(fd, b, n); };
     file_ops.fsync = [](int fd) {
-        if (is_directory(fd)) return ::fsync(fd);
+        if (is_directory(fd)) {
+            steps.push_back("folder synced");
+            return ::fsync(fd);
+        }
         if (kill_at_fsync) std::raise(SIGKILL);
         return fsync_fault.strike() ? -1 : ::fsync(fd);
     };
     file_ops.linkat = [](int fd, const char* f, int td, const char* t, int fl) {
-        return link_fault.strike() ? -1 : ::linkat(fd, f, td, t, fl);
+        if (link_fault.strike()) return -1;
+        steps.push_back("link");
+        return ::linkat(fd, f, td, t, fl);
     };
 }
 
@@ -244,10 +250,32 @@ TEST_F(EmergencyCopy, AFaultBesideTheFileSendsTheCopyHome) {
     }
 }
 
-// A hundred names beside the file planted by someone else: the copy goes home;
+// The copy's name lasts only once its folder is on disk: the folder is synced
+// after the copy has taken it, with and without files that have no name.
+TEST_F(EmergencyCopy, TheFolderIsSyncedOnceTheCopyHasItsName) {
+    province_table[0].gold = 500;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "a file without a name" : "a temporary name");
+        inject_faults();
+        no_unnamed_files = !unnamed;
+        steps.clear();
+        EXPECT_EQ(write_emergency_copy(), WRITTEN + "rida.ini.save\n");
+        file_ops = saved_calls;
+        no_unnamed_files = false;
+        EXPECT_EQ(steps, (std::vector<std::string>{"link", "folder synced"}));
+        fs::remove("rida.ini.save");
+    }
+}
+
+// Names beside the file planted by someone else: the copy takes the first
+// free one of the hundred, whichever it is; with all taken it goes home, and
 // with the home folder full too, to the temporary folder.
 TEST_F(EmergencyCopy, EveryNameTakenSendsTheCopyOn) {
     write_bytes("rida.ini.save", "planted");
+    for (int n = 1; n <= 50; ++n) write_bytes("rida.ini.save." + std::to_string(n), "planted");
+    province_table[0].gold = 500;
+    EXPECT_EQ(write_emergency_copy(), WRITTEN + "rida.ini.save.51\n");
+    EXPECT_EQ(read_bytes("rida.ini.save.51"), tables_image());
     for (int n = 1; n < 100; ++n) write_bytes("rida.ini.save." + std::to_string(n), "planted");
     province_table[0].gold = 500;
     EXPECT_EQ(write_emergency_copy(), WRITTEN + (home / flat).string() + "\n");
@@ -274,7 +302,7 @@ TEST_F(EmergencyCopy, WhereNoPlaceTakesACopyTheLineSaysWhyForEach) {
     prepare_emergency_copy();
     const std::string note(write_emergency_copy());
     EXPECT_TRUE(note.starts_with(LOST + "rida.ini.save: error " + std::to_string(EXDEV) + "; /")) << note;
-    EXPECT_TRUE(note.ends_with("; /nowhere/" + flat + ": no such folder\n")) << note;
+    EXPECT_TRUE(note.ends_with("; /nowhere/" + flat + ": no such file\n")) << note;
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1);
 }
 

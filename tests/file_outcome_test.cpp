@@ -22,6 +22,7 @@
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "editor/command_io.h"
+#include "editor/emergency_copy.h"
 #include "editor/table_screen.h"
 #include "editor/text_commands.h"
 #include "linux/forked_child.h"
@@ -84,14 +85,14 @@ const read_case read_cases[] = {
              return opens_data_file(n, f, O_RDONLY) ? fails_with(EACCES) : ::openat(d, n, f, m);
          };
      },
-     "rida.iniを読めません", "permission denied", true},
+     "rida.iniを読めません", "no permission", true},
     {"an I/O error",
      [] {
          file_ops.openat = [](int d, const char* n, int f, mode_t m) {
              return opens_data_file(n, f, O_RDONLY) ? fails_with(EIO) : ::openat(d, n, f, m);
          };
      },
-     "rida.iniを読めません", "Input/output error", true},
+     "rida.iniを読めません", "I/O error", true},
     {"too short", [] { write_bytes("rida.ini", patterned_image(100)); }, "ファイルを読めません。",
      "100 bytes, fewer than 1856", true},
 };
@@ -216,6 +217,70 @@ TEST_F(FileOutcome, ASaveThatFailsIsSaidOneWayEverywhere) {
         });
         EXPECT_EQ(imported.err, std::string("zerariri: rida.ini: ") + c.error + "\n");
         EXPECT_EQ(imported.status, c.import_status);
+    }
+}
+
+// Each fault the system can give is one reason, in the same words whether a
+// read, a save or the emergency copy meets it.
+TEST_F(FileOutcome, EachFaultHasOneWordingForReadSaveAndCopy) {
+    static int error;
+    const struct {
+        int error;
+        const char* words;
+        const char* saved_to;  // where the save meets it: the data file refused, or a missing way to it
+    } faults[] = {
+        {ENOENT, "no such file", "missing/rida.ini"},
+        {ENOTDIR, "no such file", "rida.ini"},
+        {EACCES, "no permission", "rida.ini"},
+        {EPERM, "no permission", "rida.ini"},
+        {EROFS, "read-only", "rida.ini"},
+        {ENOSPC, "disk full", "rida.ini"},
+        {EDQUOT, "disk quota exceeded", "rida.ini"},
+        {EIO, "I/O error", "rida.ini"},
+        {EMFILE, "too many open files", "rida.ini"},
+        {ENAMETOOLONG, "the name is too long", "rida.ini"},
+        {ELOOP, "too many links", "rida.ini"},
+    };
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.words);
+        write_bytes("rida.ini", patterned_image());
+        error = f.error;
+        const auto fail_opening = [](int access) {
+            static int refused;
+            refused = access;
+            file_ops.openat = [](int d, const char* n, int flags, mode_t m) {
+                return opens_data_file(n, flags, refused) ? fails_with(error) : ::openat(d, n, flags, m);
+            };
+        };
+        const child_result read = run_child([&] {
+            fail_opening(O_RDONLY);
+            const char* args[] = {"rida.ini"};
+            return run_export(1, const_cast<char**>(args));
+        });
+        EXPECT_EQ(read.err, std::string("rida.ini: ") + f.words + "\n");
+        const child_result saved = run_child([&] {
+            fail_opening(O_WRONLY);
+            const char* args[] = {"one.csv", f.saved_to};
+            return run_import(2, const_cast<char**>(args));
+        });
+        EXPECT_NE(saved.err.find(std::string(f.saved_to) + ": "), std::string::npos) << saved.err;
+        EXPECT_NE(saved.err.find(std::string(" (") + f.words + ")"), std::string::npos) << saved.err;
+        const child_result copied = run_child([&] {
+            for (const char* folder : {"home", "tmp"}) fs::create_directory(folder);
+            setenv("HOME", "home", 1);
+            setenv("TMPDIR", "tmp", 1);
+            set_default_tables();
+            prepare_emergency_copy();
+            province_table[0].gold = 500;
+            file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(error); };
+            const std::string_view note = write_emergency_copy();
+            return std::fwrite(note.data(), 1, note.size(), stderr) == note.size() ? 0 : 1;
+        });
+        const std::string said = std::string(": ") + f.words;
+        EXPECT_TRUE(copied.err.starts_with("zerariri: the unsaved changes are lost: rida.ini.save" + said + "; "))
+            << copied.err;
+        EXPECT_TRUE(copied.err.ends_with(said + "\n")) << copied.err;
     }
 }
 

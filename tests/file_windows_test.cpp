@@ -169,25 +169,25 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         void (*install)();
         const std::string& message;
         afterwards file;
-        write_problem problem;  // as the status line and --import word it
-        bool backup = false;    // a new file took the old one's place, which is kept as rida.ini~
+        file_fault fault;     // as the status line and --import word it
+        bool backup = false;  // a new file took the old one's place, which is kept as rida.ini~
     };
     const fault_case cases[] = {
         {"the disk is full",
          [] {
              windows_file_ops.write = [](HANDLE, const void*, DWORD, DWORD*) { return fails_with(ERROR_DISK_FULL); };
          },
-         CANNOT_WRITE, afterwards::kept, write_problem::disk_full},
+         CANNOT_WRITE, afterwards::kept, file_fault::disk_full},
         {"writes come short but all arrive",
          [] {
              windows_file_ops.write = [](HANDLE f, const void* d, DWORD n, DWORD* w) {
                  return WriteFile(f, d, n < 100 ? n : 100, w, nullptr);
              };
          },
-         SAVED, afterwards::new_data, write_problem::none, true},
+         SAVED, afterwards::new_data, file_fault::none, true},
         {"the new file cannot be flushed",
          [] { windows_file_ops.flush = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); }; }, CANNOT_WRITE,
-         afterwards::kept, write_problem::io_error},
+         afterwards::kept, file_fault::io_error},
         {"the new file cannot be closed",
          [] {
              windows_file_ops.close = [](HANDLE f) {
@@ -195,24 +195,25 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
                  return fails_with(ERROR_IO_DEVICE);
              };
          },
-         CANNOT_WRITE, afterwards::kept, write_problem::io_error},
+         CANNOT_WRITE, afterwards::kept, file_fault::io_error},
         {"the move fails",
          [] { windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_IO_DEVICE); }; },
-         CANNOT_WRITE, afterwards::kept, write_problem::io_error},
+         CANNOT_WRITE, afterwards::kept, file_fault::io_error},
+        // The old file was opened for writing just before: another program holds it.
         {"the move is refused",
          [] {
              windows_file_ops.move = [](const wchar_t*, const wchar_t*) { return fails_with(ERROR_ACCESS_DENIED); };
              windows_file_ops.pause = [](DWORD) {};
          },
-         CANNOT_WRITE, afterwards::kept, write_problem::no_permission},
+         CANNOT_WRITE, afterwards::kept, file_fault::held},
         {"no new file may be made beside it: rewritten in place", [] { windows_file_ops.create = refuse_new_files; },
-         SAVED, afterwards::new_data, write_problem::none},
+         SAVED, afterwards::new_data, file_fault::none},
         {"in place, the file cannot be cut to size",
          [] {
              windows_file_ops.create = refuse_new_files;
              windows_file_ops.set_end = [](HANDLE) { return fails_with(ERROR_IO_DEVICE); };
          },
-         CANNOT_WRITE, afterwards::any, write_problem::io_error},
+         CANNOT_WRITE, afterwards::any, file_fault::io_error},
     };
     const std::string old = patterned_image(2000);
     for (const fault_case& c : cases) {
@@ -223,7 +224,7 @@ TEST_F(file_windows, each_failing_step_is_reported_and_leaves_no_stray_file) {
         EXPECT_EQ(save_typing("1", c.message), c.message);
         windows_file_ops = saved_calls;
         ASSERT_NE(last_save_outcome(), nullptr);
-        EXPECT_EQ(last_save_outcome()->problem, c.problem);
+        EXPECT_EQ(last_save_outcome()->fault, c.fault);
         if (c.file != afterwards::any) {
             EXPECT_EQ(read_bytes("rida.ini"), c.file == afterwards::kept ? old : tables_image());
         }
@@ -368,6 +369,8 @@ TEST_F(held_by_another_program, a_long_hold_of_any_sharing_mode_is_reported_afte
             hold(h, c.share, 5000);
             EXPECT_EQ(save_typing("1", CANNOT_WRITE), CANNOT_WRITE);
             EXPECT_TRUE(h.still_holding()) << "the save waited for the whole hold";
+            ASSERT_NE(last_save_outcome(), nullptr);
+            EXPECT_EQ(last_save_outcome()->fault, file_fault::held) << "whatever it lets others do";
         }
         EXPECT_TRUE(read_bytes("rida.ini") == old) << "the old file changed";
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_word.h"
@@ -208,10 +209,12 @@ TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
 // The reasons a failed save shows after the file's name and the state leave
 // the first keys in sight, in characters of one width everywhere.
 TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
-    for (const write_problem p : {write_problem::no_permission, write_problem::read_only, write_problem::disk_full,
-                                  write_problem::too_large, write_problem::not_a_file, write_problem::busy,
-                                  write_problem::held, write_problem::io_error, write_problem::changed}) {
-        const std::string words = status_words({file_result::cannot_write, p});
+    std::vector<file_outcome> failed{{file_result::changed}};
+    for (int f = 1; f <= static_cast<int>(file_fault::other); ++f) {
+        failed.emplace_back(file_result::cannot_write, static_cast<file_fault>(f));
+    }
+    for (const file_outcome& outcome : failed) {
+        const std::string words = status_words(outcome);
         SCOPED_TRACE(utf8(words));
         EXPECT_LE(std::string("rida.ini ").size() + cp932("未保存").size() + 1 + words.size() + 1 +
                       cp932("矢印:選択 Space:入力 s:保存").size(),
@@ -307,8 +310,9 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
     }
 }
 
-// A save that fails keeps the changes unsaved: the status line says so, the
-// values stay marked, and Esc still asks before they are dropped.
+// A save that fails keeps the changes unsaved: the status line says so (and
+// why: the folder is missing), the values stay marked, and Esc still asks
+// before they are dropped.
 TEST_F(StatusLine, AFailedSaveLeavesTheChangesUnsaved) {
     set_data_file_name("no-such-folder/rida.ini");
     backend.press(KEY_WORD_RIGHT).type(" ").line("500").type("s").mark("save failed");
@@ -316,7 +320,7 @@ TEST_F(StatusLine, AFailedSaveLeavesTheChangesUnsaved) {
     run();
     set_data_file_name("rida.ini");
     const screen_model& failed = backend.at("save failed");
-    const std::string unsaved = padded("内蔵データ 未保存 保存失敗:入出力エラー 矢印:選択 Space:入力 s:保存 l:読込");
+    const std::string unsaved = padded("内蔵データ 未保存 保存失敗:ファイルなし 矢印:選択 Space:入力 s:保存 l:読込");
     EXPECT_EQ(status_utf8(failed), unsaved);
     EXPECT_EQ(attrs(failed, 2, marker(1) + 1, marker(1) + 3), "CCC");
     EXPECT_EQ(row_utf8(backend.at("asked"), 23, 0, 41), LEAVE_QUESTION);

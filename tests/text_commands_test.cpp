@@ -531,6 +531,7 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
     write_bytes("ok.csv", "国番号\n");
     fs::create_directory("folder");
     ASSERT_EQ(mkfifo("fifo", 0600), 0);  // refused at once, not waited on
+    fs::create_symlink("gone.ini", "dangling.ini");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -551,6 +552,14 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
         {{"--import", "ok.csv", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
         {{"--import", "ok.csv", "folder"}, 1, "folder: not a regular file\n"},
         {{"--import", "missing.csv"}, 1, "missing.csv: no such file\n"},
+        {{"--export", "dangling.ini"}, 1, "dangling.ini: no such file\n"},  // what is missing is its target
+        {{"--check", "dangling.ini"}, 2, "dangling.ini: no such file\n"},
+        {{"--import", "ok.csv", "dangling.ini"},
+         1,
+         "zerariri: dangling.ini: cannot be opened for writing (no such file); it was left as it was\n"},
+        {{"--import", "ok.csv", "no-such-folder/rida.ini"},
+         1,
+         "zerariri: no-such-folder/rida.ini: cannot be opened for writing (no such file); it was left as it was\n"},
         {{"--check", "missing.ini"}, 2, "missing.ini: no such file\n"},
         {{"--import", "\x1b[2J.csv"}, 1, "\\x1b[2J.csv: no such file\n"},
         {{"--export", "\x1b]0;t\x07"}, 1, "\\x1b]0;t\\x07: no such file\n"},
@@ -586,8 +595,8 @@ TEST_F(TextCommands, AFileThatMayNotBeReadSaysSo) {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(CHILD_SKIPPED);
     };
     for (const auto& [args, err] :
-         {std::pair{std::vector<std::string>{"--export"}, "rida.ini: permission denied\n"},
-          std::pair{std::vector<std::string>{"--import", "one.csv", "new.ini"}, "one.csv: permission denied\n"}}) {
+         {std::pair{std::vector<std::string>{"--export"}, "rida.ini: no permission\n"},
+          std::pair{std::vector<std::string>{"--import", "one.csv", "new.ini"}, "one.csv: no permission\n"}}) {
         const child_result r = run(args, "", as_nobody);
         if (r.status == CHILD_SKIPPED) GTEST_SKIP() << "cannot become an unprivileged user";
         EXPECT_EQ(r.status, 1);
@@ -610,7 +619,7 @@ TEST_F(TextCommands, ANameEndingInASlashIsNoFile) {
     }
     const child_result r = run({"--import", "ok.csv", "new/"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing (not a regular file); it was left as it was\n");
+    EXPECT_EQ(r.err, "zerariri: new/: cannot be opened for writing (no such file); it was left as it was\n");
     EXPECT_EQ(names_in("."), (std::set<std::string>{"data.ini", "ok.csv", "slashed", "to_data"}));
     EXPECT_EQ(read_bytes("data.ini"), tables_image());
 }
@@ -827,7 +836,7 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
                  return (f & O_ACCMODE) == O_WRONLY ? -1 : ::openat(d, n, f, m);
              };
          },
-         1, "zerariri: rida.ini: could not be saved (I/O error); a step of the writing failed\n", false},
+         1, "zerariri: rida.ini: could not be saved (too many open files); a step of the writing failed\n", false},
         {"the folder cannot be synced",
          [] {
              file_ops.fsync = [](int fd) {

@@ -129,9 +129,8 @@ bool walk(const char* name, found_file& found) {
             found.name = part;
             found.absent = errno == ENOENT;
             // The file is not there yet; a link to nothing makes none, as the link's
-            // target is not a name the user gave.
-            if (errno == ENOENT && parts.empty() && last_from_link) errno = EACCES;
-            return errno == ENOENT && parts.empty();
+            // target is not a name the user gave: its target is missing (ENOENT).
+            return errno == ENOENT && parts.empty() && !last_from_link;
         }
         struct stat st {};
         if (fstat(fd, &st) != 0) {

@@ -43,25 +43,6 @@ bool transient(int error) {
     return error == EINTR || error == EAGAIN || error == EIO || error == ENOSPC || error == EDQUOT || error == ENOMEM;
 }
 
-write_problem problem_of(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM: return write_problem::no_permission;
-        case EROFS: return write_problem::read_only;
-        case ENOSPC:
-        case EDQUOT: return write_problem::disk_full;
-        case EFBIG: return write_problem::too_large;
-        case EINVAL:
-        case EISDIR:
-        case ENOTDIR:
-        case ENXIO:
-        case ELOOP: return write_problem::not_a_file;
-        default: return write_problem::io_error;
-    }
-}
-
-file_outcome failed_with(file_result result, int error) { return {result, problem_of(error)}; }
-
 // The temporary file a signal handler must remove: a descriptor of its folder
 // and its name there, or -1 while there is none.
 volatile std::sig_atomic_t unfinished_dir = -1;
@@ -341,8 +322,7 @@ file_outcome write_locked(found_file& found, int dir, int folder_error, bool loc
         // A folder that cannot be read cannot be synced: the file is only written in place.
         if (!refuses(folder_error)) return failed_with(file_result::cannot_write, folder_error);
         if (found.fd < 0) return failed_with(file_result::cannot_open, folder_error);
-        if (changed_since(found.dir, found.name.c_str(), expected))
-            return {file_result::changed, write_problem::changed};
+        if (changed_since(found.dir, found.name.c_str(), expected)) return {file_result::changed};
         return rewrite_in_place(found.fd, bytes);
     }
     // What writers killed outright left goes first: a backup on its way is
@@ -356,12 +336,12 @@ file_outcome write_locked(found_file& found, int dir, int folder_error, bool loc
             case attempt::done: return {file_result::done};
             case attempt::failed: return failed_with(file_result::cannot_write, errno);
             case attempt::unsynced: return failed_with(file_result::not_synced, errno);
-            case attempt::changed: return {file_result::changed, write_problem::changed};
+            case attempt::changed: return {file_result::changed};
             case attempt::refused: break;
         }
         if (found.fd < 0) return failed_with(file_result::cannot_open, errno);
     }
-    if (changed_since(dir, found.name.c_str(), expected)) return {file_result::changed, write_problem::changed};
+    if (changed_since(dir, found.name.c_str(), expected)) return {file_result::changed};
     return rewrite_in_place(found.fd, bytes);
 }
 
@@ -375,7 +355,7 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     const folder_lock lock = dir >= 0 ? lock_folder(dir) : folder_lock::none;
     const file_outcome outcome =
         lock == folder_lock::busy
-            ? file_outcome{file_result::cannot_write, write_problem::busy}
+            ? file_outcome{file_result::cannot_write, file_fault::busy}
             : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected, kept);
     if (dir >= 0) close(dir);  // and with it the lock
     return outcome;

@@ -46,8 +46,7 @@ bool fill_and_close(int fd, const char* bytes, std::size_t size) {
     return done;
 }
 
-// A quota reached is no room for this user.
-new_file_outcome failure() { return {new_file_result::failed, errno == EDQUOT ? ENOSPC : errno}; }
+new_file_outcome failure() { return {new_file_result::failed, errno}; }
 new_file_outcome linked(int result) {
     if (result == 0) return {new_file_result::written};
     return errno == EEXIST ? new_file_outcome{new_file_result::taken} : failure();

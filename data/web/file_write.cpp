@@ -26,8 +26,8 @@ EM_ASYNC_JS(int, page_deliver, (const char* path, const char* bytes, int size), 
 namespace {
 
 // The page's answers, in the order of its own table of refusals (web/page.js).
-constexpr write_problem page_refusals[] = {write_problem::none, write_problem::no_permission, write_problem::disk_full,
-                                           write_problem::held, write_problem::io_error};
+constexpr file_fault page_refusals[] = {file_fault::none, file_fault::no_permission, file_fault::disk_full,
+                                        file_fault::held, file_fault::io_error};
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -76,32 +76,34 @@ std::string base_of(const std::string& path) {
 file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file) {
     struct stat st {};
     if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        return {file_result::cannot_open, write_problem::not_a_file};
+        return {file_result::cannot_open, file_fault::not_a_file};
     }
     file_stamp now;
     if (expected != nullptr && expected->known && stamp_at(found.path, now) && stamp_differs(*expected, now)) {
-        return {file_result::changed, write_problem::changed};
+        return {file_result::changed};
     }
     static unsigned counter = 0;
     char name[TEMP_NAME_SIZE];
     make_temp_name(name, base_of(found.path), ++counter * 2654435761u);
     const std::string temp = folder_of(found.path) + "/" + name;
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return {file_result::cannot_open, write_problem::io_error};
+    if (fd < 0) return failed_with(file_result::cannot_open, errno);
     const bool written = write_all(fd, bytes);
     if (close(fd) != 0 || !written) {
+        const int error = errno;
         unlink(temp.c_str());
-        return {file_result::cannot_write, write_problem::io_error};
+        return failed_with(file_result::cannot_write, error);
     }
     const int refused = page_deliver(found.path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
     if (refused != 0) {
         unlink(temp.c_str());
         const bool known = refused > 0 && refused < static_cast<int>(std::size(page_refusals));
-        return {file_result::cannot_open, known ? page_refusals[refused] : write_problem::io_error};
+        return {file_result::cannot_open, known ? page_refusals[refused] : file_fault::io_error};
     }
     if (rename(temp.c_str(), found.path.c_str()) != 0) {
+        const int error = errno;
         unlink(temp.c_str());
-        return {file_result::cannot_write, write_problem::io_error};
+        return failed_with(file_result::cannot_write, error);
     }
     found.absent = false;
     return {file_result::done};

@@ -7,23 +7,8 @@
 
 #include "data/bounded_read.h"
 #include "data/windows/file_lookup.h"
+#include "data/windows/windows_errors.h"
 #include "data/windows/windows_path.h"
-
-namespace {
-
-// Windows' reason as the errno that the shared code words its message from.
-int reason(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME: return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION: return EACCES;
-        default: return EIO;
-    }
-}
-
-}  // namespace
 
 bool read_file(found_file& found, std::string& contents, std::size_t limit, std::uint64_t& size) {
     // Sharing everything: the game or the emulator may have the file open.
@@ -35,7 +20,7 @@ bool read_file(found_file& found, std::string& contents, std::size_t limit, std:
         // A folder cannot be opened without backup semantics: it is no regular file.
         const DWORD attributes = GetFileAttributesW(found.path.c_str());
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-        errno = folder ? EINVAL : reason(error);
+        errno = folder ? EINVAL : errno_of(error);
         return false;
     }
     LARGE_INTEGER whole{};
@@ -49,7 +34,7 @@ bool read_file(found_file& found, std::string& contents, std::size_t limit, std:
         DWORD n = 0;
         return ReadFile(file, buffer, static_cast<DWORD>(room), &n, nullptr) ? static_cast<long long>(n) : -1;
     });
-    if (!read) errno = reason(GetLastError());
+    if (!read) errno = errno_of(GetLastError());
     CloseHandle(file);
     return read;
 }

@@ -10,6 +10,7 @@
 #include "data/file_read.h"
 #include "data/scenario_image.h"
 #include "data/windows/file_lookup.h"
+#include "data/windows/windows_errors.h"
 #include "data/windows/windows_file_calls.h"
 #include "text/windows/wide_text.h"
 
@@ -33,22 +34,7 @@ constexpr DWORD BUSY_PAUSE_MS = 50;
 // saw it. Failed and refused leave GetLastError saying why.
 enum class attempt { done, failed, refused, changed };
 
-write_problem problem_of(DWORD error) {
-    switch (error) {
-        case ERROR_ACCESS_DENIED: return write_problem::no_permission;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return write_problem::held;
-        case ERROR_WRITE_PROTECT: return write_problem::read_only;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return write_problem::disk_full;
-        case ERROR_FILE_TOO_LARGE: return write_problem::too_large;
-        case ERROR_DIRECTORY:
-        case ERROR_BAD_PATHNAME: return write_problem::not_a_file;
-        default: return write_problem::io_error;
-    }
-}
-
-file_outcome failed_with(file_result result, DWORD error) { return {result, problem_of(error)}; }
+file_outcome failed_with(file_result result, DWORD error) { return ::failed_with(result, errno_of(error)); }
 
 volatile std::sig_atomic_t replaced = 0;
 
@@ -209,6 +195,12 @@ attempt replace_file(const std::wstring& target, DWORD old_attributes, std::stri
         moved = !changed &&
                 retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
         if (!changed && !moved) error = GetLastError();
+        // The old file was opened for writing a moment ago: access denied to
+        // replacing it now is another program's hold, one that lets others
+        // write but not delete it.
+        if (!changed && !moved && error == ERROR_ACCESS_DENIED && old_attributes != INVALID_FILE_ATTRIBUTES) {
+            error = ERROR_SHARING_VIOLATION;
+        }
     }
     if (moved) replaced = 1;
     if (!backup.empty() && (!moved || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str()))) {
@@ -234,7 +226,7 @@ file_outcome rewrite_in_place(HANDLE file, std::string_view bytes) {
 file_outcome result_of(attempt a) {
     switch (a) {
         case attempt::done: return {file_result::done};
-        case attempt::changed: return {file_result::changed, write_problem::changed};
+        case attempt::changed: return {file_result::changed};
         case attempt::failed:
         case attempt::refused: break;
     }
@@ -254,8 +246,8 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
         const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, old, wait);
         return a == attempt::refused ? failed_with(file_result::cannot_open, GetLastError()) : result_of(a);
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY) return {file_result::cannot_open, write_problem::read_only};
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {file_result::cannot_open, write_problem::not_a_file};
+    if (attributes & FILE_ATTRIBUTE_READONLY) return {file_result::cannot_open, file_fault::read_only};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {file_result::cannot_open, file_fault::not_a_file};
     // Opening the old file for writing asks the system what a plain overwrite
     // would: a file the user may not write is left alone. One that another
     // program holds open against writers still, once the wait is over, cannot
@@ -278,7 +270,7 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     }
     if (changed_since(target, expected)) {
         windows_file_ops.close(file);
-        return {file_result::changed, write_problem::changed};
+        return {file_result::changed};
     }
     return rewrite_in_place(file, bytes);
 }

@@ -5,31 +5,16 @@
 #include <cerrno>
 #include <string>
 
+#include "data/windows/windows_errors.h"
 #include "data/windows/windows_path.h"
 
 namespace {
-
-// What the caller is told of a Windows error: the errno value nearest it.
-struct error_pair {
-    DWORD windows;
-    int error;
-};
-constexpr error_pair errors[] = {
-    {ERROR_DISK_FULL, ENOSPC},           {ERROR_HANDLE_DISK_FULL, ENOSPC},
-    {ERROR_ACCESS_DENIED, EACCES},       {ERROR_WRITE_PROTECT, EROFS},
-    {ERROR_PATH_NOT_FOUND, ENOENT},      {ERROR_FILE_NOT_FOUND, ENOENT},
-    {ERROR_DIRECTORY, ENOTDIR},          {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-    {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
-};
 
 bool exists_error(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 new_file_outcome failure(DWORD error) {
     if (exists_error(error)) return {new_file_result::taken};
-    for (const auto& pair : errors) {
-        if (pair.windows == error) return {new_file_result::failed, pair.error};
-    }
-    return {new_file_result::failed, EIO};
+    return {new_file_result::failed, errno_of(error)};
 }
 
 constexpr int TEMP_TRIES = 10;

@@ -1,0 +1,30 @@
+// Why a read, a save or the emergency copy failed, and the one translation of
+// the system's errors into it, made by each system's own code.
+#pragma once
+
+// Why a read, a save or the emergency copy failed, in one vocabulary for every
+// system: each system's own errors come down to these once, in its own code
+// (fault_of, below), and each has one wording for the screen and
+// one for standard error (data/file_outcome.h), wherever the user meets it.
+enum class file_fault {
+    none,
+    no_such_file,         // the file, a folder on the way to it, or a link's target is missing
+    no_permission,        // the user may not read or write the file or its folder
+    read_only,            // the file or its file system is read-only
+    disk_full,            // no room left on the device
+    over_quota,           // the user's disk quota is used up
+    too_large,            // the file-size limit of the process is below the file's size
+    not_a_file,           // the name stands for a folder, a device or the like
+    name_too_long,        // a name longer than the system takes
+    too_many_links,       // links that lead on to links past the system's limit
+    too_many_open_files,  // for the program or for the whole system
+    names_taken,          // every name that could be tried exists already
+    busy,                 // another save in the folder did not finish in time
+    held,                 // another program holds the file open against it, past the wait for it
+    io_error,             // the device failed
+    other,                // another error of the system: error says which; the last
+};
+
+// The fault of the system's error number error (errno); other for one that
+// has no fault of its own. Async-signal-safe.
+file_fault fault_of(int error);
