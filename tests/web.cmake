@@ -8,6 +8,7 @@ add_test(NAME web.keys COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/ke
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_tests.cmake)
 add_e2e_cases(test_web ${ZERARIRI_WEB_PYTHON}
               "ZERARIRI_PAGE=${PROJECT_BINARY_DIR}/zerariri.html;ZERARIRI_LINUX=${ZERARIRI_LINUX_BUILD}")
+add_e2e_cases(test_web_pointer ${ZERARIRI_WEB_PYTHON} "ZERARIRI_PAGE=${PROJECT_BINARY_DIR}/zerariri.html")
 
 # The page must not grow past its limits, raw and gzipped.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -5,6 +5,9 @@
 
 const KEY_CHARACTER = 0;  // the kinds of input the editor reads, in its order
 const KEY_KEY = 1;
+const KEY_POINTER = 4;
+// What the pointer did, in the editor's order.
+const POINTER_PRESS = 0, POINTER_RELEASE = 1, POINTER_WHEEL_UP = 2, POINTER_WHEEL_DOWN = 3;
 
 // Keys without a character, by KeyboardEvent.key, and their PC key words.
 const namedKeys = {
@@ -23,6 +26,8 @@ const keypadDigits = [0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34, 0x4C35, 0x4D36, 0x
 const controlKeys = {Enter: 0x0D, Escape: 0x1B, Backspace: 0x08, Tab: 0x09};
 // Ctrl with these gives the control character that a terminal sends for it.
 const ctrlCharacters = {'[': 0x1B, '\\': 0x1C, ']': 0x1D};
+// Ctrl with these zooms the page: the browser's.
+const zoomKeys = '+-=_0';
 
 const DOM_KEY_LOCATION_NUMPAD = 3;
 
@@ -51,6 +56,7 @@ function keyInput(e) {
         return {kind: KEY_KEY, word: keypadDigits[key.charCodeAt(0) - 0x30]};
     }
     if (ctrl) {
+        if (zoomKeys.includes(key)) return null;
         if (/^[a-z]$/i.test(key)) return {kind: KEY_CHARACTER, ch: key.toUpperCase().charCodeAt(0) & 0x1F};
         return key in ctrlCharacters ? {kind: KEY_CHARACTER, ch: ctrlCharacters[key]} : nothing;
     }

@@ -8,6 +8,8 @@ const MIN_ROWS = 5;  // and 80 columns: the least the table screen is drawn on
 const SCREEN_COLS = 80;
 const INPUT_END = 2;
 const INPUT_RESIZE = 3;
+// A touch that moves no further than this, and is let go within the time, is a tap.
+const TAP_SLOP_PX = 10, TAP_MS = 600;
 const IMAGE_SIZE = 1856;
 
 // The page's own words about saves and the kept table, from the catalogue
@@ -285,6 +287,7 @@ function startSession(file) {
     // the first read finds the page's own size and shows the notice.
     if (s.size.cols < SCREEN_COLS || s.size.rows < MIN_ROWS) s.size = {cols: SCREEN_COLS, rows: MAX_ROWS};
     session = s;
+    if (file) $('intro').hidden = true;  // the first sight's line has said what it had to
     $('ended').hidden = true;
     note('');
     s.module = {
@@ -342,6 +345,7 @@ function download(name, bytes, type) {
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     zerariri.downloads.push(name);
+    setTimeout(backToTable);
 }
 
 // A save reaches the file it was opened from where the browser lets the page
@@ -449,16 +453,67 @@ keysEl.addEventListener('paste', e => {
     e.preventDefault();
     for (const c of e.clipboardData.getData('text/plain')) push({kind: KEY_CHARACTER, ch: c.codePointAt(0), pasted: true});
 });
-screenEl.addEventListener('mousedown', e => {
-    e.preventDefault();
+// ---- the pointer
+
+// The screen cell under a point of the window.
+function cellAt(x, y) {
+    const grid = rowsEl.getBoundingClientRect();
+    const cellWidth = $('probe').getBoundingClientRect().width / 10 || 8;
+    const line = rowsEl.firstElementChild ? rowsEl.firstElementChild.getBoundingClientRect().height : 20;
+    return {col: Math.floor((x - grid.left) / cellWidth), row: Math.floor((y - grid.top) / line)};
+}
+
+function pointerInput(action, x, y) {
+    return {kind: KEY_POINTER, action, button: 0, ...cellAt(x, y)};
+}
+
+// A mouse's press is a press at once; a touch or a pen is a tap only once let
+// go where it began, so that a swipe still scrolls and a pinch still zooms.
+let touchStart = null;
+screenEl.addEventListener('pointerdown', e => {
+    if (!e.isPrimary || e.button !== 0) return;
+    if (e.pointerType === 'mouse') {
+        e.preventDefault();
+        push(pointerInput(POINTER_PRESS, e.clientX, e.clientY));
+    } else {
+        touchStart = {x: e.clientX, y: e.clientY, at: performance.now()};
+    }
     keysEl.focus();
 });
+screenEl.addEventListener('pointerup', e => {
+    if (!e.isPrimary || e.button !== 0) return;
+    if (e.pointerType === 'mouse') {
+        push(pointerInput(POINTER_RELEASE, e.clientX, e.clientY));
+        return;
+    }
+    const t = touchStart;
+    touchStart = null;
+    if (!t || performance.now() - t.at > TAP_MS || Math.hypot(e.clientX - t.x, e.clientY - t.y) > TAP_SLOP_PX) return;
+    push(pointerInput(POINTER_PRESS, t.x, t.y));
+    push(pointerInput(POINTER_RELEASE, t.x, t.y));
+});
+screenEl.addEventListener('pointercancel', () => { touchStart = null; });
+// The wheel scrolls the rows; with Ctrl it zooms, which is the browser's.
+screenEl.addEventListener('wheel', e => {
+    if (e.ctrlKey || e.deltaY === 0) return;
+    e.preventDefault();
+    push(pointerInput(e.deltaY < 0 ? POINTER_WHEEL_UP : POINTER_WHEEL_DOWN, e.clientX, e.clientY));
+}, {passive: false});
+
+// Nor does a mouse's press select the page's text or take the focus from the keys.
+screenEl.addEventListener('mousedown', e => e.preventDefault());
+
+// ---- the buttons, and the keys back with the table after each
+
 for (const button of document.querySelectorAll('[data-ch]')) {
-    button.addEventListener('click', () => {
-        push({kind: KEY_CHARACTER, ch: Number(button.dataset.ch)});
-        keysEl.focus();
-    });
+    button.addEventListener('click', () => push({kind: KEY_CHARACTER, ch: Number(button.dataset.ch)}));
 }
+// After a button, a dialog, a picker or a download the keys go to the table again.
+function backToTable() {
+    if (session && !session.ended && $('offer').hidden) keysEl.focus();
+}
+$('bar').addEventListener('click', () => setTimeout(backToTable));
+window.addEventListener('focus', backToTable);
 // The screen takes what room the window leaves it, after the notes above it.
 function refit() {
     const s = session;

@@ -23,10 +23,12 @@ EM_JS(void, page_bell, (), { Module.page.bell(); });
 EM_JS(int, page_input_waiting, (), { return Module.page.inputWaiting() ? 1 : 0; });
 EM_JS(void, page_discard_input, (), { Module.page.discardInput(); });
 EM_ASYNC_JS(int, page_input_within, (int ms), { return (await Module.page.inputWithin(ms)) ? 1 : 0; });
-// The next input as kind, word, character and whether it was pasted.
+// The next input as kind, word, character and whether it was pasted, and for
+// the pointer what it did, its button and its cell.
 EM_ASYNC_JS(void, page_next_input, (std::int32_t* out), {
     const e = await Module.page.nextInput();
-    HEAP32.set([e.kind, e.word || 0, e.ch || 0, e.pasted ? 1 : 0], out >> 2);
+    HEAP32.set([e.kind, e.word || 0, e.ch || 0, e.pasted ? 1 : 0, e.action || 0, e.button || 0, e.col || 0, e.row || 0],
+               out >> 2);
 });
 // clang-format on
 
@@ -71,7 +73,7 @@ void web_backend::present(screen_model& m) {
 bool web_backend::input_waiting() { return page_input_waiting() != 0; }
 
 input_event web_backend::next_input() {
-    std::int32_t e[4] = {};
+    std::int32_t e[8] = {};
     page_next_input(e);
     input_event in;
     in.kind = static_cast<input_event::type>(e[0]);
@@ -79,6 +81,8 @@ input_event web_backend::next_input() {
     if (in.kind == input_event::type::key) in = input_event::of_key(static_cast<std::uint16_t>(e[1]));
     // The page's language switch asks for the screen drawn anew, in the language it chose.
     if (in.kind == input_event::type::resize) use_locale_language();
+    if (in.kind == input_event::type::pointer)
+        in = input_event::of_pointer({static_cast<pointer_action>(e[4]), e[5], e[6], e[7]});
     return e[3] != 0 ? in.as_pasted() : in;
 }
 

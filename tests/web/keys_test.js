@@ -66,6 +66,11 @@ const cases = [
     ['input method key', {key: 'Process', keyCode: 229}, null],
     ['Cmd-S', {key: 's', metaKey: true}, null],
     ['media key', {key: 'AudioVolumeUp'}, null],
+    ['zoom in', {key: '+', ctrlKey: true, shiftKey: true}, null],
+    ['zoom in as = gives it', {key: '=', ctrlKey: true}, null],
+    ['zoom out', {key: '-', ctrlKey: true}, null],
+    ['zoom out on the keypad', {key: '-', ctrlKey: true, location: 3}, null],
+    ['zoom back', {key: '0', ctrlKey: true}, null],
 ];
 
 test('each browser key means what the terminal key does', () => {

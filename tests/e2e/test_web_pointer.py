@@ -1,0 +1,125 @@
+"""The page as web pages work: a click or a tap on a cell, the wheel, buttons for a player without
+a keyboard, the browser's zoom keys left to it, the keys back with the table after every button,
+and the line that says what the page is until a file is opened. In headless Chromium, as
+test_web.py drives it."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+import test_web
+from test_web import NUMBER_PROMPT, QUESTION, SAVED, Browser, selected
+from tmux_session import BUILT_IN, CHANGED, UNCHANGED
+
+
+def setUpModule():
+    test_web.setUpModule()
+
+
+# Province 3's rice: row 4 of the screen, columns 23 to 26.
+RICE_OF_3 = (24, 4)
+
+
+class Pointer(unittest.TestCase):
+    def cell_point(self, b, col, row):
+        """The middle of a screen cell, in the page's coordinates, from what the page reports of its grid."""
+        return b.run("""
+            const grid = document.getElementById('rows').getBoundingClientRect();
+            const width = document.getElementById('probe').getBoundingClientRect().width / 10;
+            const line = document.querySelector('#rows .row').getBoundingClientRect().height;
+            return [grid.left + (arguments[0] + 0.5) * width, grid.top + (arguments[1] + 0.5) * line];""", col, row)
+
+    def click(self, b, col, row, count=1):
+        x, y = self.cell_point(b, col, row)
+        for kind in ("mousePressed", "mouseReleased"):
+            b.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                     {"type": kind, "x": x, "y": y, "button": "left", "clickCount": count})
+
+    def test_a_click_selects_province_3s_rice_and_a_second_types_it(self):
+        with Browser() as b:
+            self.click(b, *RICE_OF_3)
+            b.wait_for(lambda s: selected(s, 3, 2), "province 3's rice selected")
+            self.assertTrue(b.screen()[-1].startswith(f"{BUILT_IN} {UNCHANGED}"))
+            self.click(b, *RICE_OF_3, count=2)
+            b.wait_text(NUMBER_PROMPT)
+            self.click(b, 60, 10)  # while typing, elsewhere: nothing
+            b.keys("7", "\n")
+            screen = b.wait_for(lambda s: s[-1].startswith(f"{BUILT_IN} {CHANGED}"), "the value stored")
+            self.assertEqual(screen[4].split("|")[3], ">  7")
+            self.assertTrue(selected(screen, 3, 2))
+
+    def test_the_wheel_scrolls_the_rows_of_a_low_window(self):
+        with Browser(height=400) as b:
+            x, y = self.cell_point(b, 30, 5)
+            for _ in range(3):
+                b.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                         {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 100})
+            b.wait_for(lambda s: s[2].startswith("      4|>"), "three rows scrolled, the selection with them")
+
+    def test_the_zoom_keys_and_ctrl_with_the_wheel_are_the_browsers(self):
+        with Browser() as b:
+            prevented = b.run("""
+                const keys = document.getElementById('keys'), seen = {};
+                for (const key of ['+', '-', '=', '0', 's']) {
+                    const e = new KeyboardEvent('keydown', {key, ctrlKey: true, bubbles: true, cancelable: true});
+                    keys.dispatchEvent(e);
+                    seen[key] = e.defaultPrevented;
+                }
+                const wheel = new WheelEvent('wheel', {deltaY: 100, ctrlKey: true, bubbles: true, cancelable: true});
+                document.getElementById('rows').dispatchEvent(wheel);
+                seen.wheel = wheel.defaultPrevented;
+                return seen;""")
+            self.assertEqual(prevented, {"+": False, "-": False, "=": False, "0": False, "s": True, "wheel": False})
+
+    def test_after_every_button_an_arrow_moves_the_marker(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            for f, button in enumerate(["export", "export-excel", "map", "open", "undo", "redo"], start=1):
+                with self.subTest(button=button):
+                    b.click(button)
+                    b.wait_for(lambda s: b.run("return document.activeElement.id") == "keys", "the keys with the table")
+                    b.keys(Keys.ARROW_RIGHT)
+                    b.wait_for(lambda s: selected(s, 1, f), f"field {f} selected")
+
+    def test_buttons_give_a_player_without_a_keyboard_every_key(self):
+        with Browser() as b:
+            press = b.click
+            press("enter")
+            b.wait_text("名称 (cancel='/') ->")
+            press("escape")
+            b.wait_for(lambda s: "名称" not in s[-2], "the line given up")
+            press("save")
+            b.wait_text(SAVED)
+            press("save")
+            b.wait_text(QUESTION)
+            press("no")
+            b.wait_for(lambda s: QUESTION not in "".join(s), "the question gone")
+            press("save")
+            b.wait_text(QUESTION)
+            press("yes")
+            b.wait_for(lambda s: len(b.run("return window.zerariri.downloads")) == 2, "the second save")
+            press("escape")
+            b.wait_for(lambda s: b.run("return !document.getElementById('ended').hidden"), "the session ended")
+
+
+class FirstSight(unittest.TestCase):
+    def test_a_line_says_what_the_page_is_until_a_file_is_opened(self):
+        work = tempfile.mkdtemp(prefix="zerariri-e2e-web-intro-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        path = os.path.join(work, "rida.ini")
+        with Browser() as b:
+            intro = b.driver.find_element("id", "intro")
+            self.assertTrue(intro.is_displayed())
+            self.assertIn("rida.ini", intro.text)
+            self.assertIn("開く…", intro.text)
+            image = test_web.Files.built_in(b)
+            with open(path, "wb") as f:
+                f.write(image)
+            b.choose_file("open-input", path)
+            b.wait_for(lambda s: s[-1].startswith(f"rida.ini {UNCHANGED}"), "rida.ini opened")
+            self.assertFalse(intro.is_displayed())
+
+
+if __name__ == "__main__":
+    unittest.main()
