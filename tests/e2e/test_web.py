@@ -206,7 +206,7 @@ class FirstFrame(unittest.TestCase):
             self.assertEqual(misaligned(screen[2:18]), [])
             self.assertEqual([line.split("|")[0].strip() for line in screen[2:18]], [str(n) for n in range(1, 17)])
             self.assertIn("伊達 政宗", screen[2])
-            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
             self.assertTrue(selected(screen, 1, 0))
             # Drawn, the bars stand in the columns of the terminal's, after kanji as after digits.
             self.assertEqual(b.bar_columns(range(1, 18)), [SEPARATORS] * 17)
@@ -221,7 +221,7 @@ class FirstFrame(unittest.TestCase):
                 b.driver.set_window_size(1000, 700)
                 screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
                 self.assertEqual(misaligned(screen[2:18]), [])
-                self.assertTrue(screen[24].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[24])
+                self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
                 time.sleep(0.3)
                 self.assertNotIn(SAVED, "".join(b.screen()))
                 self.assertEqual(b.run("return window.zerariri.downloads"), [])
@@ -232,7 +232,9 @@ class FirstFrame(unittest.TestCase):
             screen = b.screen()
             self.assertLess(len(screen), 25)
             self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
-            b.keys(Keys.PAGE_DOWN, Keys.PAGE_DOWN, Keys.PAGE_DOWN)
+            # A page is the rows in view but one: those between the header and the prompt row.
+            page = len(screen) - 5
+            b.keys(*[Keys.PAGE_DOWN] * -(-15 // page))
             b.wait_for(lambda s: any(line.startswith("     16|>") for line in s), "entry 16 scrolled into view")
 
 
@@ -248,7 +250,7 @@ class Editing(unittest.TestCase):
             b.wait_text(NUMBER_PROMPT)
             b.keys(Keys.ESCAPE, "99", Keys.ENTER)  # the refused line comes back: Esc empties it
             screen = b.wait_for(lambda s: field(s[2], 1) == "> 99", "99 as entry 1's gold")
-            self.assertTrue(screen[24].startswith(f"{BUILT_IN} {CHANGED}"), screen[24])
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {CHANGED}"), screen[-1])
             changed = b.run("return document.querySelectorAll('#rows .row')[2].querySelector('.f14').textContent")
             self.assertEqual(changed.strip(), "99")
             b.keys(Keys.END, Keys.LEFT, Keys.LEFT, Keys.LEFT, " ")
@@ -276,13 +278,13 @@ class Editing(unittest.TestCase):
             ("keypad 6", Keys.NUMPAD6, False, lambda s: selected(s, 1, 1)),
             ("keypad 2", Keys.NUMPAD2, False, lambda s: selected(s, 2, 1)),
             ("Up", Keys.ARROW_UP, False, lambda s: selected(s, 1, 1)),
-            ("F2", Keys.F2, False, lambda s: s[23].startswith(NUMBER_PROMPT + " ")),
-            ("F3", Keys.F3, False, lambda s: s[23].startswith(NUMBER_PROMPT + "42 ")),
-            ("Backspace", Keys.BACKSPACE, False, lambda s: s[23].startswith(NUMBER_PROMPT + "4 ")),
-            ("Left and Delete", Keys.LEFT + Keys.DELETE, False, lambda s: s[23].startswith(NUMBER_PROMPT + " ")),
-            ("typed", "123", False, lambda s: s[23].startswith(NUMBER_PROMPT + "123 ")),
-            ("Ctrl-U", "u", True, lambda s: s[23].startswith(NUMBER_PROMPT + " ")),
-            ("/ cancels", "/" + Keys.ENTER, False, lambda s: field(s[2], 1) == "> 42" and "cancel" not in s[23]),
+            ("F2", Keys.F2, False, lambda s: s[-2].startswith(NUMBER_PROMPT + " ")),
+            ("F3", Keys.F3, False, lambda s: s[-2].startswith(NUMBER_PROMPT + "42 ")),
+            ("Backspace", Keys.BACKSPACE, False, lambda s: s[-2].startswith(NUMBER_PROMPT + "4 ")),
+            ("Left and Delete", Keys.LEFT + Keys.DELETE, False, lambda s: s[-2].startswith(NUMBER_PROMPT + " ")),
+            ("typed", "123", False, lambda s: s[-2].startswith(NUMBER_PROMPT + "123 ")),
+            ("Ctrl-U", "u", True, lambda s: s[-2].startswith(NUMBER_PROMPT + " ")),
+            ("/ cancels", "/" + Keys.ENTER, False, lambda s: field(s[2], 1) == "> 42" and "cancel" not in s[-2]),
             ("Ctrl-L", "l", True, lambda s: s[5].startswith("      4|     武蔵|")),
         ]
         with Browser() as b:
@@ -335,7 +337,7 @@ class Saving(unittest.TestCase):
             for key in self.KEYS:
                 b.keys(names.get(key, key))
                 if key == "Space":
-                    b.wait_for(lambda s: "cancel='/'" in s[23], "the prompt")
+                    b.wait_for(lambda s: "cancel='/'" in s[-2], "the prompt")
             b.wait_text(SAVED)
             return b.downloaded("rida.ini")
 
@@ -348,7 +350,7 @@ class Saving(unittest.TestCase):
                 else:
                     s.text(key)
                 if key == "Space":
-                    s.wait_for(lambda sc: "cancel='/'" in sc[23], "the prompt")
+                    s.wait_for(lambda sc: "cancel='/'" in sc[-2], "the prompt")
                 elif key[0].isdigit() or not key.isascii():
                     s.wait_text("->" + key)  # typed apart from Enter: the two in one read would be a paste
             s.wait_text(SAVED)
@@ -493,7 +495,7 @@ class Files(unittest.TestCase):
                      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
                                                                         cancelable: true}));""",
                   base64.b64encode(image).decode())
-            screen = b.wait_for(lambda s: s[24].startswith(f"dropped.ini {UNCHANGED}"), "dropped.ini opened")
+            screen = b.wait_for(lambda s: s[-1].startswith(f"dropped.ini {UNCHANGED}"), "dropped.ini opened")
             self.assertEqual(field(screen[2], 1), "  55")
 
     def test_a_file_from_the_picker_is_saved_only_once_written_else_offered_as_a_download(self):
