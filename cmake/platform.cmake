@@ -1,9 +1,9 @@
 # What differs between the systems zerariri is built for: the files in each
 # layer's linux/, windows/ or web/ folder, which implement console/terminal.h,
 # text/terminal_locale.h, text/cp932_convert.h, data/file_read.h,
-# data/file_write.h, data/new_file.h, data/path_name.h and data/user_folders.h,
-# listed by layer (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES), and what they
-# link with (the interface library platform_libraries).
+# data/file_write.h, data/new_file.h, data/path_name.h, data/kept_file.h and
+# data/user_folders.h, listed by layer (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES),
+# and what they link with (the interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
 if(EMSCRIPTEN)
   include(cmake/web.cmake)
@@ -27,6 +27,7 @@ elseif(WIN32)
     data/windows/file_lookup.cpp
     data/windows/file_read.cpp
     data/windows/file_write.cpp
+    data/windows/kept_file.cpp
     data/windows/new_file.cpp
     data/windows/path_name.cpp
     data/windows/user_folders.cpp
@@ -74,6 +75,7 @@ else()
     data/linux/file_lookup.cpp
     data/linux/file_read.cpp
     data/linux/file_write.cpp
+    data/linux/kept_file.cpp
     data/linux/new_file.cpp
     data/linux/path_name.cpp
     data/linux/user_folders.cpp

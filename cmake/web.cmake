@@ -24,6 +24,7 @@ set(CONSOLE_PLATFORM_SOURCES
 set(DATA_PLATFORM_SOURCES
   data/web/file_read.cpp
   data/web/file_write.cpp
+  data/web/kept_file.cpp
   data/web/new_file.cpp
   data/linux/path_name.cpp
   data/web/page_tables.cpp

@@ -119,6 +119,8 @@ input_event next_key() {
     return e;
 }
 
+void console_show() { backend->present(screen); }
+
 bool key_ready() {
     backend->present(screen);
     return input_ended || backend->input_waiting();

@@ -57,6 +57,8 @@ void put_text(std::string_view bytes);
 // Gives count cells from (col, row) on the attribute; text leaves attributes as they are.
 void paint_cells(int col, int row, int count, std::uint8_t attr);
 
+// Shows the screen now, before work that may take a moment.
+void console_show();
 // True when a keystroke is waiting; does not take it.
 bool key_ready();
 // Shows the screen and waits for the next input: every screen reads its keys

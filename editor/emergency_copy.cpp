@@ -122,6 +122,17 @@ void prepare_emergency_copy() {
     note.make_room(std::max(WRITTEN.size(), LOST.size()) + all + 1);
 }
 
+std::vector<copy_name> emergency_copy_names() {
+    std::vector<copy_name> names;
+    for (const copy_place& place : places) {
+        for (int n = 0; n < MAX_COPIES; ++n) {
+            const std::string number = n > 0 ? "." + std::to_string(n) : "";
+            names.push_back({place.folder, place.name + number, place.shown + number});
+        }
+    }
+    return names;
+}
+
 std::string_view write_emergency_copy() {
     if (!tables_changed()) return {};
     // The file's bytes, put together where nothing need be allocated.

@@ -9,6 +9,7 @@
 #include "data/file_outcome.h"
 #include "data/file_read.h"
 #include "data/table_origin.h"
+#include "editor/kept_copies.h"
 #include "editor/undo_history.h"
 #include "text/cp932.h"
 #include "text/messages.h"
@@ -104,6 +105,7 @@ bool saved_after_asking(int row) {
         outcome = save_tables(true);
     }
     show_outcome(row, outcome);
+    if (outcome.ok()) kept_copy_saved();
     return true;
 }
 
@@ -126,6 +128,25 @@ std::string load_refusal(const file_outcome& read) {
 
 }  // namespace
 
+bool offer_kept_copy(int row) {
+    const found_copy found = find_kept_copies();
+    if (found.count == 0) return false;
+    // With the count, in fewer words, to leave the name its room.
+    const std::string asks = found.count == 1
+                                 ? cp932(" に保存されなかった変更があります。戻しますか？(Yes=1/No=2)")
+                                 : cp932(" に未保存の変更があります(ほか" + std::to_string(found.count - 1) +
+                                         "件)。戻しますか？(Yes=1/No=2)");
+    const answer answered =
+        ask_yes_no(row, end_within(name_to_cp932(found.shown), SCREEN_COLS - asks.size()) + asks, true);
+    put_message(row, std::string(SCREEN_COLS, ' '));
+    if (answered != answer::yes) {
+        leave_kept_copy();
+        return false;
+    }
+    take_kept_copy();
+    return true;
+}
+
 bool load_after_asking(int row) {
     const std::string& question = screen_message(msg::ask_load);
     const std::string blank(SCREEN_COLS, ' ');
@@ -145,5 +166,6 @@ bool load_after_asking(int row) {
     }
     use_data_file_image(image);
     forget_changes();  // undo goes back to the file as loaded, no further
+    forget_kept_copy();
     return true;
 }

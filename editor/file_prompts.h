@@ -15,6 +15,11 @@ void save_data(int row, void (*shown)() = nullptr);
 // question.
 std::string save_blank();
 
+// Offers back the newest emergency copy of the data file that counts
+// (kept_copies.h), asking on row: 1 takes its values into the table as
+// unsaved changes, 2 or Esc leaves it. True where the tables changed.
+bool offer_kept_copy(int row);
+
 // Loads the data file into the tables. With unsaved changes it asks first on
 // row: 1 drops them, 2 or Esc keeps the table. A file that cannot be read
 // changes nothing, and row says why until another message takes its place.

@@ -9,6 +9,7 @@
 #include "data/file_read.h"
 #include "data/table_origin.h"
 #include "editor/column_headings.h"
+#include "editor/kept_copies.h"
 #include "editor/shown_name.h"
 #include "text/cp932.h"
 #include "text/messages.h"
@@ -73,6 +74,18 @@ std::string outcome_text() {
     return " " + status_words(*last);
 }
 
+// The emergency copy offered at the start or after l, until a save: the
+// values it brought ("rida.ini.saveから"), or the copy left where it is
+// ("rida.ini.saveあり"), its name in the room the rest of the line leaves.
+std::string kept_text(std::size_t room) {
+    const kept_copy state = kept_copy_state();
+    if (state == kept_copy::none) return "";
+    const std::string& format = screen_message(state == kept_copy::taken ? msg::status_kept_taken : msg::status_kept_left);
+    const std::size_t around = format.size() - 2 + 1;
+    const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
+    return " " + filled(format, {name_within(name_to_cp932(kept_copy_name()), width)});
+}
+
 std::string rule_text(const field_def& field) {
     const std::string max = std::to_string(field.max);
     if (field.kind == field_kind::number)
@@ -104,20 +117,37 @@ std::string cut_to(std::string text, std::size_t width) {
     return text;
 }
 
-}  // namespace
-
-// Where the row is short of room, the source gives way first (its shorter
-// forms, then the file name shortened from its start), so that the state and
-// the beginning of what follows it stay in sight; only then is the end cut.
-std::string status_text(const typed_cell* typing) {
-    const std::string rest =
-        " " + screen_message(tables_changed() ? msg::status_changed : msg::status_unchanged) +
-        (typing != nullptr ? " " + typed_cell_text(*typing) : outcome_text() + " " + screen_message(msg::status_keys));
-    const source_text& from = source();
+// The first form of the source that leaves room for rest, before it; empty
+// where none does.
+std::string in_first_form(const source_text& from, const std::string& rest) {
     for (const std::optional<msg> format : from.forms) {
         std::string text = with_file_name(format, std::string::npos) + rest;
         if (text.size() <= STATUS_WIDTH) return text;
     }
+    return {};
+}
+
+}  // namespace
+
+// Where the row is short of room, the source gives way first (its shorter
+// forms), then the name of a copy offered back, then the file name shortened
+// from its start, so that the state and the beginning of what follows it stay
+// in sight; only then is the end cut.
+std::string status_text(const typed_cell* typing) {
+    std::string rest = " " + screen_message(tables_changed() ? msg::status_changed : msg::status_unchanged);
+    const source_text& from = source();
+    if (typing != nullptr) {
+        rest += " " + typed_cell_text(*typing);
+    } else {
+        rest += outcome_text();
+        const std::string keys = " " + screen_message(msg::status_keys);
+        if (std::string text = in_first_form(from, rest + kept_text(std::string::npos) + keys); !text.empty())
+            return text;
+        const std::size_t used =
+            with_file_name(std::end(from.forms)[-1], std::string::npos).size() + rest.size() + keys.size();
+        rest += kept_text(used < STATUS_WIDTH ? STATUS_WIDTH - used : 0) + keys;
+    }
+    if (std::string text = in_first_form(from, rest); !text.empty()) return text;
     const std::size_t room = rest.size() < STATUS_WIDTH ? STATUS_WIDTH - rest.size() : 0;
     return cut_to(with_file_name(std::end(from.forms)[-1], room) + rest, STATUS_WIDTH);
 }

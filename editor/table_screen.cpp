@@ -12,6 +12,7 @@
 #include "editor/cell_entry.h"
 #include "editor/column_headings.h"
 #include "editor/file_prompts.h"
+#include "editor/kept_copies.h"
 #include "editor/shown_name.h"
 #include "editor/status_line.h"
 #include "editor/undo_history.h"
@@ -159,9 +160,13 @@ void save_and_erase(table_view& view) {
     draw_table(view);  // a save leaves no value changed
 }
 
-// l loads the data file that the status line names.
+// l loads the data file that the status line names; a copy of it that an
+// end without saving left is offered back then, as at the start.
 void load_file(table_view& view) {
-    if (load_after_asking(view.prompt_row)) draw_table(view);
+    if (!load_after_asking(view.prompt_row)) return;
+    draw_table(view);
+    show_status();
+    if (offer_kept_copy(view.prompt_row)) draw_table(view);
 }
 
 void draw_screen(const table_view& view) {
@@ -190,6 +195,7 @@ void redraw_after_resize(const screen_model& before) {
 
 void set_up_screen(table_view& view) {
     forget_changes();  // undo goes back to the tables as the screen starts on them
+    forget_kept_copy();
     view = {};
     lay_out_view(view, screen_last_row() + 1);
     cursor_off();
@@ -430,6 +436,10 @@ pointed_cell cell_at(const table_view& view, int col, int row) {
 void run_table_screen() {
     table_view& view = screen_view;
     set_up_screen(view);
+    // The table first: the folders are looked through once it is in sight.
+    show_status();
+    console_show();
+    if (offer_kept_copy(view.prompt_row)) draw_table(view);
     for (;;) {
         show_status();
         put_marker(view, true);

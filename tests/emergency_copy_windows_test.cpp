@@ -15,6 +15,7 @@
 #include "data/tables.h"
 #include "data_file_helpers.h"
 #include "editor/emergency_copy.h"
+#include "editor/kept_copies.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,37 @@ TEST_F(emergency_copy_windows, a_folder_that_takes_no_copy_sends_it_on) {
                         ": no such file\n");
     EXPECT_EQ(names_in(home), std::set<std::string>{flat});
     EXPECT_EQ(names_in(temp), std::set<std::string>{flat});
+}
+
+// The copy a closed window left is found again beside a data file older than
+// it, in the profile folder too; a folder or a short file under its name is
+// not, and a save of what it brought removes that copy alone.
+TEST_F(emergency_copy_windows, a_copy_is_found_again_and_a_save_of_it_removes_it) {
+    const std::string mod = tables_image();  // gold at 500
+    set_default_tables();
+    write_bytes("rida.ini", tables_image());
+    const FILETIME old = {0x10000000, 0x01d00000};  // 2015: older than any copy made now
+    const HANDLE file = CreateFileW(L"rida.ini", FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &old);
+    CloseHandle(file);
+    ASSERT_TRUE(load_data().ok());
+    prepare_emergency_copy();
+    fs::create_directory("rida.ini.save");
+    write_bytes("rida.ini.save.1", mod.substr(0, 100));
+    write_bytes("rida.ini.save.2", mod);
+    write_bytes(home / flat_name("rida.ini"), "not a copy");
+    EXPECT_EQ(find_kept_copies().shown, "rida.ini.save.2");
+    fs::rename("rida.ini.save.2", home / flat_name("rida.ini"));
+    const found_copy found = find_kept_copies();
+    EXPECT_EQ(found.count, 1);
+    EXPECT_EQ(found.shown, utf8(home / flat_name("rida.ini")));
+    take_kept_copy();
+    EXPECT_EQ(tables_image(), mod);
+    EXPECT_TRUE(save_tables(false).ok());
+    kept_copy_saved();
+    EXPECT_FALSE(fs::exists(home / flat_name("rida.ini")));
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini.save", "rida.ini.save.1", "rida.ini~"}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, NUMBER_RULE, PROMPT_ROW, TABLE_KEYS,
-                          TmuxSession, UNCHANGED, folder_for_every_user, marker_at, wait_until)
+                          TmuxSession, UNCHANGED, field, folder_for_every_user, marker_at, wait_until)
 from test_signals_and_resize import editor_pid
 
 COPY_NOTE = "zerariri: the unsaved changes are in "
@@ -248,6 +248,80 @@ class UnsavedWork(unittest.TestCase):
             s.leave()
         self.assertEqual(self.read("rida.ini~"), old)
 
+
+OFFER = "rida.ini.save に保存されなかった変更があります。戻しますか？(Yes=1/No=2)"
+
+
+class KeptCopiesFound(unittest.TestCase):
+    """The copy that a hang-up left is offered at the next start and after l."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zerariri-e2e-kept-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.path = lambda name: os.path.join(self.work, name)
+        with TmuxSession.editor(cwd=self.work) as s:  # the built-in scenario as rida.ini
+            s.wait_text("摂津")
+            s.keys("s")
+            s.wait_for(lambda sc: sc[24].startswith("rida.ini"), "the save")
+            s.leave()
+        with open(self.path("rida.ini"), "rb") as f:
+            self.original = f.read()
+        time.sleep(0.02)  # the copy newer than the file on any clock's grain
+        with TmuxSession.editor("/l", cwd=self.work) as s:
+            s.wait_text("摂津")
+            s.set_gold("500")
+            os.kill(editor_pid(s), signal.SIGHUP)
+            s.wait_text("[exit ")
+        with open(self.path("rida.ini.save"), "rb") as f:
+            self.copy = f.read()
+
+    def test_1_takes_the_copy_as_unsaved_changes_and_a_save_removes_it(self):
+        with TmuxSession.editor("/l", cwd=self.work) as s:
+            s.wait_text(OFFER)
+            s.keys("1")
+            screen = s.wait_for(lambda sc: sc[24].startswith(f"rida.ini {CHANGED} rida.ini.saveから "),
+                                "the copy's values as unsaved changes")
+            self.assertEqual(field(screen[2], 1)[1:], "500")
+            self.assertIn("\x1b[1m\x1b[33m500", s.screen_with_attributes()[2])
+            s.keys("s")
+            s.wait_text("rida.iniを上書きしますか")
+            s.keys("1")
+            s.wait_for(lambda sc: sc[24].startswith(f"rida.ini {UNCHANGED} {TABLE_KEYS}"), "the save, the copy unnamed")
+            s.leave()
+        with open(self.path("rida.ini"), "rb") as f:
+            self.assertEqual(f.read(), self.copy)
+        self.assertEqual(sorted(os.listdir(self.work)), ["rida.ini", "rida.ini~"])
+
+    def test_2_leaves_the_copy_named_and_l_offers_it_again(self):
+        for start in (("/l",), ("rida.ini",), ()):
+            with self.subTest(start=start), TmuxSession.editor(*start, cwd=self.work) as s:
+                s.wait_text(OFFER)
+                s.keys("2")
+                source = BUILT_IN if not start else "rida.ini"  # its longer forms give way to the copy's name
+                screen = s.wait_for(lambda sc: sc[24].startswith(f"{source} {UNCHANGED} rida.ini.saveあり"),
+                                    "the copy named on the status line")
+                self.assertEqual(field(screen[2], 1)[1:], " 42")
+                s.keys("l")
+                s.wait_text(OFFER)
+                s.keys("Escape")
+                s.wait_for(lambda sc: sc[24].startswith(f"rida.ini {UNCHANGED} rida.ini.saveあり"), "left again")
+                s.leave()
+        with open(self.path("rida.ini.save"), "rb") as f:
+            self.assertEqual(f.read(), self.copy)
+
+    def test_a_copy_in_the_home_folder_is_found(self):
+        home = self.path("home")
+        os.mkdir(home)
+        flat = os.path.join(home, self.path("rida.ini").replace("/", "%") + ".save")
+        os.rename(self.path("rida.ini.save"), flat)
+        with TmuxSession.editor("/l", cwd=self.work, env={"HOME": home}) as s:
+            screen = s.wait_text("に保存されなかった変更があります。戻しますか？(Yes=1/No=2)")
+            self.assertTrue(screen[PROMPT_ROW].startswith("...") and "%rida.ini.save に" in screen[PROMPT_ROW],
+                            screen[PROMPT_ROW])
+            s.keys("1")
+            s.wait_for(lambda sc: field(sc[2], 1)[1:] == "500", "the copy's gold")
+            s.leave_dropping_changes()
+        self.assertTrue(os.path.exists(flat), "a copy not saved is kept")
 
 if __name__ == "__main__":
     unittest.main()

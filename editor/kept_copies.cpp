@@ -1,0 +1,89 @@
+#include "editor/kept_copies.h"
+
+#include <vector>
+
+#include "data/data_file.h"
+#include "data/fields.h"
+#include "data/file_write.h"
+#include "data/kept_file.h"
+#include "data/scenario_image.h"
+#include "data/table_origin.h"
+#include "editor/emergency_copy.h"
+#include "editor/undo_history.h"
+
+namespace {
+
+// The copy found, and what became of it.
+struct kept {
+    kept_copy state = kept_copy::none;
+    copy_name where;
+    kept_file file;
+    scenario_image before{};  // the tables as the copy found them, when it was taken
+};
+kept found;
+
+bool counts(const kept_file& copy, const file_stamp& data) {
+    // A file the user may not read has no head to compare: the copy may hold what it does not.
+    return copy.modified > data.modified && (!data.head_read || copy.bytes != data.head);
+}
+
+}  // namespace
+
+found_copy find_kept_copies() {
+    found = {};
+    // Without a data file nothing is looked for: a plain start in a folder of
+    // its own costs no search.
+    file_stamp data;
+    if (!stamp_file(data_file_name(), data)) return {};
+    int count = 0;
+    for (copy_name& name : emergency_copy_names()) {
+        kept_file copy;
+        if (!read_kept_file(name.folder.c_str(), name.name.c_str(), IMAGE_SIZE, copy) || !counts(copy, data)) {
+            continue;
+        }
+        ++count;
+        if (count == 1 || copy.modified > found.file.modified) {
+            found.where = std::move(name);
+            found.file = std::move(copy);
+        }
+    }
+    if (count == 0) return {};
+    found.state = kept_copy::left;  // until the answer takes it
+    return {found.where.shown, count};
+}
+
+void take_kept_copy() {
+    if (table_origin() != table_source::data_file) {
+        scenario_image image;
+        if (read_data_file(image).ok()) use_data_file_image(image);
+    }
+    forget_changes();  // undo goes back to the file, as the table starts on it
+    found.before = tables_scenario();
+    const scenario_image copy = image_from(found.file.bytes);
+    for (int r = 0; r < ENTRY_COUNT; ++r) {
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            const std::string_view value = field_image(f, r, copy);
+            if (value == field_image(f, r)) continue;
+            std::string before(field_image(f, r));
+            store_field_image(f, r, value);
+            note_change(f, r, std::move(before));
+        }
+    }
+    if (!tables_hold(copy)) set_tables(copy);
+    found.state = kept_copy::taken;
+}
+
+void leave_kept_copy() { found.state = kept_copy::left; }
+
+kept_copy kept_copy_state() { return found.state; }
+const std::string& kept_copy_name() { return found.where.shown; }
+
+void kept_copy_saved() {
+    // Every value it brought taken back: the copy is all that still holds them.
+    if (found.state == kept_copy::taken && !tables_hold(found.before)) {
+        remove_kept_file(found.where.folder.c_str(), found.where.name.c_str(), found.file);
+    }
+    found = {};
+}
+
+void forget_kept_copy() { found = {}; }
