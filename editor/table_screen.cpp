@@ -436,8 +436,10 @@ pointed_cell cell_at(const table_view& view, int col, int row) {
 void run_table_screen() {
     table_view& view = screen_view;
     set_up_screen(view);
-    // The table first: the folders are looked through once it is in sight.
+    // The table first, as every key finds it: the folders are looked through
+    // once it is in sight.
     show_status();
+    put_marker(view, true);
     console_show();
     if (offer_kept_copy(view.prompt_row)) draw_table(view);
     for (;;) {

@@ -120,7 +120,8 @@ TEST_F(KeptCopies, TheCopyIsOfferedAndTakenOrLeft) {
         data_file();
         copy("rida.ini.save", 500);
         backend.mark("asked").press(c.answer).mark("answered").type("u").mark("undone");
-        if (c.taken) backend.press(KEY_WORD_CTRL_R).type("s1");
+        if (c.taken) backend.press(KEY_WORD_CTRL_R);
+        backend.type("s1");
         backend.mark("saved");
         run_loaded();
         const screen_model& asked = backend.at("asked");
@@ -134,11 +135,9 @@ TEST_F(KeptCopies, TheCopyIsOfferedAndTakenOrLeft) {
         EXPECT_EQ(status(answered), utf8(status_row(c.taken ? "rida.ini 未保存 rida.ini.saveから " + STATUS_KEYS
                                                             : "rida.ini 変更無 rida.ini.saveあり " + STATUS_KEYS)));
         EXPECT_EQ(gold(backend.at("undone")), " 42");
-        if (c.taken) {
-            EXPECT_EQ(status(backend.at("saved")), utf8(status_row("rida.ini 変更無 " + STATUS_KEYS)));
-            EXPECT_EQ(read_bytes("rida.ini"), image_with_gold(500));
-        }
-        EXPECT_EQ(fs::exists("rida.ini.save"), !c.taken) << "a save of what the copy brought removes it";
+        EXPECT_EQ(status(backend.at("saved")), utf8(status_row("rida.ini 変更無 " + STATUS_KEYS)));
+        EXPECT_EQ(read_bytes("rida.ini"), image_with_gold(c.taken ? 500 : 42));
+        EXPECT_EQ(fs::exists("rida.ini.save"), !c.taken) << "a save of what the copy brought removes it, no other";
         fs::remove("rida.ini.save");
     }
 }
