@@ -132,12 +132,11 @@ bool offer_kept_copy(int row) {
     const found_copy found = find_kept_copies();
     if (found.count == 0) return false;
     // With the count, in fewer words, to leave the name its room.
-    const std::string asks = found.count == 1
-                                 ? cp932(" に保存されなかった変更があります。戻しますか？(Yes=1/No=2)")
-                                 : cp932(" に未保存の変更があります(ほか" + std::to_string(found.count - 1) +
-                                         "件)。戻しますか？(Yes=1/No=2)");
-    const answer answered =
-        ask_yes_no(row, end_within(name_to_cp932(found.shown), SCREEN_COLS - asks.size()) + asks, true);
+    const std::string others = std::to_string(found.count - 1);
+    const std::string asks = found.count == 1 ? screen_message(msg::ask_take_kept_copy)
+                                              : filled(screen_message(msg::ask_take_kept_copies), {"%s", others});
+    const std::size_t room = SCREEN_COLS - (asks.size() - 2);  // without its %s
+    const answer answered = ask_yes_no(row, filled(asks, {end_within(name_to_cp932(found.shown), room)}), true);
     put_message(row, std::string(SCREEN_COLS, ' '));
     if (answered != answer::yes) {
         leave_kept_copy();

@@ -80,7 +80,8 @@ std::string outcome_text() {
 std::string kept_text(std::size_t room) {
     const kept_copy state = kept_copy_state();
     if (state == kept_copy::none) return "";
-    const std::string& format = screen_message(state == kept_copy::taken ? msg::status_kept_taken : msg::status_kept_left);
+    const std::string& format =
+        screen_message(state == kept_copy::taken ? msg::status_kept_taken : msg::status_kept_left);
     const std::size_t around = format.size() - 2 + 1;
     const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
     return " " + filled(format, {name_within(name_to_cp932(kept_copy_name()), width)});
@@ -143,8 +144,8 @@ std::string status_text(const typed_cell* typing) {
         const std::string keys = " " + screen_message(msg::status_keys);
         if (std::string text = in_first_form(from, rest + kept_text(std::string::npos) + keys); !text.empty())
             return text;
-        const std::size_t used =
-            with_file_name(std::end(from.forms)[-1], std::string::npos).size() + rest.size() + keys.size();
+        const std::size_t used = with_file_name(std::end(from.forms)[-1], std::string::npos).size() + rest.size() +
+                                 keys.size();
         rest += kept_text(used < STATUS_WIDTH ? STATUS_WIDTH - used : 0) + keys;
     }
     if (std::string text = in_first_form(from, rest); !text.empty()) return text;
