@@ -81,8 +81,6 @@ void stop_with_paste_off(int sig) {
 // What a terminal that takes nothing may cost the way out: the restore, then the line.
 constexpr int SIGNAL_RESTORE_MS = 500;
 constexpr int SIGNAL_NOTE_MS = 250;
-// The signals by which a user who will not wait ends the program at once.
-constexpr int impatient_signals[] = {SIGTERM, SIGHUP, SIGINT};
 
 std::int64_t monotonic_ms() {
     timespec now{};
@@ -90,25 +88,13 @@ std::int64_t monotonic_ms() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A descriptor whose file the way out has made non-blocking, and its flags
-// before: put back by whatever ends the program meanwhile, as the file is
-// shared with the shell.
-volatile std::sig_atomic_t unblocked_fd = -1;
-volatile std::sig_atomic_t unblocked_flags = 0;
-
-void put_flags_back() {
-    const int fd = unblocked_fd;
-    if (fd >= 0) fcntl(fd, F_SETFL, static_cast<int>(unblocked_flags));
-    unblocked_fd = -1;
-}
-
 // Writes what it can of bytes to fd until the time is up, whatever the file
 // does: a terminal or pipe that takes nothing gets the time, then no more.
+// Every signal is held meanwhile, so the file's flags, which it shares with
+// the shell, come back as they were.
 void write_for(int fd, std::string_view bytes, int ms) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0) return;
-    unblocked_flags = flags;
-    unblocked_fd = fd;
     if (fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
         const std::int64_t deadline = monotonic_ms() + ms;
         while (!bytes.empty()) {
@@ -123,37 +109,36 @@ void write_for(int fd, std::string_view bytes, int ms) {
             poll(&out, 1, static_cast<int>(left));
         }
     }
-    put_flags_back();
+    fcntl(fd, F_SETFL, flags);
 }
 
-// A second signal while the way out waits on the terminal: nothing more to
-// wait for, as the copy is on disk and the modes are back.
-void end_at_once(int sig) {
-    put_flags_back();
-    std::signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(sig);
+template <typename action>
+void each_ending_signal(action act) {
+    for (const int sig : fatal_signals) act(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) act(sig);
 }
 
-void let_impatient_signals_end_at_once() {
-    struct sigaction action {};
-    action.sa_handler = end_at_once;
-    sigfillset(&action.sa_mask);
-    sigset_t impatient;
-    sigemptyset(&impatient);
-    for (const int sig : impatient_signals) {
-        sigaction(sig, &action, nullptr);
-        sigaddset(&impatient, sig);
-    }
-    sigprocmask(SIG_UNBLOCK, &impatient, nullptr);
+// Ends the program by sig's own default action, or by that of a signal that
+// came while it was held (a second Ctrl-C, kill again): the user's last word.
+void end_by_signal(int sig) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    bool came = false;
+    each_ending_signal([&](int s) {
+        std::signal(s, SIG_DFL);
+        came = came || sigismember(&pending, s) == 1;
+    });
+    if (!came) std::raise(sig);
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_UNBLOCK, &all, nullptr);
 }
 
-// Every signal is held until the cleanup and the copy are done; then the
-// terminal's modes come back, and only then the writes that may wait, each
-// for a bounded time and cut short by a second signal.
+// Every signal is held until all is done that the user must not lose: the
+// cleanup, the copy, the terminal given back and the line that names the
+// copy, the writes each for a bounded time. Only then does a second signal
+// that came meanwhile end the program, at once.
 void end_from_signal(int sig) {
     const auto cleanup = ending_cleanup;
     if (cleanup != nullptr) cleanup();
@@ -166,15 +151,13 @@ void end_from_signal(int sig) {
         if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
-    let_impatient_signals_end_at_once();
     if (restore) {
         // Output stopped by Ctrl-S (or tcflow) goes on first.
         tcflow(STDOUT_FILENO, TCOON);
         write_for(STDOUT_FILENO, {reset.bytes, reset.size}, SIGNAL_RESTORE_MS);
     }
     if (!note.empty()) write_for(STDERR_FILENO, note, SIGNAL_NOTE_MS);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    end_by_signal(sig);
 }
 
 }  // namespace
@@ -183,8 +166,7 @@ void install_signal_cleanup() {
     struct sigaction action {};
     action.sa_handler = end_from_signal;
     sigfillset(&action.sa_mask);  // one handler at a time; the signal itself waits for the default action
-    for (const int sig : fatal_signals) sigaction(sig, &action, nullptr);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &action, nullptr);
+    each_ending_signal([&action](int sig) { sigaction(sig, &action, nullptr); });
 }
 
 void install_terminal_restore() {

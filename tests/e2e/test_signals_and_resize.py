@@ -134,6 +134,66 @@ class Signals(unittest.TestCase):
                     self.assertEqual(len(f.read()), 1856)
                 os.remove(copy)
 
+    def test_a_second_signal_during_the_copy_costs_neither_the_screen_nor_the_line(self):
+        """An impatient double Ctrl-C: the second signal comes 1 ms after the first, or while the
+        copy is being written (its sync slowed by a library put before the C library's), 50 times
+        each. Every time the alternate screen is left, the cursor shown, the line names the copy,
+        and then the second signal ends the editor."""
+        work = tempfile.mkdtemp(prefix="zerariri-e2e-second-")
+        self.addCleanup(shutil.rmtree, work)
+        slow = os.path.join(work, "slow_fsync.so")
+        with open(os.path.join(work, "slow_fsync.c"), "w") as f:
+            f.write("#define _GNU_SOURCE\n#include <dlfcn.h>\n#include <time.h>\n"
+                    "int fsync(int fd) { struct timespec t = {0, 30000000}; nanosleep(&t, 0);\n"
+                    "  return ((int (*)(int))dlsym(RTLD_NEXT, \"fsync\"))(fd); }\n")
+        made = shutil.which("cc") and subprocess.run(["cc", "-shared", "-fPIC", "-o", slow, f.name, "-ldl"]).returncode == 0
+        for slowed, gap in ((False, 0.001), (True, 0.01)):
+            with self.subTest(slowed=slowed):
+                if slowed and not made:
+                    self.skipTest("no C compiler to build the library that slows the copy")
+                env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                if slowed:
+                    env["LD_PRELOAD"] = slow
+                for _ in range(50):
+                    master, slave = os.openpty()
+                    editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,
+                                              stderr=subprocess.PIPE, cwd=work, env=env)
+                    os.close(slave)
+                    shown = bytearray()
+
+                    def read_until(text):
+                        def seen():
+                            while select.select([master], [], [], 0.01)[0]:
+                                try:
+                                    shown.extend(os.read(master, 65536))
+                                except OSError:
+                                    return True
+                            return text.encode() in shown
+                        wait_until(seen, repr(text))
+
+                    try:
+                        read_until("摂津")
+                        for keys in (b"\x1bOC", b" ", b"500\r"):
+                            os.write(master, keys)
+                            time.sleep(0.02)
+                        read_until("未保存")
+                        mark = len(shown)
+                        editor.send_signal(signal.SIGINT)
+                        time.sleep(gap)
+                        editor.send_signal(signal.SIGINT)
+                        err = editor.stderr.read().decode()
+                        status = editor.wait(5)
+                        read_until("\x00")  # what is left, up to the end of the terminal
+                    finally:
+                        editor.stderr.close()
+                        os.close(master)
+                    self.assertEqual(status, -signal.SIGINT)
+                    self.assertEqual(err, "zerariri: the unsaved changes are in rida.ini.save\n")
+                    after = bytes(shown[mark:])
+                    self.assertIn(b"\x1b[?1049l", after, "the alternate screen left")
+                    self.assertIn(b"\x1b[?25h", after, "the cursor shown")
+                    os.remove(os.path.join(work, "rida.ini.save"))
+
     def test_sigxfsz_is_ignored(self):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
