@@ -192,17 +192,18 @@ def editor_session(editor, cwd, env, reference, fig):
     size, _ = p.press(RIGHT, lambda s: s.cells == moved, "marker on the gold of entry 1")
     fig["move_bytes"].append(size)
 
-    p.press(b" ", lambda s: "数値" in s.text(PROMPT_ROW), "number prompt")
+    words = WORDS[env["LANG"].startswith("en")]
+    p.press(b" ", lambda s: words["prompt"] in s.text(PROMPT_ROW), "number prompt")
     p.press(b"77", lambda s: "->77" in s.text(PROMPT_ROW), "typed 77")
     size, _ = p.press(b"\r", lambda s: "".join(s.cells[2][18:22]) == "> 77" and
-                      "数値" not in s.text(PROMPT_ROW), "entry 1 redrawn with gold 77")
+                      words["prompt"] not in s.text(PROMPT_ROW), "entry 1 redrawn with gold 77")
     fig["edit_bytes"].append(size)
 
-    p.press(b"s", lambda s: "上書き" in s.text(PROMPT_ROW), "overwrite question")
-    _, seconds = p.press(b"1", lambda s: "セーブしました" in s.text(PROMPT_ROW), "saved message")
+    p.press(b"s", lambda s: words["question"] in s.text(PROMPT_ROW), "overwrite question")
+    _, seconds = p.press(b"1", lambda s: words["saved"] in s.text(PROMPT_ROW), "saved message")
     fig["save_ms"].append(seconds * 1000)
     shown_from = p.cpu_ms()
-    p.wait_for(lambda s: "セーブ" not in s.text(PROMPT_ROW), "saved message erased")
+    p.wait_for(lambda s: words["saved"] not in s.text(PROMPT_ROW), "saved message erased")
     fig["save_cpu_ms"].append(p.cpu_ms() - shown_from)
     with open(os.path.join(cwd, "rida.ini"), "rb") as f:
         data = f.read()
@@ -421,16 +422,22 @@ def wide_table(figures):
     return "\n".join(lines)
 
 
+# What the prompt row shows in each language of the bench's locale: Japanese (C.UTF-8), English.
+WORDS = [{"prompt": "数値", "question": "上書き", "saved": "セーブしました"},
+         {"prompt": "Value", "question": "Overwrite", "saved": "Saved."}]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("editor")
     parser.add_argument("floor")
     parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--lang", default="C.UTF-8", help="the locale the programs run in (en_US.UTF-8: English)")
     args = parser.parse_args()
     editor, floor = os.path.abspath(args.editor), os.path.abspath(args.floor)
 
     cwd = tempfile.mkdtemp(prefix="zerariri-bench-")
-    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin", "HOME": cwd}
+    env = {"TERM": "xterm-256color", "LANG": args.lang, "PATH": "/usr/bin:/bin", "HOME": cwd}
     with open(os.path.join(cwd, "rida.ini"), "wb") as f:
         f.write(bytes(FILE_SIZE))  # an existing file, so that s asks before overwriting
 

@@ -48,12 +48,13 @@ press(0);
 """
 
 
-def browser(profile):
+def browser(profile, language):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,700",
-                f"--user-data-dir={profile}"):
+                f"--user-data-dir={profile}", f"--lang={language}"):
         options.add_argument(arg)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
     return webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
                             options=options)
 
@@ -63,12 +64,14 @@ def main():
     parser.add_argument("page")
     parser.add_argument("editor")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--english", action="store_true", help="the page and the editor in English")
     args = parser.parse_args()
     page, editor = os.path.abspath(args.page), os.path.abspath(args.editor)
     url = "file://" + page
 
     work = tempfile.mkdtemp(prefix="zerariri-bench-web-")
-    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin", "HOME": work}
+    env = {"TERM": "xterm-256color", "LANG": "en_US.UTF-8" if args.english else "C.UTF-8", "PATH": "/usr/bin:/bin",
+           "HOME": work}
     fig = {"native": [], "cold": [], "warm": [], "key": []}
     try:
         reference, _ = reference_frame([editor], work, env)
@@ -79,7 +82,7 @@ def main():
             fig["native"].append(ms * 1000)
 
             profile = os.path.join(work, f"profile-{n}")
-            driver = browser(profile)
+            driver = browser(profile, "en-US" if args.english else "ja")
             try:
                 driver.get(url)
                 fig["cold"].append(wait_value(driver, "return window.zerariri.firstFrame"))

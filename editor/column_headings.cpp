@@ -1,6 +1,7 @@
 #include "editor/column_headings.h"
 
 #include <algorithm>
+#include <vector>
 
 // clang-format off
 const msg screen_headings[COLUMN_COUNT] = {
@@ -47,9 +48,30 @@ std::array<std::string, ALL_COLUMN_COUNT> all_headings() {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool same_heading(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+std::string lowered(std::string_view text) {
+    std::string low(text);
+    for (char& c : low) c = lower(c);
+    return low;
+}
+
+// The other languages' names and header cells of the columns, in lower case,
+// each with its column: made once, as an import may look up a million headings.
+struct alias {
+    std::string heading;
+    int column;
+};
+const std::vector<alias>& aliases() {
+    static const std::vector<alias> all = [] {
+        std::vector<alias> list;
+        for (int l = 1; l < LANGUAGE_COUNT; ++l) {
+            for (int c = 0; c < COLUMN_COUNT; ++c) {
+                list.push_back({lowered(message_in(l, column_names[c])), c});
+                list.push_back({lowered(trimmed(message_in(l, screen_headings[c]))), c});
+            }
+        }
+        return list;
+    }();
+    return all;
 }
 
 }  // namespace
@@ -62,15 +84,14 @@ const std::array<std::string, ALL_COLUMN_COUNT>& column_headings() {
 int column_of_heading(std::string_view heading) {
     const auto& headings = column_headings();
     for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
-        if (same_heading(heading, headings[c])) return c;
+        if (heading == headings[c]) return c;
     }
-    for (int l = 1; l < LANGUAGE_COUNT; ++l) {
-        for (int c = 0; c < COLUMN_COUNT; ++c) {
-            if (same_heading(heading, message_in(l, column_names[c])) ||
-                same_heading(heading, trimmed(message_in(l, screen_headings[c])))) {
-                return c;
-            }
-        }
+    const std::string low = lowered(heading);
+    for (int c = 0; c < ALL_COLUMN_COUNT; ++c) {
+        if (low == headings[c]) return c;  // LINKS, Word_34
+    }
+    for (const alias& a : aliases()) {
+        if (low == a.heading) return a.column;
     }
     return -1;
 }
