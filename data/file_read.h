@@ -14,6 +14,11 @@
 // writer); nothing is read then.
 bool read_file(const char* name, std::string& contents, std::size_t limit, std::uint64_t& size);
 bool read_file(const char* name, std::string& contents, std::size_t limit);
+// The same for what a command only reads, which may also be a pipe: a FIFO,
+// or a shell's process substitution (/dev/fd/63), read as it comes, up to
+// limit bytes. A FIFO waits for its writer, as any reader of one does. Where
+// the system names no pipes, read_file.
+bool read_file_or_pipe(const char* name, std::string& contents, std::size_t limit);
 
 // The file a name stands for, looked up once (the way to it walked, its links
 // followed as above) for the read and the save that follow, so that both find

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int PROBLEMS_STATUS = 1;
-constexpr int UNREADABLE_STATUS = 2;
+constexpr int TROUBLE_STATUS = 2;  // a file it cannot read, or a report it cannot write
 
 }  // namespace
 
@@ -18,14 +18,17 @@ int run_check(int count, char** args) {
     if (count > 1) return usage_error("--check [FILE]");
     const char* name = count == 1 ? args[0] : data_file_name();
     std::string bytes;
+    if (const file_outcome read = read_input(name, bytes); !read.ok()) return refuse(read, TROUBLE_STATUS);
     // One byte more than the image tells a longer file from a whole one.
-    if (const file_outcome read = read_input(name, bytes, IMAGE_SIZE + 1); !read.ok()) {
-        return refuse(read, UNREADABLE_STATUS);
-    }
     bool problems = false;
-    for (const finding& f : check_file(bytes)) {
+    for (const finding& f : check_file(std::string_view(bytes).substr(0, IMAGE_SIZE + 1))) {
         print_line(stdout, std::string(name) + (f.note ? ": note: " : ": "), f.text);
         problems = problems || !f.note;
+    }
+    // A report that did not arrive is no verdict, whatever it would have said.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("zerariri: cannot write the findings to standard output\n", stderr);
+        return TROUBLE_STATUS;
     }
     return problems ? PROBLEMS_STATUS : 0;
 }

@@ -29,20 +29,47 @@ std::string utf8_to_locale(std::string_view utf8) {
 
 }  // namespace
 
-file_outcome read_input(const char* name, std::string& contents, std::size_t limit) {
-    if (std::string_view(name) != "-") return read_outcome(name, read_file(name, contents, limit));
+namespace {
+
+// What was read (or not) of name, cut to the limit where there was more.
+file_outcome bounded(const file_outcome& read, std::string& bytes) {
+    if (!read.ok() || bytes.size() <= INPUT_LIMIT) return read;
+    bytes.resize(INPUT_LIMIT);
+    return too_long(read.path.c_str(), INPUT_LIMIT);
+}
+
+// The whole file read (or not) from name, or why it is none.
+file_outcome whole_file_of(const file_outcome& read, const std::string& bytes) {
+    if (!read.ok()) return read;
+    if (bytes.size() < IMAGE_SIZE) return too_short(read.path.c_str(), bytes.size());
+    return read;
+}
+
+}  // namespace
+
+file_outcome read_input(const char* name, std::string& contents) {
+    // One byte more than the limit tells a longer input from one that fills it.
+    if (std::string_view(name) != "-") {
+        return bounded(read_outcome(name, read_file_or_pipe(name, contents, INPUT_LIMIT + 1)), contents);
+    }
     use_binary(stdin);
-    return read_outcome(name, read_standard_input(contents, limit));
+    return bounded(read_outcome(name, read_standard_input(contents, INPUT_LIMIT + 1)), contents);
 }
 
 file_outcome read_image(const char* name, scenario_image& image) {
     std::string bytes;
-    return image_of_read(read_input(name, bytes, IMAGE_SIZE), bytes, image);
+    return image_of_read(read_input(name, bytes), bytes, image);
 }
 
 file_outcome read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size) {
     std::string bytes;
     return image_of_read(read_outcome(name, read_file(file, bytes, IMAGE_SIZE, size)), bytes, image);
+}
+
+file_outcome read_image_of_standard_input(scenario_image& image) {
+    std::string bytes;
+    use_binary(stdin);
+    return image_of_read(read_outcome("-", read_standard_input(bytes, IMAGE_SIZE)), bytes, image);
 }
 
 std::uint64_t rest_of_standard_input() {
@@ -56,25 +83,13 @@ std::uint64_t rest_of_standard_input() {
     return total;
 }
 
-namespace {
-
-// The whole file read (or not) from name, or why it is none.
-file_outcome whole_file_of(const file_outcome& read, const std::string& bytes) {
-    if (!read.ok()) return read;
-    if (bytes.size() < IMAGE_SIZE) return too_short(read.path.c_str(), bytes.size());
-    if (bytes.size() > WHOLE_FILE_LIMIT) return too_long(read.path.c_str(), WHOLE_FILE_LIMIT);
-    return read;
-}
-
-}  // namespace
-
 file_outcome read_whole_file(const char* name, std::string& bytes) {
-    return whole_file_of(read_input(name, bytes, WHOLE_FILE_LIMIT + 1), bytes);
+    return whole_file_of(read_input(name, bytes), bytes);
 }
 
 file_outcome read_whole_file(const char* name, found_file& file, std::string& bytes) {
     std::uint64_t size = 0;
-    return whole_file_of(read_outcome(name, read_file(file, bytes, WHOLE_FILE_LIMIT + 1, size)), bytes);
+    return whole_file_of(bounded(read_outcome(name, read_file(file, bytes, INPUT_LIMIT + 1, size)), bytes), bytes);
 }
 
 int refuse(const file_outcome& outcome, int status) {

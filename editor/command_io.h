@@ -12,25 +12,32 @@
 #include "data/file_read.h"
 #include "data/scenario_image.h"
 
-// Reads at most limit bytes of the regular file name, or of standard input
-// for "-": done, or cannot_read.
-file_outcome read_input(const char* name, std::string& contents, std::size_t limit);
+// How much any command reads of a file or a pipe, data file or CSV alike:
+// a thousand times what sixteen rows need, and far more than the tables.
+constexpr std::size_t INPUT_LIMIT = 1 << 20;
 
-// Reads image from the data file name ("-" for standard input): done, or
-// why not: it cannot be read, or is shorter than an image.
+// Reads the whole of name: a regular file, a pipe (a FIFO, a process
+// substitution), or standard input for "-". Done, cannot_read, or too_long
+// where it holds more than INPUT_LIMIT bytes, of which contents then holds
+// the first INPUT_LIMIT.
+file_outcome read_input(const char* name, std::string& contents);
+
+// Reads image from the data file name as read_input does: done, or why not:
+// it cannot be read, is shorter than an image or too long.
 file_outcome read_image(const char* name, scenario_image& image);
-// The same for the file name was looked up as; size gets the whole file's size.
+// The first IMAGE_SIZE bytes of the file name was looked up as; size gets
+// the whole file's size.
 file_outcome read_image(const char* name, found_file& file, scenario_image& image, std::uint64_t& size);
 
+// The image at the start of standard input, reading no further.
+file_outcome read_image_of_standard_input(scenario_image& image);
 // Reads standard input to its end, keeping nothing: how many bytes it held
 // (past what was read before), or as many as could be read.
 std::uint64_t rest_of_standard_input();
 
-// How much of a data file the commands that keep what follows its tables read.
-constexpr std::size_t WHOLE_FILE_LIMIT = 1 << 20;
-// Reads the whole data file name ("-" for standard input), or the one it was
-// looked up as: the tables and what follows them. Done, or why not: it cannot
-// be read, is shorter than an image or longer than WHOLE_FILE_LIMIT.
+// Reads the whole data file name as read_input does, or the one it was looked
+// up as: the tables and what follows them. Done, or why not: it cannot be
+// read, is shorter than an image or longer than INPUT_LIMIT.
 file_outcome read_whole_file(const char* name, std::string& bytes);
 file_outcome read_whole_file(const char* name, found_file& file, std::string& bytes);
 

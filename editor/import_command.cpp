@@ -9,13 +9,13 @@
 #include "data/file_write.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
+#include "editor/counted.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 #include "text/visible_text.h"
 
 namespace {
 
-constexpr std::size_t CSV_LIMIT = 1 << 20;  // a thousand times what sixteen rows need
 constexpr int NOT_SYNCED_STATUS = 3;
 
 // What a signal that ends the import after the file got the new data says;
@@ -28,10 +28,6 @@ void print_problem(const char* csv_name, const csv_problem& p, bool note) {
     if (p.line > 0) where += ":" + std::to_string(p.line);
     where += note ? ": note: " : ": ";
     print_line(stderr, where, p.column.empty() ? p.what : p.column + ": " + p.what);
-}
-
-std::string counted(long n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // What a CSV has against it first, for that is what keeps it out; then what
@@ -64,8 +60,7 @@ int run_import(int count, char** args) {
     if (filter && std::string_view(csv_name) == "-") return usage_error("--import CSV [FILE] (only one of them -)");
 
     std::string csv;
-    if (const file_outcome read = read_input(csv_name, csv, CSV_LIMIT + 1); !read.ok()) return refuse(read);
-    if (csv.size() > CSV_LIMIT) return refuse(too_long(csv_name, CSV_LIMIT));
+    if (const file_outcome read = read_input(csv_name, csv); !read.ok()) return refuse(read);
     // Looked up once, for its read and its save.
     const looked_up_file data_file = filter ? nullptr : look_up_file(name);
     // A data file that does not exist yet starts from the built-in scenario.
@@ -73,7 +68,8 @@ int run_import(int count, char** args) {
     std::uint64_t size = IMAGE_SIZE;
     scenario_image image = built_in_scenario();
     if (exists) {
-        const file_outcome read = filter ? read_image(name, image) : read_image(name, *data_file, image, size);
+        const file_outcome read = filter ? read_image_of_standard_input(image)
+                                         : read_image(name, *data_file, image, size);
         if (!read.ok()) return refuse(read);
     }
     // A filter reads its input to the end, as the file form knows the file's size.

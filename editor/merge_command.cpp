@@ -6,6 +6,7 @@
 #include "data/file_write.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
+#include "editor/counted.h"
 #include "editor/scenario_cells.h"
 #include "editor/text_commands.h"
 
@@ -77,10 +78,6 @@ struct merge {
         }
     }
 };
-
-std::string counted(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 }  // namespace
 

@@ -61,8 +61,11 @@ std::string_view cell_stored(const image_cell& cell, std::string_view file) {
 
 std::string cell_place(const image_cell& cell, const scenario_image& image) {
     constexpr int NAME_COLUMN = 1;
-    return std::to_string(cell.row + 1) + " " + cell_text(NAME_COLUMN, cell.row, image) + ": " +
-           column_headings()[cell.column];
+    // Quoted where it would hide where it begins or ends (" 12" would read
+    // "1  12"), and where it is empty.
+    const std::string name = cell_text(NAME_COLUMN, cell.row, image);
+    return std::to_string(cell.row + 1) + " " + (has_edge_blanks(name) || name.empty() ? in_quotes(name) : name) +
+           ": " + column_headings()[cell.column];
 }
 
 std::string cell_value(const image_cell& cell, const scenario_image& image) {

@@ -12,6 +12,7 @@
 #include "data/scenario_image.h"
 #include "data/spreadsheet_text.h"
 #include "editor/column_headings.h"
+#include "editor/counted.h"
 #include "editor/scenario_faults.h"
 #include "text/utf8.h"
 
@@ -68,8 +69,6 @@ std::string_view trimmed(std::string_view text) {
     }
     return text;
 }
-
-bool has_edge_blanks(std::string_view text) { return trimmed(text).size() != text.size(); }
 
 // A number as a spreadsheet or a Japanese input method may give it: with
 // blanks around it, in full-width digits.
@@ -173,10 +172,6 @@ std::string apply_cell(int c, int r, std::string_view text, scenario_image& imag
     return "";
 }
 
-std::string counted(long n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string fields(std::size_t n) { return counted(static_cast<long>(n), "field", "fields"); }
 
 int column_named(std::string_view heading) {
@@ -186,6 +181,8 @@ int column_named(std::string_view heading) {
 
 // Headings it does not know that are named in a note each; the rest are counted.
 constexpr int UNKNOWN_NAMED = 3;
+// Names kept with a blank at an edge that a note names; the rest are counted.
+constexpr long EDGE_NAMED = 3;
 
 // What the header says, gathered as its fields go by: where each known
 // column is, and how many of the others there were.
@@ -234,6 +231,11 @@ struct csv_import final : csv_visitor {
     std::array<int, ENTRY_COUNT> row_line{};  // where each entry was given, or 0
     long rows_skipped = 0, cells_trimmed = 0;
     int first_skipped = 0, first_trimmed = 0;
+    // The changed names that begin or end with a blank, which a hand-written
+    // "1, 奥羽" gives without meaning to: the first few, and how many.
+    std::vector<std::string> edge_named;
+    long edge_names = 0;
+    int first_edge = 0;
 
     explicit csv_import(scenario_image& changed) : image(changed) {}
 
@@ -256,18 +258,19 @@ struct csv_import final : csv_visitor {
 
     void field(int, std::size_t i, std::string_view text, bool quoted) override {
         if (stopped) return;
-        const std::string_view cell = quoted ? text : trimmed(text);
-        any_value = any_value || !cell.empty();
-        const bool trimmed_here = cell.size() != text.size();
+        // Blanks around an unquoted heading, number or links cell are no part
+        // of it. A name keeps them: every writer of RFC 4180 writes " 奥羽"
+        // unquoted, and means the blank.
+        const std::string_view bare = quoted ? text : trimmed(text);
+        any_value = any_value || !bare.empty();
         if (in_header) {
-            header.add(i, cell);
-            record_trimmed += trimmed_here;
+            header.add(i, bare);
+            record_trimmed += bare.size() != text.size();
             return;
         }
         if (next_placed < placed_columns.size() && placed_columns[next_placed].first == i) {
             const int c = placed_columns[next_placed++].second;
-            cells[c] = cell;
-            record_trimmed += trimmed_here && is_text(c);
+            cells[c] = kind_of(c) == column_kind::name ? text : bare;
         }
     }
 
@@ -338,11 +341,24 @@ struct csv_import final : csv_visitor {
             if (c == NUMBER_COLUMN) continue;
             const std::string before = stored_cell(c, r, image);
             std::string what = apply_cell(c, r, cells[c], image);
-            if (!what.empty()) problem(line, column_headings()[c], std::move(what));
-            else if (stored_cell(c, r, image) != before) ++changed;
+            if (!what.empty()) {
+                problem(line, column_headings()[c], std::move(what));
+            } else if (stored_cell(c, r, image) != before) {
+                ++changed;
+                if (kind_of(c) == column_kind::name) note_edge_blanks(line, c, r);
+            }
         }
         outcome.cells_changed += changed;
         outcome.rows_changed += changed > 0;
+    }
+
+    void note_edge_blanks(int line, int c, int r) {
+        const std::string name = cell_text(c, r, image);
+        if (!has_edge_blanks(name)) return;
+        if (edge_names++ == 0) first_edge = line;
+        if (edge_names <= EDGE_NAMED) {
+            edge_named.push_back("row " + std::to_string(r + 1) + " " + column_headings()[c] + " \"" + name + "\"");
+        }
     }
 
     // The notes, each said once: what was ignored, dropped and skipped.
@@ -363,8 +379,16 @@ struct csv_import final : csv_visitor {
         }
         if (cells_trimmed > 0) {
             note(first_trimmed, "",
-                 "blanks around " + counted(cells_trimmed, "unquoted heading or name", "unquoted headings or names") +
+                 "blanks around " + counted(cells_trimmed, "unquoted heading", "unquoted headings") +
                      " dropped; a quoted cell keeps them");
+        }
+        if (edge_names > 0) {
+            std::string named;
+            for (const std::string& n : edge_named) named += (named.empty() ? "" : ", ") + n;
+            if (edge_names > EDGE_NAMED) named += ", and " + std::to_string(edge_names - EDGE_NAMED) + " more";
+            note(first_edge, "",
+                 counted(edge_names, "name begins or ends", "names begin or end") +
+                     " with a blank, kept as written: " + named);
         }
         if (rows_skipped > 0) {
             note(first_skipped, "",
@@ -382,6 +406,8 @@ struct csv_import final : csv_visitor {
 };
 
 }  // namespace
+
+bool has_edge_blanks(std::string_view text) { return trimmed(text).size() != text.size(); }
 
 std::string cell_text(int column, int r, const scenario_image& image) {
     switch (kind_of(column)) {

@@ -21,6 +21,9 @@ std::string cell_text(int column, int r, const scenario_image& image);
 // it would run behind a '; csv_to_image reads both back as the text. Both
 // quote a name that begins or ends with a blank, which the import would drop.
 enum class csv_form { exact, spreadsheet };
+// Whether text begins or ends with a blank (ASCII, a tab, an ideographic
+// space), which a reader of CSV or of a message could not see.
+bool has_edge_blanks(std::string_view text);
 std::string image_to_csv(const scenario_image& image, csv_form form = csv_form::exact);
 
 struct csv_problem {

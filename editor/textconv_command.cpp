@@ -8,6 +8,7 @@
 #include "data/name_text.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
+#include "editor/counted.h"
 #include "editor/scenario_cells.h"
 #include "editor/scenario_check.h"
 #include "editor/scenario_csv.h"
@@ -74,7 +75,8 @@ std::string as_text(std::string_view bytes, bool whole) {
     std::string out;
     if (!problems.empty()) {
         const std::size_t more = problems.size() - 1;
-        out += comment(problems.front() + (more == 0 ? "" : "; and " + std::to_string(more) + " more problems"));
+        out += comment(problems.front() +
+                       (more == 0 ? "" : "; and " + counted(static_cast<long>(more), "more problem", "more problems")));
     }
     out += image_to_csv(image_from(bytes));
     if (const std::string beyond = fields_beyond_csv(bytes); !beyond.empty()) {
@@ -95,10 +97,9 @@ std::string as_text(std::string_view bytes, bool whole) {
 int run_textconv(int count, char** args) {
     if (count != 1) return usage_error("--textconv FILE");
     std::string bytes, text;
-    if (const file_outcome read = read_input(args[0], bytes, WHOLE_FILE_LIMIT + 1); read.ok()) {
-        const bool whole = bytes.size() <= WHOLE_FILE_LIMIT;
-        if (!whole) bytes.resize(WHOLE_FILE_LIMIT);
-        text = as_text(bytes, whole);
+    // What is more than the limit is shown as far as it was read.
+    if (const file_outcome read = read_input(args[0], bytes); read.ok() || read.result == file_result::too_long) {
+        text = as_text(bytes, read.ok());
     } else {
         text = comment("cannot be read: " + reason_words(read));
     }

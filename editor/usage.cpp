@@ -12,6 +12,7 @@
 #include "console/terminal.h"
 #include "data/fields.h"
 #include "editor/column_headings.h"
+#include "editor/command_io.h"
 #include "editor/table_screen.h"
 #include "editor/text_commands.h"
 #include "text/cp932.h"
@@ -28,8 +29,12 @@ int print(const std::string& text, const char* what) {
 }
 
 int print_usage(int, char**) { return print(cp932_to_locale(usage_text()), "usage"); }
-int print_help(int, char**) { return print(cp932_to_locale(help_text()), "help"); }
-int print_version(int, char**) { return print(version_text(), "version"); }
+// These take nothing after them, as every command refuses what it does not
+// take. The usage's forms look at the first argument alone, as they always have.
+int print_help(int count, char**) {
+    return count > 0 ? usage_error("--help") : print(cp932_to_locale(help_text()), "help");
+}
+int print_version(int count, char**) { return count > 0 ? usage_error("--version") : print(version_text(), "version"); }
 
 // clang-format off
 const program_form forms[] = {

@@ -315,14 +315,17 @@ TEST_F(TextCommands, ImportsWhatSpreadsheetsAndPeopleWrite) {
          "国番号,金,links\n1,０４２,BC\n",
          "rida.ini: no cell changed; the file was left as it was\n",
          {}},
-        // By hand: blanks after the commas, as people type them, are no part
-        // of a name or a heading; a quoted cell keeps every blank it holds.
+        // Blanks around an unquoted heading or links cell are no part of it;
+        // a name keeps them, quoted or not, as every writer of RFC 4180 writes
+        // " 陸奥" unquoted, and a note names each such name that changed.
         {"blanks around unquoted names and headings",
          "国番号, 国名 ,\u3000大名, links\n1, 陸奥 ,\u3000伊達 宗\u3000, BCP\n16,\" 隠岐\",\"\u3000上杉 謙\", MN \n",
-         "sheet.csv:1: note: blanks around 7 unquoted headings or names dropped; a quoted cell keeps them\n"
+         "sheet.csv:1: note: blanks around 3 unquoted headings dropped; a quoted cell keeps them\n"
+         "sheet.csv:2: note: 4 names begin or end with a blank, kept as written: row 1 国名 \" 陸奥 \", "
+         "row 1 大名 \"\u3000伊達 宗\u3000\", row 16 国名 \" 隠岐\", and 1 more\n"
          "rida.ini: 5 cells changed in 2 rows\n",
-         {{province_at(0), cp932("陸奥")},
-          {daimyo_at(0), cp932("伊達 宗") + std::string(1, '\0')},
+         {{province_at(0), cp932(" 陸奥 ") + std::string(1, '\0')},
+          {daimyo_at(0), cp932("\u3000伊達 宗\u3000") + std::string(1, '\0')},
           {province_at(0) + LINKS, std::string("BCP\0", 4)},
           {province_at(15), cp932(" 隠岐")},
           {daimyo_at(15), cp932("\u3000上杉 謙") + std::string(1, '\0')}}},
@@ -530,7 +533,7 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
     write_bytes("short.ini", std::string(1000, 'x'));
     write_bytes("ok.csv", "国番号\n");
     fs::create_directory("folder");
-    ASSERT_EQ(mkfifo("fifo", 0600), 0);  // refused at once, not waited on
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);  // as a file to save, refused at once, not waited on
     fs::create_symlink("gone.ini", "dangling.ini");
     const struct {
         std::vector<std::string> args;
@@ -539,11 +542,11 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
     } cases[] = {
         {{"--export", "missing.ini"}, 1, "missing.ini: no such file\n"},
         {{"--export", "folder"}, 1, "folder: not a regular file\n"},
-        {{"--export", "fifo"}, 1, "fifo: not a regular file\n"},
+        {{"--export", "/dev/null"}, 1, "/dev/null: not a regular file\n"},
         {{"--export", "folder/x.ini"}, 1, "folder/x.ini: no such file\n"},
         {{"--export", "short.ini/x.ini"}, 1, "short.ini/x.ini: no such file\n"},
-        {{"--import", "fifo"}, 1, "fifo: not a regular file\n"},
-        {{"--check", "fifo"}, 2, "fifo: not a regular file\n"},
+        {{"--import", "ok.csv", "fifo"}, 1, "fifo: not a regular file\n"},
+        {{"--check", "/dev/zero"}, 2, "/dev/zero: not a regular file\n"},
         {{"--export", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
         {{"--map", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
         {{"--export", "-"}, 1, "-: 0 bytes, fewer than 1856\n"},
@@ -702,7 +705,7 @@ TEST_F(TextCommands, HelpAndVersionOnStandardOutput) {
                                "\nPageUp PageDown", "\nl L", "\nCtrl-R", "\nCtrl-L", "\n入力中のキー\n", "\nUp F3"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
-    const child_result version = run({"--version", "extra"});
+    const child_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("zerariri [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
     EXPECT_EQ(help.err + version.err, "");

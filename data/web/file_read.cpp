@@ -44,6 +44,11 @@ bool read_file(found_file& found, std::string& contents, std::size_t limit, std:
     return read;
 }
 
+// No shell here hands a command a pipe by name.
+bool read_file_or_pipe(const char* name, std::string& contents, std::size_t limit) {
+    return read_file(name, contents, limit);
+}
+
 bool read_standard_input(std::string& contents, std::size_t limit) {
     return read_bounded(contents, limit,
                         [](char* buffer, std::size_t room) { return static_cast<long long>(::read(0, buffer, room)); });

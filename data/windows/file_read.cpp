@@ -39,6 +39,11 @@ bool read_file(found_file& found, std::string& contents, std::size_t limit, std:
     return read;
 }
 
+// No shell here hands a command a pipe by name.
+bool read_file_or_pipe(const char* name, std::string& contents, std::size_t limit) {
+    return read_file(name, contents, limit);
+}
+
 bool read_standard_input(std::string& contents, std::size_t limit) {
     // Through the C runtime, whose binary mode the caller has set.
     return read_bounded(contents, limit,

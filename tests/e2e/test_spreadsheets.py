@@ -94,5 +94,79 @@ class Spreadsheets(unittest.TestCase):
         self.assert_round_trip(os.path.join("lo", "sheet.csv"))
 
 
+# Names with a blank at an edge, ASCII and ideographic, which any RFC 4180 writer writes unquoted.
+EDGE_PROVINCES = [" 奥羽", "奥羽 ", "\u3000奥羽", "奥羽\u3000", " 奥 ", "\u3000\u3000", " ", "羽前"]
+EDGE_DAIMYO = [" 伊達 政宗", "伊達 政宗 ", "\u3000伊達", "伊達\u3000", "\u3000伊達\u3000", "  ", "最上 義光", " A "]
+
+
+class EdgeBlanks(unittest.TestCase):
+    """A scenario whose names begin or end with blanks, exported, written again by a CSV writer
+    that quotes only where RFC 4180 must, and imported: no cell changes."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zerariri-edges-")
+        self.addCleanup(shutil.rmtree, self.work)
+        self.write_rows("names.csv", [["国番号", "国名", "大名"]] +
+                        [[r + 1, EDGE_PROVINCES[r], EDGE_DAIMYO[r]] for r in range(len(EDGE_PROVINCES))])
+        r = self.run_editor("--import", "names.csv")
+        self.assertIn("rida.ini: 16 cells changed in 8 rows", r.stderr.decode())
+        with open(self.path("rida.ini"), "rb") as f:
+            self.image = f.read()
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def write_rows(self, name, rows):
+        with open(self.path(name), "w", newline="", encoding="utf-8") as f:
+            csv.writer(f, lineterminator="\n").writerows(rows)
+        with open(self.path(name), encoding="utf-8") as f:
+            return f.read()
+
+    def run_editor(self, *args):
+        r = subprocess.run([BINARY, *args], cwd=self.work, env=ENV, capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+        return r
+
+    def assert_unchanged_by(self, name):
+        r = self.run_editor("--import", name)
+        self.assertEqual(r.stderr, b"rida.ini: no cell changed; the file was left as it was\n")
+        with open(self.path("rida.ini"), "rb") as f:
+            self.assertEqual(f.read(), self.image)
+
+    def test_python_csv_writer(self):
+        rows = list(csv.reader(self.run_editor("--export").stdout.decode().splitlines()))
+        self.assertEqual([row[1] for row in rows[1:9]], EDGE_PROVINCES)
+        self.assertEqual([row[9] for row in rows[1:9]], EDGE_DAIMYO)
+        text = self.write_rows("python.csv", rows)
+        self.assertIn("\n1, 奥羽,", text)  # written unquoted, as the export does not
+        self.assertIn('\n1," 奥羽",', self.run_editor("--export").stdout.decode())
+        self.assert_unchanged_by("python.csv")
+
+    def test_gnumeric(self):
+        if shutil.which("ssconvert") is None:
+            self.skipTest("gnumeric's ssconvert is not installed")
+        with open(self.path("export.csv"), "wb") as f:
+            f.write(self.run_editor("--export").stdout)
+        r = subprocess.run(["ssconvert", "export.csv", "gnumeric.csv"], cwd=self.work, capture_output=True,
+                           timeout=120, env=dict(ENV, HOME=self.work))
+        if r.returncode != 0 or not os.path.exists(self.path("gnumeric.csv")):
+            self.skipTest("ssconvert wrote no CSV: " + r.stderr.decode(errors="replace"))
+        self.assert_unchanged_by("gnumeric.csv")
+
+    def test_a_hand_written_blank_is_kept_and_named(self):
+        with open(self.path("hand.csv"), "w", encoding="utf-8") as f:
+            f.write("国番号, 国名 ,金\n9, 越後, 77 \n")
+        r = self.run_editor("--import", "hand.csv")
+        self.assertEqual(r.stderr.decode().splitlines(), [
+            "hand.csv:1: note: blanks around 1 unquoted heading dropped; a quoted cell keeps them",
+            'hand.csv:2: note: 1 name begins or ends with a blank, kept as written: row 9 国名 " 越後"',
+            "rida.ini: 2 cells changed in 1 row",
+        ])
+        # --diff quotes the name where its blank would hide.
+        out = subprocess.run([BINARY, "--diff", "rida.ini", "-"], input=self.image, cwd=self.work, env=ENV,
+                             capture_output=True)
+        self.assertEqual(out.stdout.decode().splitlines(), ['9 " 越後": 国名: " 越後" → "越後"', '9 " 越後": 金: 77 → 79'])
+
+
 if __name__ == "__main__":
     unittest.main()
