@@ -123,13 +123,32 @@ function note(text) {
     refit();
 }
 
-// The cells that fit the window, at most the PC's 80 x 25.
+// Cells as large as lets the 80 columns fill the window's width, between a
+// legible least and the PC's own size; below the least the page scrolls
+// sideways, never hiding a column, whatever the window or its zoom.
+const MIN_FONT_PX = 11, MAX_FONT_PX = 16, LINE_PER_FONT = 1.25;
+function fitCells() {
+    const probe = $('probe');
+    const font = parseFloat(getComputedStyle(probe).fontSize);
+    const cellPerFont = probe.getBoundingClientRect().width / 10 / font || 0.5;
+    const fitting = Math.floor(document.documentElement.clientWidth / SCREEN_COLS / cellPerFont * 4) / 4;
+    const size = Math.max(MIN_FONT_PX, Math.min(MAX_FONT_PX, fitting));
+    if (size === font) return;
+    document.documentElement.style.setProperty('--font', size + 'px');
+    document.documentElement.style.setProperty('--line', Math.ceil(size * LINE_PER_FONT) + 'px');
+}
+
+// The rows that fit below what stands above the screen, at most the PC's 25.
+// On a touch screen, where no arrow key brings the rows out of view, at least
+// those that show all 16 entries: the page scrolls down to them instead.
+const ALL_ENTRIES_ROWS = 20;
 function fittingSize() {
-    const probe = $('probe').getBoundingClientRect();
-    const cellWidth = probe.width / 10 || 8, cellHeight = probe.height || 20;
-    const cols = Math.floor(screenEl.clientWidth / cellWidth);
-    const rows = Math.floor((window.innerHeight - screenEl.getBoundingClientRect().top) / cellHeight);
-    return {cols: Math.max(1, Math.min(cols, SCREEN_COLS)), rows: Math.max(1, Math.min(rows, MAX_ROWS))};
+    fitCells();
+    const cellHeight = $('probe').getBoundingClientRect().height || 20;
+    const top = screenEl.getBoundingClientRect().top + window.scrollY;
+    let rows = Math.floor((document.documentElement.clientHeight - top) / cellHeight);
+    if (matchMedia('(pointer: coarse)').matches) rows = Math.max(rows, ALL_ENTRIES_ROWS);
+    return {cols: SCREEN_COLS, rows: Math.max(1, Math.min(rows, MAX_ROWS))};
 }
 
 function attrClass(attr) {

@@ -211,11 +211,17 @@ class FirstFrame(unittest.TestCase):
             # Drawn, the bars stand in the columns of the terminal's, after kanji as after digits.
             self.assertEqual(b.bar_columns(range(1, 18)), [SEPARATORS] * 17)
 
-    def test_a_narrow_window_shows_the_notice_until_it_is_wide_again(self):
-        for narrow_at_start in (False, True):
-            with self.subTest(narrow_at_start=narrow_at_start), Browser(width=420 if narrow_at_start else 1000) as b:
-                if not narrow_at_start:
-                    b.driver.set_window_size(420, 700)
+    def test_a_narrow_window_scrolls_sideways_and_one_too_low_shows_the_notice(self):
+        with Browser(width=420) as b:
+            screen = b.screen()
+            self.assertEqual(misaligned(screen[2:18]), [])
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
+            self.assertGreater(b.run("return document.documentElement.scrollWidth"),
+                               b.run("return document.documentElement.clientWidth"))
+        for low_at_start in (False, True):
+            with self.subTest(low_at_start=low_at_start), Browser(height=150 if low_at_start else 700) as b:
+                if not low_at_start:
+                    b.driver.set_window_size(1000, 150)
                 b.wait_text(TOO_SMALL)
                 b.keys("s")  # held back while the notice stands
                 b.driver.set_window_size(1000, 700)

@@ -21,17 +21,24 @@ def setUpModule():
 RICE_OF_3 = (24, 4)
 
 
-class Pointer(unittest.TestCase):
-    def cell_point(self, b, col, row):
-        """The middle of a screen cell, in the page's coordinates, from what the page reports of its grid."""
-        return b.run("""
-            const grid = document.getElementById('rows').getBoundingClientRect();
-            const width = document.getElementById('probe').getBoundingClientRect().width / 10;
-            const line = document.querySelector('#rows .row').getBoundingClientRect().height;
-            return [grid.left + (arguments[0] + 0.5) * width, grid.top + (arguments[1] + 0.5) * line];""", col, row)
+def cell_point(b, col, row):
+    """The middle of a screen cell, in the page's coordinates, from what the page reports of its grid."""
+    return b.run("""
+        const grid = document.getElementById('rows').getBoundingClientRect();
+        const width = document.getElementById('probe').getBoundingClientRect().width / 10;
+        const line = document.querySelector('#rows .row').getBoundingClientRect().height;
+        return [grid.left + (arguments[0] + 0.5) * width, grid.top + (arguments[1] + 0.5) * line];""", col, row)
 
+
+def tap(b, col, row):
+    x, y = cell_point(b, col, row)
+    for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+        b.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+class Pointer(unittest.TestCase):
     def click(self, b, col, row, count=1):
-        x, y = self.cell_point(b, col, row)
+        x, y = cell_point(b, col, row)
         for kind in ("mousePressed", "mouseReleased"):
             b.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
                                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": count})
@@ -51,7 +58,7 @@ class Pointer(unittest.TestCase):
 
     def test_the_wheel_scrolls_the_rows_of_a_low_window(self):
         with Browser(height=400) as b:
-            x, y = self.cell_point(b, 30, 5)
+            x, y = cell_point(b, 30, 5)
             for _ in range(3):
                 b.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
                                          {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 100})
@@ -101,6 +108,49 @@ class Pointer(unittest.TestCase):
             b.wait_for(lambda s: len(b.run("return window.zerariri.downloads")) == 2, "the second save")
             press("escape")
             b.wait_for(lambda s: b.run("return !document.getElementById('ended').hidden"), "the session ended")
+
+
+def emulate(b, width, height, scale=1, phone=False):
+    """The page again in a window of that size at that zoom (device pixels per CSS pixel), on a
+    phone's touch screen where asked."""
+    b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                             {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": phone})
+    if phone:
+        b.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    b.driver.refresh()
+    b.open()
+
+
+def scrollbars(b):
+    return b.run("""const d = document.documentElement;
+                    return [d.scrollWidth > d.clientWidth, d.scrollHeight > d.clientHeight];""")
+
+
+class AnySize(unittest.TestCase):
+    def test_a_tap_selects_and_a_second_types_on_a_phone_upright_and_on_its_side(self):
+        for width, height in ((390, 844), (844, 390)):
+            with self.subTest(width=width, height=height), Browser() as b:
+                emulate(b, width, height, 3, phone=True)
+                screen = b.wait_for(lambda s: len(s) >= 20, "every entry's row")
+                self.assertEqual([line.split("|")[0].strip() for line in screen[2:18]], [str(n) for n in range(1, 17)])
+                tap(b, *RICE_OF_3)
+                b.wait_for(lambda s: selected(s, 3, 2), "province 3's rice selected by a tap")
+                tap(b, *RICE_OF_3)
+                b.wait_text(NUMBER_PROMPT)
+
+    def test_twice_the_zoom_of_1280_by_800_shows_the_table_without_scrollbars(self):
+        with Browser() as b:
+            emulate(b, 640, 400, 2)
+            screen = b.screen()
+            self.assertIn("国番号", screen[1])
+            self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
+            self.assertEqual(b.bar_columns([2])[0][-1], 75)
+            self.assertEqual(scrollbars(b), [False, False])
+
+    def test_no_scrollbar_where_the_table_fits(self):
+        for height in (700, 430, 400):
+            with self.subTest(height=height), Browser(height=height) as b:
+                self.assertEqual(scrollbars(b), [False, False])
 
 
 class FirstSight(unittest.TestCase):
