@@ -374,6 +374,19 @@ class Windows(unittest.TestCase):
                 self.assertTrue(f.read().startswith("国番号,国名,".encode("utf-8")), f"{name} is not UTF-8")
 
 
+    def test_the_table_in_english_under_an_english_locale(self):
+        # The messages' locale alone: wine's console then still writes the terminal's UTF-8.
+        run = " ".join(shlex.quote(a) for a in ("env", "-u", "LC_ALL", "LANG=C.UTF-8", "LC_MESSAGES=en_US.UTF-8",
+                                                 os.path.abspath(WINE_RUN), EXE))
+        with Session(self.work, run) as s:
+            screen = s.wait_text("Esc:quit")
+            self.assertEqual(screen[1].rstrip(),
+                             "    No.|Province |Gold|Rice|Town|Koku|Loyl|Trps|Trng|   Daimyo   |Pol.|War |Chr.")
+            self.assertTrue(screen[24].startswith("Built-in Unchanged Arrows Space:edit"), screen[24])
+            self.assertEqual(misaligned(screen[2:18]), [])
+            s.keys("Escape")
+            s.wait_text("[exit 0]")
+
     def test_l_loads_the_rida_ini_beside_a_program_started_without_arguments(self):
         # As a double click starts it: no /l, the built-in table, and l to load the file.
         with open(self.path, "wb") as f:
