@@ -403,6 +403,14 @@ const fault_case fault_cases[] = {
     // A network file system may keep no locks: the save goes ahead without.
     {"the folder takes no lock", [] { file_ops.flock = [](int, int) { return fails_with(ENOLCK); }; }, false, SAVED,
      afterwards::replaced, true},
+    // Where only the folder takes none, saves take turns on the file: one that
+    // holds it for seconds keeps this one from going ahead unlocked.
+    {"the folder takes no lock, and another save holds the file",
+     [] {
+         file_ops.flock = [](int fd, int) { return fails_with(is_directory(fd) ? ENOLCK : EWOULDBLOCK); };
+         file_ops.pause = [](unsigned) {};
+     },
+     false, CANNOT_WRITE, afterwards::kept},
     // Another save keeps the lock for seconds, stopped or hung: this one gives up, touching nothing.
     {"another save holds the folder",
      [] {

@@ -295,15 +295,16 @@ file_outcome rewrite_in_place(int& fd, std::string_view bytes) {
     return failed_with(file_result::cannot_write, synced ? errno : error);
 }
 
-// The folder's lock that makes saves take turns. A save takes milliseconds:
-// one that holds it for seconds is stopped or hung, and is not waited for.
-enum class folder_lock { held, none, busy };
+// The lock that makes saves take turns: the folder's, or where that cannot
+// be had, the file's. A save takes milliseconds: one that holds it for
+// seconds is stopped or hung, and is not waited for.
+enum class turn { held, none, busy };
 
-folder_lock lock_folder(int dir) {
+turn take_turn(int fd) {
     for (int waited = 0;; waited += LOCK_PAUSE_MS) {
-        if (file_ops.flock(dir, LOCK_EX | LOCK_NB) == 0) return folder_lock::held;
-        if (errno != EWOULDBLOCK && errno != EINTR) return folder_lock::none;  // no locks on this file system
-        if (waited >= LOCK_WAIT_MS) return folder_lock::busy;
+        if (file_ops.flock(fd, LOCK_EX | LOCK_NB) == 0) return turn::held;
+        if (errno != EWOULDBLOCK && errno != EINTR) return turn::none;  // no such locks here
+        if (waited >= LOCK_WAIT_MS) return turn::busy;
         file_ops.pause(LOCK_PAUSE_MS);
     }
 }
@@ -317,6 +318,14 @@ file_outcome write_locked(found_file& found, int dir, int folder_error, bool loc
         const int error = errno;
         return failed_with(error == EMFILE || error == ENFILE ? file_result::cannot_write : file_result::cannot_open,
                            error);
+    }
+    // Where the folder cannot be locked (it cannot be read, or its file
+    // system keeps no lock on a folder), saves take turns on the file itself:
+    // each locks the file under the name as it opened it, and one that waited
+    // while another replaced it finds it changed below. Only a file not yet
+    // made has nothing to lock.
+    if (!locked && found.fd >= 0 && take_turn(found.fd) == turn::busy) {
+        return {file_result::cannot_write, file_fault::busy};
     }
     if (dir < 0) {
         // A folder that cannot be read cannot be synced: the file is only written in place.
@@ -352,11 +361,10 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     // Read access, as only so can the folder be synced and locked.
     const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int folder_error = errno;
-    const folder_lock lock = dir >= 0 ? lock_folder(dir) : folder_lock::none;
+    const turn lock = dir >= 0 ? take_turn(dir) : turn::none;
     const file_outcome outcome =
-        lock == folder_lock::busy
-            ? file_outcome{file_result::cannot_write, file_fault::busy}
-            : write_locked(found, dir, folder_error, lock == folder_lock::held, bytes, expected, kept);
+        lock == turn::busy ? file_outcome{file_result::cannot_write, file_fault::busy}
+                           : write_locked(found, dir, folder_error, lock == turn::held, bytes, expected, kept);
     if (dir >= 0) close(dir);  // and with it the lock
     return outcome;
 }
