@@ -450,8 +450,9 @@ const fault_case fault_cases[] = {
     {"the new file cannot be given a name",
      [] { file_ops.linkat = [](int, const char*, int, const char*, int) { return fails_with(EIO); }; }, false,
      CANNOT_WRITE, afterwards::kept},
-    {"the rename fails", [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EIO); }; },
-     false, CANNOT_WRITE, afterwards::kept},
+    {"the rename fails",
+     [] { file_ops.renameat = [](int, const char*, int, const char*, unsigned) { return fails_with(EIO); }; }, false,
+     CANNOT_WRITE, afterwards::kept},
     // The rename has happened; that it will outlast a crash is not known.
     {"the directory cannot be synced",
      [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; }, false,
@@ -479,8 +480,8 @@ const fault_case fault_cases[] = {
      },
      false, CANNOT_WRITE, afterwards::kept},
     {"the name is busy, as a file mounted over another is",
-     [] { file_ops.renameat = [](int, const char*, int, const char*) { return fails_with(EBUSY); }; }, false, SAVED,
-     afterwards::rewritten},
+     [] { file_ops.renameat = [](int, const char*, int, const char*, unsigned) { return fails_with(EBUSY); }; }, false,
+     SAVED, afterwards::rewritten},
     {"in place: the disk is full", disk_full, true, CANNOT_WRITE, afterwards::any},
     {"in place: the file cannot be cut to size",
      [] { file_ops.ftruncate = [](int, off_t) { return fails_with(EIO); }; }, true, CANNOT_WRITE, afterwards::any},
@@ -839,10 +840,10 @@ pid_t hold_a_save(bool unnamed, held_at where) {
         on_ending_signal_cleanup(remove_unfinished_file);  // as the program sets it up
         if (!unnamed) no_unnamed_files();
         if (where == held_at::rename) {
-            file_ops.renameat = [](int, const char*, int, const char*) -> int { hold_here(); };
+            file_ops.renameat = [](int, const char*, int, const char*, unsigned) -> int { hold_here(); };
         } else if (where == held_at::renamed) {
-            file_ops.renameat = [](int fd, const char* from, int to_fd, const char* to) -> int {
-                if (::renameat(fd, from, to_fd, to) != 0) return -1;
+            file_ops.renameat = [](int fd, const char* from, int to_fd, const char* to, unsigned flags) -> int {
+                if (::renameat2(fd, from, to_fd, to, flags) != 0) return -1;
                 hold_here();
             };
         } else {
@@ -868,6 +869,25 @@ std::set<std::string> temporary_names() {
     return names;
 }
 
+// Another writer that replaces the file by a rename of its own after the
+// comparison, just before this save puts its file in place: its file is
+// exchanged out and kept as rida.ini~, not lost.
+TEST_F(data_file, a_file_put_there_after_the_comparison_is_kept_as_the_backup) {
+    write_bytes("rida.ini", patterned_image());
+    file_ops.renameat = [](int dir, const char* from, int to_dir, const char* to, unsigned flags) {
+        if (flags & RENAME_EXCHANGE) {
+            write_bytes("theirs.ini", std::string(IMAGE_SIZE, 't'));
+            ::rename("theirs.ini", "rida.ini");
+        }
+        return ::renameat2(dir, from, to_dir, to, flags);
+    };
+    save_typing("1");
+    file_ops = saved_calls;
+    EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+    EXPECT_EQ(read_bytes("rida.ini~"), std::string(IMAGE_SIZE, 't'));
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
+}
+
 // Whatever the signal, the old contents keep a name: rida.ini itself until the
 // rename, and rida.ini~ from before it.
 TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file_and_keeps_the_old_one) {
@@ -879,11 +899,16 @@ TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file_and_keeps_the_
         const pid_t pid = hold_a_save(c.unnamed, c.where);
         ASSERT_GT(pid, 0) << "the save never reached the call that holds it";
         const std::set<std::string> temporary = temporary_names();
+        // Just after an exchange, the old file is under the new one's temporary name for a moment.
+        const bool exchanged = c.where == held_at::renamed && temporary.size() == 1;
+        if (exchanged) {
+            EXPECT_EQ(read_bytes(*temporary.begin()), old);
+        }
         kill(pid, c.sig);
         int status = 0;
         waitpid(pid, &status, 0);
 
-        EXPECT_EQ(temporary.size(), static_cast<std::size_t>(c.named_while_held));
+        EXPECT_EQ(temporary.size(), static_cast<std::size_t>(c.named_while_held + (exchanged ? 1 : 0)));
         for (const std::string& name : temporary) EXPECT_TRUE(is_temp_name(name, "rida.ini")) << name;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
         const bool backup_made = c.where != held_at::sync;

@@ -826,7 +826,7 @@ TEST_F(TextCommands, ImportSavesThroughTheSafeSave) {
     } cases[] = {
         {"the rename fails",
          [] {
-             file_ops.renameat = [](int, const char*, int, const char*) {
+             file_ops.renameat = [](int, const char*, int, const char*, unsigned) {
                  errno = EIO;
                  return -1;
              };
@@ -1045,13 +1045,14 @@ TEST_F(TextCommands, ASignalDuringAnImportKeepsTheOldFileAndSaysWhatHappened) {
                 set_up_process();
                 on_ending_signal_cleanup(remove_unfinished_file);
                 if (renamed) {
-                    file_ops.renameat = [](int from_dir, const char* from, int to_dir, const char* to) -> int {
-                        if (::renameat(from_dir, from, to_dir, to) != 0) return -1;
+                    file_ops.renameat = [](int from_dir, const char* from, int to_dir, const char* to,
+                                           unsigned flags) -> int {
+                        if (::renameat2(from_dir, from, to_dir, to, flags) != 0) return -1;
                         (void)!write(held_out, "h", 1);
                         for (;;) pause();
                     };
                 } else {
-                    file_ops.renameat = [](int, const char*, int, const char*) -> int {
+                    file_ops.renameat = [](int, const char*, int, const char*, unsigned) -> int {
                         (void)!write(held_out, "h", 1);
                         for (;;) pause();
                     };
@@ -1075,7 +1076,8 @@ TEST_F(TextCommands, ASignalDuringAnImportKeepsTheOldFileAndSaysWhatHappened) {
                 said.append(buffer, static_cast<std::size_t>(n));
             close(err[0]);
             ASSERT_TRUE(reached) << "the import never reached the rename";
-            EXPECT_EQ(named.size(), renamed ? 3u : 4u) << "the new file's temporary name, until the rename";
+            // The new file's temporary name until the rename; just after an exchange, the old file's.
+            EXPECT_TRUE(named.size() == 4u || (renamed && named.size() == 3u)) << named.size();
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
             EXPECT_EQ(names_in("."), (std::set<std::string>{"one.csv", "rida.ini", "rida.ini~"}));
             EXPECT_EQ(read_bytes("rida.ini"), renamed ? changed : image);

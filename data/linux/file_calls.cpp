@@ -17,7 +17,7 @@ file_calls file_ops = {
     ::fsync,
     ::close,
     ::linkat,
-    ::renameat,
+    ::renameat2,
     copy_attributes,
     ::flock,
     [](unsigned milliseconds) {

@@ -13,7 +13,7 @@ struct file_calls {
     int (*fsync)(int fd);
     int (*close)(int fd);
     int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
-    int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
+    int (*renameat)(int from_dir, const char* from, int to_dir, const char* to, unsigned flags);  // renameat2
     int (*copy_attributes)(int from, int to);  // data/linux/file_attributes.h
     int (*flock)(int fd, int operation);       // the lock that makes saves in a folder take turns
     void (*pause)(unsigned milliseconds);      // while another save holds that lock

@@ -48,6 +48,13 @@ bool transient(int error) {
 volatile std::sig_atomic_t unfinished_dir = -1;
 char unfinished_name[TEMP_NAME_SIZE];
 volatile std::sig_atomic_t replaced = 0;
+// For the handler, set while the new file is exchanged with the old one: the
+// new file, the old one, and the name that keeps what the exchange brings out
+// (NAME~).
+volatile std::sig_atomic_t exchanging = 0;
+struct stat unfinished_new = {};
+struct stat unfinished_old = {};
+char unfinished_backup[TEMP_NAME_SIZE + 1];
 
 // Held around giving the new file a name and noting that name, so that no
 // signal can end the program between the two.
@@ -186,6 +193,43 @@ bool make_new_file(int dir, const char* base, mode_t mode, new_file& file) {
            hold_lock(file);
 }
 
+// What an exchange brought out under the new file's temporary name: the old
+// file, which goes (where it is kept, NAME~ has it already), or another
+// writer's that replaced it after the comparison, which is kept as NAME~ so
+// that nothing is lost. Async-signal-safe, for remove_unfinished_file.
+void settle_what_came_out(int dir, const struct stat& out) {
+    if (out.st_dev == unfinished_old.st_dev && out.st_ino == unfinished_old.st_ino) {
+        unlinkat(dir, unfinished_name, 0);
+    } else {
+        renameat(dir, unfinished_name, dir, unfinished_backup);
+    }
+}
+
+// The new file in the old one's place. Exchanged with it where the system can
+// (renameat2, RENAME_EXCHANGE), so that a file another writer put there after
+// the comparison is not lost; renamed over it elsewhere, or where nothing
+// stands there any more.
+bool put_in_place(int dir, const new_file& file, const char* name, const struct stat* old) {
+    if (old != nullptr) {
+        unfinished_old = *old;
+        const std::size_t length = std::strlen(name);
+        std::memcpy(unfinished_backup, name, length);
+        std::memcpy(unfinished_backup + length, "~", 2);
+        fstatat(dir, file.name, &unfinished_new, AT_SYMLINK_NOFOLLOW);
+        exchanging = 1;
+        if (file_ops.renameat(dir, file.name, dir, name, RENAME_EXCHANGE) == 0) {
+            struct stat out {};
+            replaced = 1;
+            if (fstatat(dir, file.name, &out, AT_SYMLINK_NOFOLLOW) == 0) settle_what_came_out(dir, out);
+            exchanging = 0;
+            return true;
+        }
+        exchanging = 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) return false;
+    }
+    return file_ops.renameat(dir, file.name, dir, name, 0) == 0;
+}
+
 // Keeps errno.
 attempt discard(int dir, new_file& file, attempt a) {
     const int error = errno;
@@ -249,7 +293,7 @@ attempt put_new_file(int dir, const found_file& found, std::string_view bytes, c
     }
     if (changed_since(dir, name, expected)) return discard(dir, file, attempt::changed);
     const bool backup = old != nullptr && kept == old_file::keep && keep_backup(dir, name, *old);
-    if (file_ops.renameat(dir, file.name, dir, name) != 0) {
+    if (!put_in_place(dir, file, name, old)) {
         const int error = errno;
         if (backup) drop_backup(dir, name, *old);
         errno = error;
@@ -376,8 +420,17 @@ bool stamp_file(found_file& found, file_stamp& stamp) {
 
 void remove_unfinished_file() {
     const int dir = unfinished_dir;
-    // Gone from under its name: a signal came just after the rename took it.
-    if (dir >= 0 && unlinkat(dir, unfinished_name, 0) != 0 && errno == ENOENT) replaced = 1;
+    struct stat named {};
+    if (dir < 0) {
+    } else if (fstatat(dir, unfinished_name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Gone from under its name: a signal came just after the rename took it.
+        if (errno == ENOENT) replaced = 1;
+    } else if (!exchanging || (named.st_dev == unfinished_new.st_dev && named.st_ino == unfinished_new.st_ino)) {
+        unlinkat(dir, unfinished_name, 0);  // not yet in place
+    } else {
+        replaced = 1;  // exchanged: what stood there came out under its name
+        settle_what_came_out(dir, named);
+    }
     remove_unfinished_backup();
 }
 
