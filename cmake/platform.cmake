@@ -5,6 +5,12 @@
 # data/user_folders.h, listed by layer (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES),
 # and what they link with (the interface library platform_libraries).
 add_library(platform_libraries INTERFACE)
+# What Linux and the web page share, as POSIX systems whose C libraries answer
+# alike: the code page 932 conversions over the tables, the locale's character
+# widths, the monotonic clock, plain output, path names and the errno table.
+set(POSIX_TEXT_SOURCES text/posix/cp932_convert.cpp text/posix/terminal_locale.cpp)
+set(POSIX_CONSOLE_SOURCES console/posix/monotonic_ms.cpp console/posix/plain_output.cpp)
+set(POSIX_DATA_SOURCES data/posix/file_fault.cpp data/posix/path_name.cpp)
 if(EMSCRIPTEN)
   include(cmake/web.cmake)
 elseif(WIN32)
@@ -57,9 +63,8 @@ else()
                      VERBATIM)
   set(TEXT_PLATFORM_SOURCES
     ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-    text/linux/cp932_convert.cpp
+    ${POSIX_TEXT_SOURCES}
     text/linux/message_locale.cpp
-    text/linux/terminal_locale.cpp
   )
   set(CONSOLE_PLATFORM_SOURCES
     console/linux/curses_backend.cpp
@@ -67,6 +72,7 @@ else()
     console/linux/terminal.cpp
     console/linux/terminal_probe.cpp
     console/linux/terminal_restore.cpp
+    ${POSIX_CONSOLE_SOURCES}
   )
   set(DATA_PLATFORM_SOURCES
     data/linux/backup_file.cpp
@@ -77,9 +83,8 @@ else()
     data/linux/file_write.cpp
     data/linux/kept_file.cpp
     data/linux/new_file.cpp
-    data/linux/path_name.cpp
+    ${POSIX_DATA_SOURCES}
     data/linux/user_folders.cpp
-    data/posix/file_fault.cpp
   )
   target_include_directories(platform_libraries INTERFACE ${CURSES_INCLUDE_DIRS})
   target_compile_definitions(platform_libraries INTERFACE NCURSES_WIDECHAR=1 _XOPEN_SOURCE_EXTENDED=1)

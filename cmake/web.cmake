@@ -9,27 +9,25 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/cp932_tables.cpp
                    COMMAND ${host_table_gen} ${PROJECT_BINARY_DIR}/cp932_tables.cpp
                    DEPENDS ${PROJECT_SOURCE_DIR}/tools/cp932_table_gen.cpp ${PROJECT_SOURCE_DIR}/text/cp932_tables.h
                    VERBATIM)
-# The conversions over the tables and the locale's character widths are those
-# of Linux: the runtime's C library answers them alike.
+# The POSIX pieces are those of Linux too (cmake/platform.cmake).
 set(TEXT_PLATFORM_SOURCES
   ${PROJECT_BINARY_DIR}/cp932_tables.cpp
-  text/linux/cp932_convert.cpp
-  text/linux/terminal_locale.cpp
+  ${POSIX_TEXT_SOURCES}
   text/web/message_locale.cpp
 )
 set(CONSOLE_PLATFORM_SOURCES
   console/web/terminal.cpp
   console/web/web_backend.cpp
+  ${POSIX_CONSOLE_SOURCES}
 )
 set(DATA_PLATFORM_SOURCES
   data/web/file_read.cpp
   data/web/file_write.cpp
   data/web/kept_file.cpp
   data/web/new_file.cpp
-  data/linux/path_name.cpp
   data/web/page_tables.cpp
   data/web/user_folders.cpp
-  data/posix/file_fault.cpp
+  ${POSIX_DATA_SOURCES}
 )
 # The key loop waits on the page's next key event. Every function that may be
 # on the stack while it waits is rewritten to be able to stop there, which

@@ -5,7 +5,8 @@ The layers, lowest first, and what each builds on: a file may include its
 own layer and those it builds on, directly or not. The console and the data
 both build on the text alone: the data never draws.
 A platform folder (text/linux, data/windows, ...) serves the layers of its
-own system only: shared code includes none, and one system none of another's.
+own system only: shared code includes none, and one system none of another's,
+but for posix/, which Linux and the web page share.
 
     python3 include_layers.py SOURCE_DIR
 """
@@ -16,7 +17,8 @@ import sys
 
 LAYERS = ["text", "console", "data", "editor"]
 BUILDS_ON = {"text": [], "console": ["text"], "data": ["text"], "editor": ["console", "data"]}
-PLATFORMS = ["linux", "windows", "web"]
+PLATFORMS = ["linux", "windows", "web", "posix"]
+SHARED_WITH = {"linux": {"posix"}, "web": {"posix"}}  # the POSIX code that Linux and the page share
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
@@ -41,7 +43,7 @@ def fault(source, target):
         return f"{target} is outside the layers {' -> '.join(reversed(LAYERS))}"
     if to_layer != layer and to_layer not in under(layer):
         return f"{to_layer}/ is {'above' if layer in under(to_layer) else 'beside'} {layer}/"
-    if to_platform is not None and to_platform != platform:
+    if to_platform is not None and to_platform != platform and to_platform not in SHARED_WITH.get(platform, ()):
         return f"{to_platform} code included by {platform or 'shared'} code"
     return None
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/linux/terminal_probe.h"
+#include "console/posix/monotonic_ms.h"
 #include "console/terminal.h"
 
 namespace {
@@ -81,12 +82,6 @@ void stop_with_paste_off(int sig) {
 // What a terminal that takes nothing may cost the way out: the restore, then the line.
 constexpr int SIGNAL_RESTORE_MS = 500;
 constexpr int SIGNAL_NOTE_MS = 250;
-
-std::int64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Writes what it can of bytes to fd until the time is up, whatever the file
 // does: a terminal or pipe that takes nothing gets the time, then no more.

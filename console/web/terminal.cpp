@@ -14,11 +14,3 @@ void stop_terminal() { web_backend::stop(); }
 
 void on_ending_signal(std::string_view (*)()) {}
 void on_ending_signal_cleanup(void (*)()) {}
-
-bool print_text(std::FILE* out, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-bool print_data(std::FILE* out, std::string_view bytes) { return print_text(out, bytes); }
-
-void use_binary(std::FILE*) {}

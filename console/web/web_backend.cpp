@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "console/posix/monotonic_ms.h"
 #include "console/render_row.h"
 #include "text/message_locale.h"
 #include "text/terminal_locale.h"
@@ -35,12 +36,6 @@ EM_ASYNC_JS(void, page_next_input, (std::int32_t* out), {
 namespace {
 
 web_backend* the_backend = nullptr;
-
-std::int64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 }  // namespace
 
