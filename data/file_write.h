@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "data/file_outcome.h"
+#include "data/new_file.h"
 
 // What was last seen of a file: read or written by this program. Enough to
 // tell later whether another program wrote it meanwhile.
@@ -80,7 +81,7 @@ bool file_was_replaced();
 // Names for the temporary files beside a file named base, that no user would
 // pick: "." and base (as much of it as the name's limit leaves room for), the
 // marker and eight letters or digits from random. Every system names them so.
-constexpr std::size_t TEMP_NAME_SIZE = 256;  // the longest name a folder takes, and its terminator
+constexpr std::size_t TEMP_NAME_SIZE = LONGEST_NAME + 1;  // and its terminator
 constexpr std::string_view TEMP_MARKER = ".zerariri-tmp.";
 constexpr std::size_t TEMP_LETTERS = 8;
 constexpr std::string_view TEMP_SYMBOLS = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind folders tell them apart

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
+// The longest name, in bytes, that a folder holds on every system built for.
+constexpr std::size_t LONGEST_NAME = 255;
+
 enum class new_file_result {
     written,  // the file holds bytes, synced to disk
     taken,    // something has that name already; nothing was written

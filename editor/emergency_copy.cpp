@@ -20,8 +20,7 @@ namespace {
 
 constexpr int MAX_COPIES = 100;  // NAME.save, then .save.1 to .save.99
 constexpr char SAVE_SUFFIX[] = ".save";
-constexpr std::size_t NAME_MAX_BYTES = 255;  // the longest name a folder holds on every system built for
-constexpr std::size_t NUMBER_ROOM = 3;       // ".99"
+constexpr std::size_t NUMBER_ROOM = 3;  // ".99"
 
 constexpr std::size_t REASON_ROOM = 32;  // the longest words of a fault, or "error" and a number
 constexpr std::string_view WRITTEN = "zerariri: the unsaved changes are in ";
@@ -79,7 +78,7 @@ std::string flat_name(const std::string& full) {
     for (char& c : flat) {
         if (c == '/' || c == '\\' || c == ':') c = '%';
     }
-    const std::size_t room = NAME_MAX_BYTES - (sizeof SAVE_SUFFIX - 1) - NUMBER_ROOM;
+    const std::size_t room = LONGEST_NAME - (sizeof SAVE_SUFFIX - 1) - NUMBER_ROOM;
     if (flat.size() > room) {
         // From the start of a whole character.
         std::size_t from = flat.size() - room;
