@@ -154,6 +154,8 @@ class Signals(unittest.TestCase):
                 env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
                 if slowed:
                     env["LD_PRELOAD"] = slow
+                    # a sanitized build wants its runtime first, and refuses to start behind it
+                    env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
                 for _ in range(50):
                     master, slave = os.openpty()
                     editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,
