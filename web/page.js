@@ -204,6 +204,12 @@ function sessionPage(s) {
             caretEl.hidden = !visible;
             caretEl.style.left = col + 'ch';
             caretEl.style.top = 'calc(' + (row + 1) + ' * var(--line) - 3px)';  // under the row's text
+            // The box that takes the keys stands at the caret, where an input method
+            // shows what it composes and opens its candidates; a phone's keyboard
+            // comes up only for a line.
+            keysEl.style.left = col + 'ch';
+            keysEl.style.top = 'calc(' + row + ' * var(--line))';
+            keysEl.inputMode = visible ? 'text' : 'none';
             zerariri.frames += 1;
             zerariri.lastFrame = performance.now();
             if (zerariri.firstFrame === null) zerariri.firstFrame = zerariri.lastFrame;
@@ -454,8 +460,15 @@ document.addEventListener('keydown', e => {
     keysEl.focus();
     onKey(e);
 });
-// What an input method composed arrives as typed characters.
+// What an input method composes shows at the caret, underlined, as wide as
+// it grows (a wide character two cells); once composed it arrives as typed
+// characters.
+const cellsOf = text => [...text].reduce((n, c) => n + (c.codePointAt(0) >= 0x1100 ? 2 : 1), 0);
+keysEl.addEventListener('compositionstart', () => keysEl.classList.add('composing'));
+keysEl.addEventListener('compositionupdate', e => { keysEl.style.width = Math.max(1, cellsOf(e.data || '')) + 'ch'; });
 keysEl.addEventListener('compositionend', e => {
+    keysEl.classList.remove('composing');
+    keysEl.style.width = '';
     for (const c of e.data || '') push({kind: KEY_CHARACTER, ch: c.codePointAt(0)});
     keysEl.value = '';
 });

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 import test_web
-from test_web import NUMBER_PROMPT, QUESTION, SAVED, Browser, selected
+from test_web import NAME_PROMPT, NUMBER_PROMPT, QUESTION, SAVED, Browser, selected
 from tmux_session import BUILT_IN, CHANGED, UNCHANGED
 
 
@@ -151,6 +151,27 @@ class AnySize(unittest.TestCase):
         for height in (700, 430, 400):
             with self.subTest(height=height), Browser(height=height) as b:
                 self.assertEqual(scrollbars(b), [False, False])
+
+
+class InputMethod(unittest.TestCase):
+    def test_what_is_composed_shows_underlined_at_the_prompts_caret(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            b.keys(Keys.END, Keys.LEFT, Keys.LEFT, Keys.LEFT, " ")
+            b.wait_text(NAME_PROMPT)
+            b.driver.execute_cdp_cmd("Input.imeSetComposition", {"text": "ほうじょう", "selectionStart": 5, "selectionEnd": 5})
+            shown = b.run("""
+                const keys = document.getElementById('keys'), caret = document.getElementById('caret');
+                const box = keys.getBoundingClientRect(), at = caret.getBoundingClientRect(), style = getComputedStyle(keys);
+                const line = document.querySelector('#rows .row').getBoundingClientRect().height;
+                return {value: keys.value, opacity: style.opacity, underline: style.textDecorationLine,
+                        left: Math.round(box.left - at.left), below: Math.round((at.bottom - box.top) / line * 10) / 10,
+                        cells: Math.round(box.width / (document.getElementById('probe').getBoundingClientRect().width / 10))};""")
+            self.assertEqual(shown, {"value": "ほうじょう", "opacity": "1", "underline": "underline", "left": 0,
+                                     "below": 1.0, "cells": 10})
+            b.driver.execute_cdp_cmd("Input.insertText", {"text": "北条"})
+            b.wait_text(NAME_PROMPT + "北条")
+            self.assertEqual(b.run("return document.getElementById('keys').className"), "")
 
 
 class FirstSight(unittest.TestCase):
