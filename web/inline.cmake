@@ -5,6 +5,15 @@
 file(READ ${SOURCE}/page.html page)
 foreach(part page.css keys.js page.js)
   file(READ ${SOURCE}/${part} text)
+  # What only a reader of the source needs stays out of the page: the scripts'
+  # comment lines and indentation (they hold no string that spans lines), the
+  # style's comments.
+  if(part MATCHES "[.]js$")
+    string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+    string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
+  else()
+    string(REGEX REPLACE "/[*]([^*]|[*]+[^*/])*[*]+/" "" text "${text}")
+  endif()
   set(text_${part} "${text}")
 endforeach()
 file(READ ${MESSAGES} text_page_messages.js)
