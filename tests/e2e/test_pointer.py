@@ -10,6 +10,7 @@ import time
 import unittest
 
 from test_pastes_in_pieces import PtyEditor
+from tmux_session import wait_until
 
 POINTER_ON = b"\x1b[?1000h\x1b[?1006h"
 POINTER_OFF = b"\x1b[?1006l\x1b[?1000l"
@@ -33,10 +34,12 @@ class Pointer(unittest.TestCase):
         return editor
 
     def assert_left_off(self, editor):
-        """The reports went off after they last went on, with the paste mode."""
-        shown = bytes(editor.shown)
-        self.assertGreater(shown.rfind(POINTER_OFF), shown.rfind(POINTER_ON))
-        self.assertGreater(shown.rfind(PASTE_OFF), shown.rfind(POINTER_ON))
+        """The reports go off after they last went on, with the paste mode (the terminal may not
+        have passed on the last bytes yet when the editor has ended)."""
+        def off():
+            shown = bytes(editor.shown)
+            return shown.rfind(POINTER_OFF) > shown.rfind(POINTER_ON) and shown.rfind(PASTE_OFF) > shown.rfind(POINTER_ON)
+        wait_until(off, "the pointer reports and the paste mode off", lambda: repr(bytes(editor.shown[-200:])))
 
     def test_on_with_the_table_and_off_at_esc(self):
         editor = self.start()
