@@ -2,6 +2,8 @@
 # headless Chromium through selenium, from file://.
 find_program(NODE node REQUIRED)
 add_test(NAME web.keys COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/keys_test.js)
+add_test(NAME web.page_messages COMMAND ${NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page_messages_test.js)
+set_tests_properties(web.page_messages PROPERTIES ENVIRONMENT "PAGE_MESSAGES=${PAGE_MESSAGES_JS}")
 
 # The page against the Linux build (ZERARIRI_LINUX_BINARY, cmake/web_page.cmake),
 # where that was built; the comparison says that it is skipped where not.

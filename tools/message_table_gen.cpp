@@ -2,8 +2,8 @@
 // (po/zerariri.pot: each text's name as its msgctxt and its Japanese as its
 // msgid) and one .po file for each other language, named by its code
 // (po/en.po). It makes the names' enum (text/message_names.h), the table of
-// every text in every language (message_table.cpp) and the page's own texts
-// for its script (page_messages.js).
+// every text of the program in every language (message_table.cpp) and the
+// web page's own texts (those named page_...) for its script (page_messages.js).
 //
 //     message_table_gen OUTPUT_FOLDER TEMPLATE [PO...]
 //
@@ -157,7 +157,9 @@ void write_file(const std::string& path, const std::string& text) {
     if (!out.flush()) fail("cannot write " + path);
 }
 
+// The web page's own texts, which its script shows: the program holds none of them.
 constexpr const char* PAGE_PREFIX = "page_";
+bool is_page_text(const entry& e) { return e.name.rfind(PAGE_PREFIX, 0) == 0; }
 
 }  // namespace
 
@@ -204,8 +206,13 @@ int main(int argc, char** argv) {
              "#pragma once\n\n"
              "// Every text the program shows a person, by its name (its msgctxt in po/zerariri.pot).\n"
              "enum class msg : unsigned short {\n";
-    for (const entry& e : catalogue) names << "    " << e.name << ",\n";
-    names << "};\n\nconstexpr int MESSAGE_COUNT = " << catalogue.size() << ";\n"
+    std::size_t program_texts = 0;
+    for (const entry& e : catalogue) {
+        if (is_page_text(e)) continue;
+        names << "    " << e.name << ",\n";
+        ++program_texts;
+    }
+    names << "};\n\nconstexpr int MESSAGE_COUNT = " << program_texts << ";\n"
           << "constexpr int LANGUAGE_COUNT = " << codes.size() << ";\n";
     write_file(folder + "/text/message_names.h", names.str());
 
@@ -219,6 +226,7 @@ int main(int argc, char** argv) {
     for (std::size_t l = 0; l < codes.size(); ++l) {
         table << "    {\n";
         for (std::size_t i = 0; i < catalogue.size(); ++i) {
+            if (is_page_text(catalogue[i])) continue;
             table << "        " << (texts[l][i] != nullptr ? cpp_literal(*texts[l][i]) : "nullptr") << ",  // "
                   << catalogue[i].name << "\n";
         }
@@ -229,19 +237,19 @@ int main(int argc, char** argv) {
 
     std::ostringstream page;
     page << "// Made by tools/message_table_gen.cpp from po/: do not edit.\n"
-            "// The page's own texts by name, in each language; the Japanese stands in for one not translated.\n"
+            "// The page's own texts by name, in each language; one a language lacks is left out.\n"
             "const PAGE_MESSAGES = {\n";
     for (std::size_t l = 0; l < codes.size(); ++l) {
         page << "    " << js_literal(codes[l]) << ": {\n";
         for (std::size_t i = 0; i < catalogue.size(); ++i) {
-            const std::string& name = catalogue[i].name;
-            if (name.rfind(PAGE_PREFIX, 0) != 0) continue;
-            const std::string& text = texts[l][i] != nullptr ? *texts[l][i] : catalogue[i].id;
-            page << "        " << name.substr(std::string(PAGE_PREFIX).size()) << ": " << js_literal(text) << ",\n";
+            if (!is_page_text(catalogue[i]) || texts[l][i] == nullptr) continue;
+            page << "        " << catalogue[i].name.substr(std::string(PAGE_PREFIX).size()) << ": "
+                 << js_literal(*texts[l][i]) << ",\n";
         }
         page << "    },\n";
     }
-    page << "};\n";
+    page << "};\n"
+            "if (typeof module !== 'undefined') module.exports = {PAGE_MESSAGES};  // for node's tests\n";
     write_file(folder + "/page_messages.js", page.str());
     return 0;
 }

@@ -90,7 +90,8 @@ let language = chosenLanguage();
 
 // A text of the page in its language, each %s filled by the next of values.
 function say(name, ...values) {
-    return PAGE_MESSAGES[language][name].replace(/%s/g, () => String(values.shift()));
+    const text = PAGE_MESSAGES[language][name] ?? PAGE_MESSAGES.ja[name];  // the Japanese stands in
+    return text.replace(/%s/g, () => String(values.shift()));
 }
 
 function relabel() {
@@ -113,7 +114,7 @@ function useLanguage(code) {
 }
 
 const languageEl = $('language');
-for (const code of LANGUAGES) languageEl.append(new Option(PAGE_MESSAGES[code].language_name, code));
+for (const code of LANGUAGES) languageEl.append(new Option(PAGE_MESSAGES[code].language_name || code, code));
 languageEl.value = language;
 languageEl.addEventListener('change', () => useLanguage(languageEl.value));
 relabel();
