@@ -5,9 +5,11 @@ beside the same figures for a floor: a trivial curses program that draws one fra
 In the same interleaved rounds it starts a bare cat of zerariri's first frame and the terminal
 programs a user might pick instead (hexedit, less, nano, vim: those installed), and prints
 their first frame, its bytes, the answer to one Right arrow and their memory beside zerariri's.
-Last it times --import of the widest CSVs the import reads, and their memory.
+Among them the editor started as a modder starts it, with /l on a real rida.ini, beside hexedit
+on the same file. Last it times --import of the widest CSVs the import reads, and their memory,
+and prints the sizes of the Windows exe and the web page beside their limits (bench/sizes.py).
 
-    bench.py EDITOR FLOOR [--runs N]
+    bench.py EDITOR FLOOR [--runs N] [--exe ZERARIRI.EXE] [--page ZERARIRI.HTML]
 """
 
 import argparse
@@ -26,6 +28,7 @@ import tempfile
 import termios
 import time
 
+from sizes import LIMITS, MOVE_BYTES, measure, over_limits
 from vt import Screen
 
 RIGHT, DOWN, ESC = b"\x1bOC", b"\x1bOB", b"\x1b"  # arrows as sent in application cursor mode
@@ -310,7 +313,7 @@ FIGURES = [
     ("frame_ms", "start to first full frame (ms)", "{:.1f}", lambda v, f: v < 10 and v <= 1.5 * f,
      "< 10, ≤ 1.5× floor"),
     ("frame_bytes", "first full frame (bytes)", "{:.0f}", None, ""),
-    ("move_bytes", "marker move, Right (bytes)", "{:.0f}", lambda v, f: v <= 16, "≤ 16"),
+    ("move_bytes", "marker move, Right (bytes)", "{:.0f}", lambda v, f: v <= MOVE_BYTES, f"≤ {MOVE_BYTES}"),
     ("scroll_bytes", "scroll step on 80×15 (bytes)", "{:.0f}", lambda v, f: v <= 160, "≤ 160"),
     ("edit_bytes", "row redraw after an edit (bytes)", "{:.0f}", None, ""),
     ("esc_ms", "lone Esc to exit (ms)", "{:.1f}", lambda v, f: v < 50, "< 50"),
@@ -359,10 +362,17 @@ def side_by_side(rows, help_cpu, notes):
 
     figures = dict(rows)
     editor_ms = statistics.median(figures["zerariri"]["frame_ms"])
-    checks = [("first full frame ≤ 1.1× cat", editor_ms / cat_ms, 1.1)]
+    load_ms = statistics.median(figures["zerariri /l"]["frame_ms"])
+    checks = [("first full frame ≤ 1.0× cat", editor_ms / cat_ms, 1.0),
+              ("first full frame with /l on a real file ≤ 1.0× cat", load_ms / cat_ms, 1.0),
+              (f"answer to Right ≤ {MOVE_BYTES} bytes", statistics.median(figures["zerariri"]["move_bytes"]) / MOVE_BYTES,
+               1.0)]
     if "hexedit" in figures:
         checks.append(("first full frame ≤ 1.05× hexedit's",
                        editor_ms / statistics.median(figures["hexedit"]["frame_ms"]), 1.05))
+        checks.append(("peak RSS with /l ≤ hexedit's on the same file",
+                       statistics.median(figures["zerariri /l"]["rss_mb"]) /
+                       statistics.median(figures["hexedit"]["rss_mb"]), 1.0))
     if "hexedit --help" in help_cpu:
         checks.append(("zerariri /? ≤ 1.2× hexedit --help in processor time",
                        statistics.median(help_cpu["zerariri /?"]) / statistics.median(help_cpu["hexedit --help"]),
@@ -427,12 +437,39 @@ WORDS = [{"prompt": "数値", "question": "上書き", "saved": "セーブしま
          {"prompt": "Value", "question": "Overwrite", "saved": "Saved."}]
 
 
+def size_table(paths):
+    """The built files a player downloads beside their limits; those not built are named."""
+    lines = ["The files a player downloads, beside their limits (bench/sizes.py):", "",
+             "| file | bytes | limit | gzipped | limit | verdict |", "|---|--:|--:|--:|--:|---|"]
+    for path in paths:
+        name = os.path.basename(path)
+        most, most_gzipped = LIMITS[name]
+        if not os.path.exists(path):
+            lines.append(f"| {name} | not built ({path}) | {most:,} | — | {most_gzipped or '—'} | |")
+            continue
+        size, gzipped = measure(path)
+        verdict = "MISSED" if over_limits(name, size, gzipped) else "met"
+        lines.append(f"| {name} | {size:,} | {most:,} | {gzipped:,} | "
+                     f"{f'{most_gzipped:,}' if most_gzipped else '—'} | {verdict} |")
+    return "\n".join(lines)
+
+
+def real_file(editor, folder, env):
+    """A rida.ini as a modder has one: the built-in scenario saved by the editor itself."""
+    with open(os.path.join(folder, "one.csv"), "w", encoding="utf-8") as f:
+        f.write("国番号,金\n1,42\n")
+    subprocess.run([editor, "--import", "one.csv", "rida.ini"], cwd=folder, env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("editor")
     parser.add_argument("floor")
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--lang", default="C.UTF-8", help="the locale the programs run in (en_US.UTF-8: English)")
+    parser.add_argument("--exe", help="the Windows build's zerariri.exe, whose size is shown")
+    parser.add_argument("--page", help="the web build's zerariri.html, whose size is shown")
     args = parser.parse_args()
     editor, floor = os.path.abspath(args.editor), os.path.abspath(args.floor)
 
@@ -452,8 +489,9 @@ def main():
         # The peers get a folder of their own, as the editor's saves change its rida.ini.
         peer_cwd = os.path.join(cwd, "peer")
         os.mkdir(peer_cwd)
-        with open(os.path.join(peer_cwd, "rida.ini"), "wb") as f:
-            f.write(bytes(FILE_SIZE))
+        real_file(editor, peer_cwd, env)
+        load_ref, _ = reference_frame([editor, "/l"], peer_cwd, env)
+        load_fig = {k: [] for k in keys}
         with open(os.path.join(peer_cwd, "frame.txt"), "w") as f:
             f.write("".join("".join(row).rstrip() + "\n" for row in editor_ref))
         cat_screen = Screen(80, 25)
@@ -479,6 +517,7 @@ def main():
             editor_session(editor, cwd, env, editor_ref, editor_fig)
             floor_session(floor, cwd, env, floor_ref, floor_fig)
             scroll_session(editor, cwd, env, editor_fig)
+            peer_session([editor, "/l"], peer_cwd, env, load_ref, ESC, load_fig)
             for peer in list(peers):
                 name, argv, quit_keys, ref, fig = peer
                 try:
@@ -505,10 +544,15 @@ def main():
         shutil.rmtree(cwd)
     print(table(editor_fig, floor_fig, args.runs))
     print()
-    rows = [("cat of the frame", cat_fig), ("curses floor", floor_fig), ("zerariri", editor_fig)]
+    rows = [("cat of the frame", cat_fig), ("curses floor", floor_fig), ("zerariri", editor_fig),
+            ("zerariri /l", load_fig)]
     print(side_by_side(rows + [(name, fig) for name, _, _, _, fig in peers], help_cpu, notes))
     print()
     print(wide_table(wide))
+    sizes = [path for path in (args.exe, args.page) if path]
+    if sizes:
+        print()
+        print(size_table(sizes))
 
 
 if __name__ == "__main__":
