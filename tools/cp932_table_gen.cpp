@@ -48,9 +48,11 @@ void append_hex(std::string& out, unsigned value) {
     out += buf;
 }
 
-void pair_table(std::string& out) {
+using pair_table_values = std::vector<char16_t>;
+
+void pair_table(std::string& out, pair_table_values& table) {
     converter to_wide("WCHAR_T", "CP932");
-    char16_t table[CP932_LEAD_COUNT * CP932_TRAIL_COUNT] = {};
+    table.assign(CP932_LEAD_COUNT * CP932_TRAIL_COUNT, 0);
     for (unsigned lead = 0; lead < 0x100; ++lead) {
         for (unsigned trail = 0; trail < 0x100; ++trail) {
             if (!starts_pair(lead, trail)) continue;
@@ -65,7 +67,7 @@ void pair_table(std::string& out) {
         }
     }
     out += "const char16_t cp932_pair_to_unicode[CP932_LEAD_COUNT * CP932_TRAIL_COUNT] = {";
-    for (std::size_t i = 0; i < std::size(table); ++i) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
         out += i % 12 == 0 ? "\n    " : " ";
         append_hex(out, table[i]);
         out += ",";
@@ -73,10 +75,10 @@ void pair_table(std::string& out) {
     out += "\n};\n\n";
 }
 
-void reverse_tables(std::string& out) {
+void reverse_tables(std::string& out, const pair_table_values& table) {
     converter from_wide("CP932", "WCHAR_T");
-    std::string entries;
-    std::size_t count = 0;
+    std::string pairs, entries;
+    std::size_t pair_count = 0, count = 0;
     std::vector<std::pair<wchar_t, wchar_t>> passed_over;
     for (wchar_t wc = 0; wc <= 0x10FFFF; ++wc) {
         const std::optional<std::string> bytes = from_wide.convert(&wc, sizeof wc, 2);
@@ -92,6 +94,15 @@ void reverse_tables(std::string& out) {
         if (wc > 0xFFFF) fail("a code point beyond 16 bits has a form, which the table cannot hold");
         unsigned value = 0;
         for (const char b : *bytes) value = value * 0x100 + static_cast<unsigned char>(b);
+        if (bytes->size() == 2) {
+            const std::size_t index = cp932_pair_index(value >> 8, value & 0xFF);
+            if (table[index] == static_cast<char16_t>(wc)) {
+                pairs += pair_count++ % 12 == 0 ? "\n    " : " ";
+                append_hex(pairs, static_cast<unsigned>(index));
+                pairs += ",";
+                continue;
+            }
+        }
         entries += count++ % 6 == 0 ? "\n    " : " ";
         entries += "{";
         append_hex(entries, static_cast<unsigned>(wc));
@@ -99,8 +110,10 @@ void reverse_tables(std::string& out) {
         append_hex(entries, value);
         entries += "},";
     }
+    out += "namespace {\nconstexpr std::uint16_t pairs[] = {" + pairs + "\n};\n}  // namespace\n\n";
+    out += "const std::span<const std::uint16_t> cp932_pairs_by_unicode{pairs};\n\n";
     out += "namespace {\nconstexpr cp932_from_unicode entries[] = {" + entries + "\n};\n}  // namespace\n\n";
-    out += "const std::span<const cp932_from_unicode> cp932_unicode_to_bytes{entries};\n\n";
+    out += "const std::span<const cp932_from_unicode> cp932_other_forms{entries};\n\n";
     if (passed_over.empty()) {  // an array cannot be empty
         out += "const std::span<const cp932_code_point_range> cp932_unicode_passed_over;\n";
         return;
@@ -124,8 +137,9 @@ int main(int argc, char** argv) {
     std::string out =
         "// Made by tools/cp932_table_gen.cpp from the iconv of the system that built the program.\n"
         "#include \"text/cp932_tables.h\"\n\n";
-    pair_table(out);
-    reverse_tables(out);
+    pair_table_values table;
+    pair_table(out, table);
+    reverse_tables(out, table);
 
     std::FILE* f = std::fopen(argv[1], "w");
     if (f == nullptr) fail(std::strerror(errno));

@@ -3,18 +3,26 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <optional>
 
 #include "text/cp932_tables.h"
 #include "text/utf8.h"
 
 namespace {
 
-// The table's entry for c, or nullptr where code page 932 has no such character.
-const cp932_from_unicode* find(char32_t c) {
-    if (c > 0xFFFF) return nullptr;
-    const auto it = std::lower_bound(cp932_unicode_to_bytes.begin(), cp932_unicode_to_bytes.end(), c,
-                                     [](const cp932_from_unicode& e, char32_t key) { return e.unicode < key; });
-    return it != cp932_unicode_to_bytes.end() && it->unicode == c ? &*it : nullptr;
+// c's form in code page 932, or nothing where it has none.
+std::optional<cp932_from_unicode> find(char32_t c) {
+    if (c > 0xFFFF) return {};
+    const auto pair =
+        std::lower_bound(cp932_pairs_by_unicode.begin(), cp932_pairs_by_unicode.end(), c,
+                         [](std::uint16_t index, char32_t key) { return cp932_pair_to_unicode[index] < key; });
+    if (pair != cp932_pairs_by_unicode.end() && cp932_pair_to_unicode[*pair] == c) {
+        return cp932_from_unicode{static_cast<char16_t>(c), cp932_pair_at(*pair)};
+    }
+    const auto other = std::lower_bound(cp932_other_forms.begin(), cp932_other_forms.end(), c,
+                                        [](const cp932_from_unicode& e, char32_t key) { return e.unicode < key; });
+    if (other != cp932_other_forms.end() && other->unicode == c) return *other;
+    return {};
 }
 
 bool passed_over(char32_t c) {
@@ -40,8 +48,8 @@ bool convert_utf8_to_cp932(std::string_view utf8, std::string& out) {
         char32_t c = 0;
         if (!next_utf8(utf8, i, c)) return false;
         if (passed_over(c)) continue;
-        const cp932_from_unicode* e = find(c);
-        if (e == nullptr) return false;
+        const std::optional<cp932_from_unicode> e = find(c);
+        if (!e) return false;
         char bytes[2];
         out.append(bytes, put_bytes(*e, bytes));
     }
@@ -53,8 +61,8 @@ wchar_t convert_pair_to_wide(unsigned char lead, unsigned char trail) {
 }
 
 int convert_wide_to_cp932(wchar_t wc, char out[2]) {
-    const cp932_from_unicode* e = wc < 0 ? nullptr : find(static_cast<char32_t>(wc));
-    return e != nullptr ? put_bytes(*e, out) : 0;
+    const std::optional<cp932_from_unicode> e = wc < 0 ? std::nullopt : find(static_cast<char32_t>(wc));
+    return e ? put_bytes(*e, out) : 0;
 }
 
 // The locale's charset, as the terminal shows the names of files.
