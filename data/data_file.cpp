@@ -29,8 +29,9 @@ const file_outcome& noted(const file_outcome& outcome) {
 
 file_outcome load_data() {
     scenario_image image;
-    const file_outcome read = read_data_file(image);
-    if (read.ok()) use_data_file_image(image);
+    file_stamp seen;
+    const file_outcome read = read_data_file(image, seen);
+    if (read.ok()) use_data_file_image(image, seen);
     return read;
 }
 
@@ -40,11 +41,13 @@ bool names_data_file(const char* name) {
     return errno != ENOENT && errno != ENOTDIR && errno != EINVAL;
 }
 
-file_outcome read_data_file(scenario_image& image) { return read_image_file(data_file_name(), image); }
+file_outcome read_data_file(scenario_image& image, file_stamp& seen) {
+    return read_image_file(data_file_name(), image, seen);
+}
 
-void use_data_file_image(const scenario_image& image) {
+void use_data_file_image(const scenario_image& image, const file_stamp& seen) {
     set_tables(image);
-    set_table_origin(table_source::data_file);
+    set_table_origin(table_source::data_file, &seen);
 }
 
 bool data_file_changed() {

@@ -3,6 +3,7 @@
 
 #include "data/data_file_name.h"
 #include "data/file_outcome.h"
+#include "data/file_write.h"
 #include "data/scenario_image.h"
 
 // Fills both tables from the file: done, or why not, and then the tables are
@@ -14,10 +15,11 @@ file_outcome load_data();
 // Not where nothing has that name, nor where it is no regular file.
 bool names_data_file(const char* name);
 // Reads the whole image of the data file, leaving the tables as they are:
-// done, or why not.
-file_outcome read_data_file(scenario_image& image);
-// Puts image into the tables as the data file's: where the table comes from.
-void use_data_file_image(const scenario_image& image);
+// done, or why not; seen is what the file was as read.
+file_outcome read_data_file(scenario_image& image, file_stamp& seen);
+// Puts image, read from the data file as seen, into the tables as the data
+// file's: where the table comes from.
+void use_data_file_image(const scenario_image& image, const file_stamp& seen);
 
 // Whether another program has written the data file since the tables were
 // loaded from it or saved to it.

@@ -69,6 +69,9 @@ file_outcome write_file(found_file& file, std::string_view bytes, const file_sta
 // is no regular file. A file the user may not read has no head.
 bool stamp_file(found_file& file, file_stamp& stamp);
 bool stamp_file(const char* name, file_stamp& stamp);
+// The same for a file that read_file has just read through file, whose first
+// bytes head holds: from what that read saw, without reading it again.
+bool stamp_read_file(const found_file& file, const std::string& head, file_stamp& stamp);
 
 // Removes the new file of a save that has not yet taken its place. For a
 // handler of a signal that ends the program: it makes only async-signal-safe

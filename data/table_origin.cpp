@@ -26,10 +26,12 @@ void note_data_file_written(const std::string& image) {
     }
 }
 
-void set_table_origin(table_source from) {
+void set_table_origin(table_source from, const file_stamp* seen) {
     origin = tables_scenario();
     source = from;
-    if (from == table_source::data_file) {
+    if (from == table_source::data_file && seen != nullptr) {
+        origin_on_disk = *seen;
+    } else if (from == table_source::data_file) {
         note_data_file_written(image_bytes(origin));
     } else {
         origin_on_disk = {};

@@ -11,10 +11,11 @@
 enum class table_source { built_in, data_file };
 
 // Takes the tables as they are now as the origin, coming from source. From
-// the data file, it also notes what that file is on disk now, the tables'
-// image as its first bytes, so that a save can tell whether another program
-// wrote it since.
-void set_table_origin(table_source source);
+// the data file, it also notes what that file is on disk, the tables' image
+// as its first bytes, so that a save can tell whether another program wrote
+// it since: seen, what the read that gave the tables found (so that the file
+// is not read again), or else what the file is now.
+void set_table_origin(table_source source, const file_stamp* seen = nullptr);
 table_source table_origin();
 // What the data file was when the tables came from it or went to it; not
 // known for the built-in scenario.

@@ -150,20 +150,21 @@ bool load_after_asking(int row) {
     const std::string& question = screen_message(msg::ask_load);
     const std::string blank(SCREEN_COLS, ' ');
     scenario_image image;
-    file_outcome read = read_data_file(image);
+    file_stamp seen;
+    file_outcome read = read_data_file(image, seen);
     put_message(row, blank);
     if (read.ok() && tables_changed()) {
         const answer answered = ask_yes_no(row, question, true);
         put_message(row, blank);
         if (answered != answer::yes) return false;
         // Read again: another program may have written the file while the question stood.
-        read = read_data_file(image);
+        read = read_data_file(image, seen);
     }
     if (!read.ok()) {
         put_message(row, load_refusal(read));
         return false;
     }
-    use_data_file_image(image);
+    use_data_file_image(image, seen);
     forget_changes();  // undo goes back to the file as loaded, no further
     forget_kept_copy();
     return true;

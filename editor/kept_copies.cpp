@@ -55,7 +55,8 @@ found_copy find_kept_copies() {
 void take_kept_copy() {
     if (table_origin() != table_source::data_file) {
         scenario_image image;
-        if (read_data_file(image).ok()) use_data_file_image(image);
+        file_stamp seen;
+        if (read_data_file(image, seen).ok()) use_data_file_image(image, seen);
     }
     forget_changes();  // undo goes back to the file, as the table starts on it
     found.before = tables_scenario();

@@ -171,4 +171,6 @@ void show_status(const typed_cell* typing) {
     set_cursor(col, caret_row);
 }
 
-void look_for_data_file() { file_beside = file_exists(data_file_name()); }
+// Only the built-in scenario's line says whether a file stands beside it: a
+// table from the file looks nothing up.
+void look_for_data_file() { file_beside = table_origin() == table_source::built_in && file_exists(data_file_name()); }

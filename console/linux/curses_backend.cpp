@@ -189,24 +189,28 @@ curses_backend* curses_backend::start(std::string& error) {
         error = "the table screen needs a terminal on standard input and output";
         return nullptr;
     }
-    // Look at the terminal before anything is drawn on it.
-    terminal_probe terminal;
-    if (!probe_terminal(terminal)) {
+    install_terminal_restore();
+    // curses reads the terminal's description (once: another read before it
+    // cost as much again) and sends nothing until its first update, so the
+    // terminal is looked at here, and one it cannot use is refused untouched.
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
         error = "cannot use this terminal (is TERM set to a known type?)";
         return nullptr;
     }
+    terminal_probe terminal;
+    probe_terminal(terminal);
     if (!terminal.places_cursor || !terminal.clears) {
         error = "terminal type " + terminal.type + " cannot place the cursor or clear the screen";
+    } else {
+        error = display_too_small("terminal", terminal.cols, terminal.rows);
+    }
+    if (!error.empty()) {
+        give_back_modes();
+        delscreen(screen);
         return nullptr;
     }
-    error = display_too_small("terminal", terminal.cols, terminal.rows);
-    if (!error.empty()) return nullptr;
-    install_terminal_restore();
     watch_resizes();
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
-        error = "cannot use this terminal";
-        return nullptr;
-    }
     terminal_restore_ready(pointer_wanted());
     start_reading_keys();
     cbreak();

@@ -18,16 +18,12 @@ const char* capability(const char* name) {
     return value == reinterpret_cast<char*>(-1) ? nullptr : value;  // -1: no string capability of that name
 }
 
-bool probe_terminal(terminal_probe& found) {
-    int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+void probe_terminal(terminal_probe& found) {
     found.type = termname();
     found.cols = tigetnum("cols");
     found.rows = tigetnum("lines");
     found.places_cursor = has_string("cup");
     found.clears = has_string("clear");
-    del_curterm(cur_term);
-    return true;
 }
 
 namespace {

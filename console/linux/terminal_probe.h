@@ -1,5 +1,5 @@
 // What the terminal's description says about the terminal on standard output,
-// read without drawing anything on it, before curses takes the terminal over.
+// as curses read it when it took the terminal over, before anything is drawn.
 #pragma once
 
 #include <string>
@@ -12,8 +12,8 @@ struct terminal_probe {
     bool clears = false;         // can blank the whole screen
 };
 
-// Reads the description that TERM names; false where there is none.
-bool probe_terminal(terminal_probe& found);
+// Looks at the description in use (curses' own, read once).
+void probe_terminal(terminal_probe& found);
 
 // A string capability of the description in use; nullptr where it has none.
 const char* capability(const char* name);

@@ -213,6 +213,10 @@ void send_to_terminal(std::string_view bytes) {
     }
 }
 
+void give_back_modes() {
+    if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
 void restore_terminal() {
     if (restored) return;
     restored = 1;

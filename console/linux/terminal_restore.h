@@ -28,5 +28,9 @@ void terminal_restore_ready(bool pointer);
 // The modes the terminal is put in while the table screen runs.
 std::string_view modes_on();
 void restore_terminal();
+// Gives the terminal back the modes saved before curses started, sending
+// nothing: for a terminal that curses took over and that is refused before
+// anything was drawn on it.
+void give_back_modes();
 // Writes all of bytes to standard output; safe in a signal handler.
 void send_to_terminal(std::string_view bytes);

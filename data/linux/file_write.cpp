@@ -418,6 +418,18 @@ bool stamp_file(found_file& found, file_stamp& stamp) {
     return found.dir >= 0 && stamp_at(found.dir, found.name.c_str(), stamp);
 }
 
+// The read left what it opened in found.st.
+bool stamp_read_file(const found_file& found, const std::string& head, file_stamp& stamp) {
+    stamp = {};
+    if (!S_ISREG(found.st.st_mode)) return false;
+    stamp.known = true;
+    stamp.size = static_cast<std::uint64_t>(found.st.st_size);
+    stamp.modified = static_cast<std::int64_t>(found.st.st_mtim.tv_sec) * 1000000000 + found.st.st_mtim.tv_nsec;
+    stamp.head = head.substr(0, IMAGE_SIZE);
+    stamp.head_read = true;
+    return true;
+}
+
 void remove_unfinished_file() {
     const int dir = unfinished_dir;
     struct stat named {};

@@ -43,14 +43,20 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// What the file holds now, as file_stamp tells it.
-bool stamp_at(const std::string& path, file_stamp& stamp) {
+// The size and time of the file, as file_stamp tells them.
+bool stamp_attributes(const std::string& path, file_stamp& stamp) {
     stamp = {};
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     stamp.known = true;
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.modified = static_cast<std::int64_t>(st.st_mtime);
+    return true;
+}
+
+// What the file holds now, as file_stamp tells it.
+bool stamp_at(const std::string& path, file_stamp& stamp) {
+    if (!stamp_attributes(path, stamp)) return false;
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return true;
     stamp.head_read = read_bounded(stamp.head, IMAGE_SIZE, [fd](char* buffer, std::size_t room) {
@@ -110,6 +116,13 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
 }
 
 bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }
+
+bool stamp_read_file(const found_file& found, const std::string& head, file_stamp& stamp) {
+    if (!stamp_attributes(found.path, stamp)) return false;
+    stamp.head = head.substr(0, IMAGE_SIZE);
+    stamp.head_read = true;
+    return true;
+}
 
 // No signal ends the page's program in the middle of a save.
 void remove_unfinished_file() {}

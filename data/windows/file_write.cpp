@@ -109,8 +109,8 @@ std::wstring temp_name(const std::wstring& target, unsigned n) {
     return folder_of(target) + L"\\" + utf8_to_wide(name);
 }
 
-// What the file at path holds now, as file_stamp tells it.
-bool stamp_at(const std::wstring& path, file_stamp& stamp) {
+// The size and time of the file at path, as file_stamp tells them.
+bool stamp_attributes(const std::wstring& path, file_stamp& stamp) {
     stamp = {};
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
@@ -121,6 +121,12 @@ bool stamp_at(const std::wstring& path, file_stamp& stamp) {
     stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                                                data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+// What the file at path holds now, as file_stamp tells it.
+bool stamp_at(const std::wstring& path, file_stamp& stamp) {
+    if (!stamp_attributes(path, stamp)) return false;
     const HANDLE file =
         CreateFileW(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return true;  // one that may be written but not read
@@ -276,6 +282,13 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
 }
 
 bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }
+
+bool stamp_read_file(const found_file& found, const std::string& head, file_stamp& stamp) {
+    if (!stamp_attributes(found.path, stamp)) return false;
+    stamp.head = head.substr(0, IMAGE_SIZE);
+    stamp.head_read = true;
+    return true;
+}
 
 bool file_was_replaced() { return replaced != 0; }
 

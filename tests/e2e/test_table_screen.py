@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import (BINARY, MARKERS, SEPARATORS, TmuxSession, cell_text, entry_number, field, marker_at,
+from tmux_session import (BINARY, ENV, MARKERS, SEPARATORS, TmuxSession, cell_text, entry_number, field, marker_at,
                           misaligned)
 
 TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
@@ -79,6 +79,36 @@ class TableScreen(unittest.TestCase):
                 calls = f.read().splitlines()[at_start:]
             self.assertEqual(calls, [])
 
+    def test_l_reads_the_file_and_the_terminal_once_before_the_first_frame(self):
+        """/l on a real file: the file looked up and read once, its folder not looked at again for
+        the status line, and the terminal's description read once."""
+        strace = shutil.which("strace")
+        if strace is None or subprocess.run([strace, "-o", os.devnull, "true"], capture_output=True).returncode:
+            self.skipTest("strace is missing or may not trace here")
+        folder = tempfile.mkdtemp(prefix="zerariri-e2e-trace-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with open(os.path.join(folder, "one.csv"), "w", encoding="utf-8") as f:
+            f.write("国番号,金\n1,42\n")
+        subprocess.run([os.path.abspath(BINARY), "--import", "one.csv"], cwd=folder, env=ENV,
+                       capture_output=True, timeout=10, check=True)  # the built-in scenario as rida.ini
+        trace = os.path.join(folder, "trace")
+        with TmuxSession(f"{shlex.quote(strace)} -o {shlex.quote(trace)} -e trace=%file,write "
+                         f"{shlex.quote(os.path.abspath(BINARY))} /l", cwd=folder) as s:
+            s.wait_text("摂津")
+            with open(trace) as f:
+                calls = f.read().splitlines()
+        # Up to the first frame, which reaches the terminal in one write of some 1800 bytes; what
+        # comes after it (the look for kept copies) is not in the way of the frame.
+        frame = next(i for i, c in enumerate(calls)
+                     if c.startswith("write(1,") and int(c.rsplit("=", 1)[1]) > 1000)
+        calls = calls[:frame]
+        naming_file = [c for c in calls if '"rida.ini"' in c]
+        # The look-up (the name opened as a path, and what it is), then the one open that reads it.
+        self.assertEqual(len(naming_file), 3, "\n".join(naming_file))
+        self.assertEqual(len([c for c in naming_file if "O_RDONLY" in c and "O_PATH" not in c]), 1)
+        description = [c for c in calls if "terminfo/" in c and "open" in c and "= -1" not in c]
+        self.assertEqual(len(description), 1, "\n".join(description))
+
     def test_esc_gives_the_shell_a_sane_terminal(self):
         with TmuxSession.editor() as s:
             s.wait_text("摂津")
@@ -101,6 +131,10 @@ class TableScreen(unittest.TestCase):
                     TmuxSession.editor(width=width, height=height, env={"TERM": term}) as s:
                 screen = s.wait_text("[exit 1]")
                 self.assertEqual([line.strip() for line in screen if line.strip()], [message, "[exit 1]"])
+                # curses took the terminal over to look at it: its modes are given back.
+                modes = " " + s.stty_after().replace("\n", " ") + " "
+                for mode in ("icanon", "echo", "icrnl", "isig", "opost", "onlcr"):
+                    self.assertIn(" " + mode + " ", modes)
 
 
 if __name__ == "__main__":
