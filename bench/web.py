@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Prints medians for the web page beside the terminal editor, measured in the same interleaved
 rounds: the page's size, its first frame after navigation in headless Chromium, on a cold start
-(a new browser and profile) and warm (the page loaded again in the same browser), and a key's time
-from its keydown to the page's cells; and the terminal editor's first frame on a pseudo-terminal.
+(a new browser and profile) and warm (the page loaded again in the same browser), and a key's and
+a click's time from its event to the page's cells; and the terminal editor's first frame on a pseudo-terminal.
 
     web.py PAGE EDITOR [--runs N]      (run by Debian's python, which has selenium)
 """
@@ -48,6 +48,37 @@ press(0);
 """
 
 
+# The same for a click: a press of the mouse's button on one cell and then
+# another (province 3's rice, province 2's gold), each timed until the marker
+# has moved; its release, which changes nothing, is let through untimed. A
+# page without the pointer gives no figure.
+CLICK_TIMES = """
+const done = arguments[arguments.length - 1], count = arguments[0];
+const rows = document.getElementById('rows'), times = [];
+if (typeof KEY_POINTER === 'undefined') return done(null);
+const width = document.getElementById('probe').getBoundingClientRect().width / 10;
+const line = rows.firstElementChild.getBoundingClientRect().height, grid = rows.getBoundingClientRect();
+const at = (col, row) => ({clientX: grid.left + (col + 0.5) * width, clientY: grid.top + (row + 0.5) * line});
+function send(type, i, then) {
+    const before = window.zerariri.frames, sent = performance.now();
+    rows.dispatchEvent(new PointerEvent(type, {...(i % 2 ? at(19, 3) : at(24, 4)), pointerType: 'mouse',
+                                               isPrimary: true, button: 0, bubbles: true, cancelable: true}));
+    (function wait() {
+        if (window.zerariri.frames > before) then(window.zerariri.lastFrame - sent);
+        else setTimeout(wait, 0);
+    })();
+}
+function click(i) {
+    if (i === count) return done(times);
+    send('pointerdown', i, ms => {
+        times.push(ms);
+        send('pointerup', i, () => setTimeout(() => click(i + 1), 0));
+    });
+}
+click(0);
+"""
+
+
 def browser(profile, language):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -72,7 +103,7 @@ def main():
     work = tempfile.mkdtemp(prefix="zerariri-bench-web-")
     env = {"TERM": "xterm-256color", "LANG": "en_US.UTF-8" if args.english else "C.UTF-8", "PATH": "/usr/bin:/bin",
            "HOME": work}
-    fig = {"native": [], "cold": [], "warm": [], "key": []}
+    fig = {"native": [], "cold": [], "warm": [], "key": [], "click": []}
     try:
         reference, _ = reference_frame([editor], work, env)
         for n in range(args.runs):
@@ -89,6 +120,7 @@ def main():
                 driver.refresh()
                 fig["warm"].append(wait_value(driver, "return window.zerariri.firstFrame"))
                 fig["key"].extend(driver.execute_async_script(KEY_TIMES, KEYS))
+                fig["click"].extend(driver.execute_async_script(CLICK_TIMES, KEYS) or [])
             finally:
                 driver.quit()
                 shutil.rmtree(profile, ignore_errors=True)
@@ -102,8 +134,12 @@ def main():
     rows = [("page's first frame after navigation, cold (ms)", fig["cold"]),
             ("page's first frame after navigation, warm (ms)", fig["warm"]),
             ("key to the page's cells (ms)", fig["key"]),
+            ("click to the page's cells (ms)", fig["click"]),
             ("terminal editor's first frame on a pseudo-terminal (ms)", fig["native"])]
     for what, values in rows:
+        if not values:
+            print(f"  {what:58}        —   (the page has no pointer)")
+            continue
         print(f"  {what:58} {statistics.median(values):8.2f}   (min {min(values):.2f}, max {max(values):.2f})")
 
 

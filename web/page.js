@@ -98,6 +98,7 @@ function relabel() {
     document.documentElement.lang = language;
     for (const el of document.querySelectorAll('[data-msg]')) el.textContent = say(el.dataset.msg);
     for (const el of document.querySelectorAll('[data-title]')) el.title = say(el.dataset.title);
+    for (const el of document.querySelectorAll('[data-label]')) el.setAttribute('aria-label', say(el.dataset.label));
 }
 
 function useLanguage(code) {
@@ -160,35 +161,70 @@ function rowElement(r) {
     while (rowsEl.children.length <= r) {
         const row = document.createElement('div');
         row.className = 'row';
+        row.setAttribute('role', 'row');
         rowsEl.append(row);
     }
     return rowsEl.children[r];
 }
 
 // A row's glyphs (column, character, width, attribute, four numbers each) as
-// spans on the grid: a wide character spans two cells, so that the columns
-// after it line up; runs of ASCII of one attribute share a span.
+// boxes of a line, each as many cells wide as its text takes, so that the
+// columns after wide characters line up whatever the font and a row copies as
+// one line of text; the glyphs of one attribute between two bars share a box,
+// so that a name is one piece of text. For a screen
+// reader the row is a row of the grid and each stretch between its bars a
+// cell (a heading on the header's row); the bars themselves are not read, and
+// the cell the marker stands on is the selected one.
+const BAR = 0x7C, MARKER = '>';
 function drawRow(r, glyphs) {
-    const spans = [];
+    const cells = [];
+    let cell = null;
     for (let i = 0; i < glyphs.length;) {
-        const col = glyphs[i], attr = glyphs[i + 3];
-        let text = String.fromCodePoint(glyphs[i + 1]), cells = glyphs[i + 2];
+        const col = glyphs[i], attr = glyphs[i + 3], bar = glyphs[i + 1] === BAR;
+        let text = String.fromCodePoint(glyphs[i + 1]), width = glyphs[i + 2];
         i += 4;
-        const ascii = c => c >= 0x20 && c < 0x7F;
-        if (ascii(glyphs[i - 3])) {
-            while (i < glyphs.length && ascii(glyphs[i + 1]) && glyphs[i + 3] === attr && glyphs[i] === col + cells) {
-                text += String.fromCharCode(glyphs[i + 1]);
-                cells += 1;
-                i += 4;
-            }
+        while (!bar && i < glyphs.length && glyphs[i + 1] !== BAR && glyphs[i + 3] === attr && glyphs[i] === col + width) {
+            text += String.fromCodePoint(glyphs[i + 1]);
+            width += glyphs[i + 2];
+            i += 4;
         }
-        const span = document.createElement('span');
-        span.className = attrClass(attr);
-        span.style.gridColumn = (col + 1) + ' / span ' + cells;
-        span.textContent = text;
-        spans.push(span);
+        const box = document.createElement('span');
+        box.className = attrClass(attr);
+        box.style.width = width + 'ch';
+        box.textContent = text;
+        if (bar) {
+            box.setAttribute('aria-hidden', 'true');
+            cells.push(box);
+            cell = null;
+            continue;
+        }
+        if (!cell) {
+            cell = document.createElement('span');
+            cell.setAttribute('role', r === 1 ? 'columnheader' : 'gridcell');
+            cells.push(cell);
+        }
+        cell.append(box);
     }
-    rowElement(r).replaceChildren(...spans);
+    const row = rowElement(r);
+    row.replaceChildren(...cells);
+    for (const c of row.querySelectorAll('[aria-selected]')) c.removeAttribute('aria-selected');
+    const selected = r > 1 && cells.find(c => c.getAttribute('role') === 'gridcell' && c.textContent.startsWith(MARKER));
+    if (selected) {
+        document.getElementById('selected-cell')?.removeAttribute('id');
+        selected.id = 'selected-cell';
+        selected.setAttribute('aria-selected', 'true');
+    }
+}
+
+// What the prompt row and the status line say, for a screen reader to
+// announce as it changes: the message, the question, the line being typed.
+let spokenText = '';
+function speak(s) {
+    const rows = rowsEl.children, last = s.size.rows - 1;
+    const text = [last - 1, last].map(r => rows[r] ? rows[r].textContent.trim() : '').filter(t => t).join('\n');
+    if (text === spokenText) return;
+    spokenText = text;
+    $('spoken').textContent = text;
 }
 
 function sessionPage(s) {
@@ -211,6 +247,7 @@ function sessionPage(s) {
             keysEl.style.left = col + 'ch';
             keysEl.style.top = 'calc(' + row + ' * var(--line))';
             keysEl.inputMode = visible ? 'text' : 'none';
+            speak(s);
             zerariri.frames += 1;
             zerariri.lastFrame = performance.now();
             if (zerariri.firstFrame === null) zerariri.firstFrame = zerariri.lastFrame;

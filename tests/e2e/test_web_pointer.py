@@ -10,7 +10,7 @@ import unittest
 
 import test_web
 from test_web import NAME_PROMPT, NUMBER_PROMPT, QUESTION, SAVED, Browser, selected
-from tmux_session import BUILT_IN, CHANGED, UNCHANGED
+from tmux_session import BUILT_IN, CHANGED, UNCHANGED, wait_until
 
 
 def setUpModule():
@@ -172,6 +172,77 @@ class InputMethod(unittest.TestCase):
             b.driver.execute_cdp_cmd("Input.insertText", {"text": "北条"})
             b.wait_text(NAME_PROMPT + "北条")
             self.assertEqual(b.run("return document.getElementById('keys').className"), "")
+
+
+def ax_nodes(b, *roles):
+    """The accessibility tree's nodes of those roles, as (role, name, properties)."""
+    found = []
+    for n in b.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]:
+        role = n.get("role", {}).get("value")
+        if role in roles:
+            props = {p["name"]: p["value"].get("value") for p in n.get("properties", [])}
+            found.append((role, n.get("name", {}).get("value", "").strip(" \u3000"), props))
+    return found
+
+
+class ScreenReaders(unittest.TestCase):
+    def test_a_grid_of_whole_names_its_headings_the_selected_cell_and_the_status_spoken(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            self.assertEqual(len(ax_nodes(b, "grid")), 1)
+            self.assertGreaterEqual(len(ax_nodes(b, "row")), 18)
+            headings = [name for _, name, _ in ax_nodes(b, "columnheader")]
+            self.assertEqual(headings[:3], ["国番号", "国名", "金"])
+            cells = [name for _, name, _ in ax_nodes(b, "gridcell")]
+            for name in ("> 奥羽", "岩城", "甲斐信濃", "伊達 政宗", "佐々木 義賢"):
+                self.assertIn(name, cells)
+            self.assertFalse({"奥", "羽", "伊", "達"} & set(cells), "a name split into characters")
+            self.assertEqual([name for _, name, p in ax_nodes(b, "gridcell") if p.get("selected")], ["> 奥羽"])
+            b.keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT)
+            b.wait_for(lambda s: selected(s, 2, 1), "province 2's gold selected")
+            self.assertEqual([name for _, name, p in ax_nodes(b, "gridcell") if p.get("selected")], ["> 32"])
+            spoken = lambda: b.run("const s = document.getElementById('spoken');"
+                                   "return s.getAttribute('aria-live') + ' ' + s.textContent")
+            self.assertTrue(spoken().startswith(f"polite {BUILT_IN} {UNCHANGED}"), spoken())
+            b.keys("s")
+            b.wait_text(SAVED)
+            wait_until(lambda: SAVED in spoken(), "the message spoken", spoken)
+
+    def test_a_row_copies_as_one_line(self):
+        with Browser() as b:
+            copied = b.run("""const range = document.createRange();
+                              range.selectNodeContents(document.querySelectorAll('#rows .row')[2]);
+                              getSelection().removeAllRanges();
+                              getSelection().addRange(range);
+                              return getSelection().toString();""")
+            self.assertEqual(copied, "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60")
+
+    def test_high_contrast_keeps_the_typed_and_the_changed_cells_apart(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            b.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                     {"features": [{"name": "forced-colors", "value": "active"}]})
+            look = lambda row, col: b.run("""
+                let at = 0;
+                for (const box of document.querySelectorAll('#rows .row')[arguments[0]].querySelectorAll('span')) {
+                    if (box.children.length) continue;
+                    at += parseInt(box.style.width);  // its cells
+                    if (at > arguments[1]) {
+                        const style = getComputedStyle(box);
+                        return [style.backgroundColor, style.color, style.textDecorationLine];
+                    }
+                }""", row, col)
+            plain = look(3, 19)
+            b.keys(Keys.ARROW_RIGHT, " ")
+            b.wait_text(NUMBER_PROMPT)
+            typed = look(2, 19)
+            self.assertNotEqual(typed[:2], plain[:2], "the typed cell as plain as the others")
+            b.keys("99", Keys.ENTER)
+            b.wait_for(lambda s: s[-1].startswith(f"{BUILT_IN} {CHANGED}"), "the value stored")
+            b.keys(Keys.ARROW_DOWN)
+            b.wait_for(lambda s: selected(s, 2, 1), "the marker moved on")
+            self.assertEqual(look(2, 20)[2], "underline", "the changed value not marked")
+            self.assertEqual(look(3, 20)[2], "none")
 
 
 class FirstSight(unittest.TestCase):
