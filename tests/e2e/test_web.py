@@ -62,11 +62,12 @@ class Browser:
                     f"--window-size={width},{height}", f"--user-data-dir={profile or self.downloads + '/profile'}",
                     f"--lang={language}"):
             options.add_argument(arg)
-        options.add_experimental_option("prefs", {"intl.accept_languages": language, **(prefs or {})})
+        # Downloads as the browser's own settings place them, not as DevTools would force them
+        # (which drops a second download of the same name): into the folder, without asking.
+        downloads = {"download.default_directory": self.downloads, "download.prompt_for_download": False}
+        options.add_experimental_option("prefs", {"intl.accept_languages": language, **downloads, **(prefs or {})})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
-            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                        {"behavior": "allow", "downloadPath": self.downloads})
             self.open()
         except BaseException:
             self.close()

@@ -245,6 +245,24 @@ class ScreenReaders(unittest.TestCase):
             self.assertEqual(look(3, 20)[2], "none")
 
 
+class Downloads(unittest.TestCase):
+    def test_two_saves_are_two_files_with_the_browsers_own_download_settings(self):
+        from selenium.webdriver.common.keys import Keys
+        with Browser() as b:
+            b.keys("s")
+            b.wait_text(SAVED)
+            first = b.downloaded("rida.ini")
+            b.keys(Keys.ARROW_RIGHT, " ")
+            b.wait_text(NUMBER_PROMPT)
+            b.keys("99", Keys.ENTER, "s")
+            b.wait_text(QUESTION)
+            b.keys("1")
+            second = b.downloaded("rida.ini", 2)
+            self.assertEqual(len(first), len(second))
+            self.assertNotEqual(first, second)
+            self.assertEqual(b.downloaded("rida.ini"), first, "the first download replaced")
+
+
 class FirstSight(unittest.TestCase):
     def test_a_line_says_what_the_page_is_until_a_file_is_opened(self):
         work = tempfile.mkdtemp(prefix="zerariri-e2e-web-intro-")
