@@ -20,7 +20,7 @@ struct save_report {
 };
 save_report last_save;
 
-const file_outcome& noted(const file_outcome& outcome) {
+const file_outcome& as_last_save(const file_outcome& outcome) {
     last_save = {true, outcome, tables_scenario()};
     return last_save.outcome;
 }
@@ -68,13 +68,13 @@ file_outcome save_tables(bool over_theirs) {
     if (replacing && (outcome.ok() || outcome.result == file_result::not_synced)) note_saved_this_session();
     if (outcome.ok()) set_table_origin(table_source::data_file);
     if (outcome.result == file_result::not_synced) note_data_file_written(tables_image());
-    return noted(outcome);
+    return as_last_save(outcome);
 }
 
-file_outcome keep_their_file() {
+file_outcome note_their_file_kept() {
     file_outcome kept{file_result::changed};
     kept.path = data_file_name();
-    return noted(kept);
+    return as_last_save(kept);
 }
 
 const file_outcome* last_save_outcome() {

@@ -31,7 +31,7 @@ bool data_file_changed();
 file_outcome save_tables(bool over_theirs);
 // Notes that the save left another program's file as it was, at the user's
 // word: its outcome is changed.
-file_outcome keep_their_file();
+file_outcome note_their_file_kept();
 // How the last save ended (written, or why not), for as long as the tables
 // are as it left them; nullptr before the first save and once they change.
 const file_outcome* last_save_outcome();

@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr int OUTCOME_TICKS = 10;             // how long a save's outcome is held in sight: 0.55 s of 18.2 Hz ticks
 constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
 
 // Text in code page 932 in at most width columns: where it is wider, "..."
@@ -91,7 +92,7 @@ bool saved_after_asking(int row) {
     asked_columns = 0;
     const bool changed = data_file_changed();
     if (changed ? !changed_confirmed(row) : file_exists(data_file_name()) && !confirmed(row, overwrite_question())) {
-        if (changed) keep_their_file();
+        if (changed) note_their_file_kept();
         return false;
     }
     // Compared again under the save's lock: another program may write while
@@ -99,7 +100,7 @@ bool saved_after_asking(int row) {
     file_outcome outcome = save_tables(changed);
     if (outcome.result == file_result::changed) {
         if (!changed_confirmed(row)) {
-            keep_their_file();
+            note_their_file_kept();
             return false;
         }
         outcome = save_tables(true);
@@ -111,10 +112,10 @@ bool saved_after_asking(int row) {
 
 }  // namespace
 
-void save_data(int row, void (*shown)()) {
+void save_data(int row, void (*redraw)()) {
     const bool saved = saved_after_asking(row);
-    if (shown != nullptr) shown();
-    if (saved) wait_ticks(10);  // the outcome held in sight
+    if (redraw != nullptr) redraw();
+    if (saved) wait_ticks(OUTCOME_TICKS);
 }
 
 namespace {
