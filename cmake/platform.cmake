@@ -1,9 +1,10 @@
 # What differs between the systems zerariri is built for: the files in each
 # layer's linux/, windows/ or web/ folder, which implement console/terminal.h,
-# text/terminal_locale.h, text/cp932_convert.h, data/file_read.h,
-# data/file_write.h, data/new_file.h, data/path_name.h, data/kept_file.h and
-# data/user_folders.h, listed by layer (TEXT_, CONSOLE_ and DATA_PLATFORM_SOURCES),
-# and what they link with (the interface library platform_libraries).
+# console/other_program.h, text/terminal_locale.h, text/cp932_convert.h,
+# data/file_read.h, data/file_write.h, data/new_file.h, data/path_name.h,
+# data/kept_file.h and data/user_folders.h, listed by layer (TEXT_, CONSOLE_
+# and DATA_PLATFORM_SOURCES), and what they link with (the interface library
+# platform_libraries).
 add_library(platform_libraries INTERFACE)
 # What Linux and the web page share, as POSIX systems whose C libraries answer
 # alike: the code page 932 conversions over the tables, the locale's character
@@ -21,6 +22,7 @@ elseif(WIN32)
     text/windows/wide_text.cpp
   )
   set(CONSOLE_PLATFORM_SOURCES
+    console/windows/other_program.cpp
     console/windows/terminal.cpp
     console/windows/windows_backend.cpp
     console/windows/windows_console_calls.cpp
@@ -69,6 +71,7 @@ else()
   set(CONSOLE_PLATFORM_SOURCES
     console/linux/curses_backend.cpp
     console/linux/first_update.cpp
+    console/linux/other_program.cpp
     console/linux/terminal.cpp
     console/linux/terminal_probe.cpp
     console/linux/terminal_restore.cpp

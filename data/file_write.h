@@ -60,10 +60,14 @@ enum class old_file { keep, drop };
 file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr,
                         old_file old = old_file::keep);
 // The same for a file looked up before (data/file_read.h), as the import reads
-// and then saves it.
+// and then saves it. temp_base, where given, names the temporary file instead
+// of the file's own name, and so which abandoned ones the save removes: git
+// hands a merge driver a file of a new name each time (.merge_file_XXXXXX),
+// and what a merge killed outright left is found by the next one only under
+// the name of the file merged.
 struct found_file;
 file_outcome write_file(found_file& file, std::string_view bytes, const file_stamp* expected = nullptr,
-                        old_file old = old_file::keep);
+                        old_file old = old_file::keep, std::string_view temp_base = {});
 
 // What the file looked up holds now: false where nothing has its name, or it
 // is no regular file. A file the user may not read has no head.

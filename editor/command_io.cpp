@@ -92,6 +92,15 @@ file_outcome read_whole_file(const char* name, found_file& file, std::string& by
     return whole_file_of(bounded(read_outcome(name, read_file(file, bytes, INPUT_LIMIT + 1, size)), bytes), bytes);
 }
 
+file_stamp stamp_of_read(std::string_view bytes, std::uint64_t size) {
+    file_stamp read;
+    read.known = true;
+    read.size = size;
+    read.head = bytes.substr(0, IMAGE_SIZE);
+    read.head_read = true;
+    return read;
+}
+
 int refuse(const file_outcome& outcome, int status) {
     print_text(stderr, error_line(outcome));
     return status;

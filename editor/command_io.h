@@ -10,6 +10,7 @@
 
 #include "data/file_outcome.h"
 #include "data/file_read.h"
+#include "data/file_write.h"
 #include "data/scenario_image.h"
 
 // How much any command reads of a file or a pipe, data file or CSV alike:
@@ -40,6 +41,10 @@ std::uint64_t rest_of_standard_input();
 // read, is shorter than an image or longer than INPUT_LIMIT.
 file_outcome read_whole_file(const char* name, std::string& bytes);
 file_outcome read_whole_file(const char* name, found_file& file, std::string& bytes);
+
+// What a command read of a file it saves later (its first bytes, or all of
+// them, and the whole size), to compare with what the file holds then.
+file_stamp stamp_of_read(std::string_view bytes, std::uint64_t size);
 
 // Says on standard error what went wrong, and gives the exit status for it.
 int refuse(const file_outcome& outcome, int status = 1);

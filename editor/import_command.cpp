@@ -97,11 +97,7 @@ int run_import(int count, char** args) {
         return 0;
     }
     // What was read (or that nothing was there), to find another writer that came in between.
-    file_stamp read;
-    read.known = true;
-    read.size = exists ? size : 0;
-    read.head = exists ? before : "";
-    read.head_read = true;
+    const file_stamp read = exists ? stamp_of_read(before, size) : stamp_of_read("", 0);
     replaced_note = "zerariri: " + visible_text(name) +
                     ": the file was replaced by the import before a signal ended it\n";
     on_ending_signal(note_if_replaced);

@@ -1,18 +1,36 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/csv.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
+#include "editor/column_headings.h"
 #include "editor/command_io.h"
 #include "editor/counted.h"
+#include "editor/git_repository.h"
 #include "editor/scenario_cells.h"
+#include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 
 namespace {
 
-constexpr int CONFLICT_STATUS = 1, TROUBLE_STATUS = 2, NOT_SYNCED_STATUS = 3;
+constexpr int CONFLICT_STATUS = 1, CHANGED_STATUS = 1, TROUBLE_STATUS = 2, NOT_SYNCED_STATUS = 3;
+
+// What the two sides are called, in the words of what git is doing.
+struct side_words {
+    const char* ours;  // in a conflict's line: "ours 99, theirs 77"
+    const char* theirs;
+    const char* kept;    // "the conflicting cells keep ours"
+    const char* listed;  // "theirs are in rida.ini.conflicts.csv"
+};
+constexpr side_words MERGE_WORDS{"ours", "theirs", "ours", "theirs are"};
+// A rebase replays the user's commits onto the branch it fetched: git's
+// "ours" is that branch, and "theirs" the user's own commit.
+constexpr side_words REBASE_WORDS{"upstream", "your commit", "upstream's values", "your commit's values are"};
 
 enum class merged { ours, theirs, conflict };
 
@@ -37,12 +55,16 @@ merged merge_cell(const image_cell& cell, std::string_view base, std::string_vie
 struct merge {
     std::string base, ours, theirs;
     std::string result;  // ours, with what is taken from theirs
-    std::string file;    // ours's name, to begin each line
+    std::string file;    // the file's name, to begin each line
+    const side_words* words = &MERGE_WORDS;
     int taken = 0, conflicts = 0;
+    std::vector<image_cell> conflicting;  // the cells, in the CSV's order
 
     void conflict(const std::string& place, const std::string& o, const std::string& t, const std::string& b) {
         ++conflicts;
-        print_line(stderr, file, "conflict: " + place + ": ours " + o + ", theirs " + t + ", was " + b + "; ours kept");
+        print_line(stderr, file,
+                   "conflict: " + place + ": " + words->ours + " " + o + ", " + words->theirs + " " + t + ", was " + b +
+                       "; " + words->ours + " kept");
     }
 
     void merge_cells() {
@@ -56,6 +78,7 @@ struct merge {
                     ++taken;
                     break;
                 case merged::conflict:
+                    conflicting.push_back(cell);
                     conflict(cell_place(cell, ours_image), cell_value(cell, ours_image), cell_value(cell, theirs_image),
                              cell_value(cell, base_image));
                     break;
@@ -77,13 +100,65 @@ struct merge {
                 break;
         }
     }
+
+    // The conflicting cells as a CSV that --import takes: theirs under each
+    // heading, ours and base beside it in columns the import ignores. A row's
+    // other columns hold what the file holds, so they change nothing.
+    std::string conflicts_csv() const {
+        std::vector<int> columns;
+        std::vector<int> rows;
+        for (const image_cell& c : conflicting) {
+            if (std::find(columns.begin(), columns.end(), c.column) == columns.end()) columns.push_back(c.column);
+            if (std::find(rows.begin(), rows.end(), c.row) == rows.end()) rows.push_back(c.row);
+        }
+        std::sort(columns.begin(), columns.end());
+        const auto& headings = column_headings();
+        std::vector<std::string> header = {headings[0]};
+        for (const int c : columns) {
+            header.insert(header.end(),
+                          {headings[c], std::string(words->ours) + ":" + headings[c], "was:" + headings[c]});
+        }
+        std::string csv = csv_line(header, "\n", has_edge_blanks);
+        const scenario_image base_image = image_from(base), ours_image = image_from(ours),
+                             theirs_image = image_from(theirs), result_image = image_from(result);
+        for (const int r : rows) {
+            std::vector<std::string> line = {std::to_string(r + 1)};
+            for (const int c : columns) {
+                const bool conflicts_here =
+                    std::any_of(conflicting.begin(), conflicting.end(),
+                                [&](const image_cell& x) { return x.row == r && x.column == c; });
+                if (conflicts_here) {
+                    line.insert(line.end(), {cell_text(c, r, theirs_image), cell_text(c, r, ours_image),
+                                             cell_text(c, r, base_image)});
+                } else {
+                    line.insert(line.end(), {cell_text(c, r, result_image), "", ""});
+                }
+            }
+            csv += csv_line(line, "\n", has_edge_blanks);
+        }
+        return csv;
+    }
 };
+
+// Saves what a merge leaves for the conflicting cells beside the file;
+// whether it is there.
+bool save_conflicts(const std::string& name, const std::string& csv) {
+    const looked_up_file file = look_up_file(name.c_str());
+    file_outcome saved = write_file(*file, csv, nullptr, old_file::drop);
+    saved.path = name;
+    if (!saved.ok()) refuse(saved);
+    return saved.ok();
+}
 
 }  // namespace
 
 int run_merge(int count, char** args) {
-    if (count != 3) return usage_error("--merge BASE OURS THEIRS");
+    if (count != 3 && count != 4) return usage_error("--merge BASE OURS THEIRS [PATH]");
     const char* ours_name = args[1];
+    // git's driver is given the file's own path (%P), as OURS is a temporary
+    // file of git's: the lines name it, the conflicts go beside it, and the
+    // sides are called as the operation git runs calls them.
+    const std::string path = count == 4 ? args[3] : ours_name;
     // Looked up once, for its read and its save.
     const looked_up_file ours_file = look_up_file(ours_name);
     merge m;
@@ -91,22 +166,40 @@ int run_merge(int count, char** args) {
                                      read_whole_file(args[2], m.theirs)}) {
         if (!read.ok()) return refuse(read, TROUBLE_STATUS);
     }
+    // What was read of OURS, so that a save made into it meanwhile is not lost.
+    const file_stamp read = stamp_of_read(m.ours, m.ours.size());
     m.result = m.ours;
-    m.file = std::string(ours_name) + ": ";
+    m.file = path + ": ";
+    if (count == 4 && git_is_rebasing()) m.words = &REBASE_WORDS;
     m.merge_cells();
     m.merge_tail();
 
-    const std::string outcome = counted(m.taken, "change", "changes") + " merged in, " +
-                                counted(m.conflicts, "conflict", "conflicts");
-    if (m.result == m.ours) {
-        print_line(stderr, m.file, outcome + "; the file was left as it was");
-        return m.conflicts > 0 ? CONFLICT_STATUS : 0;
+    if (m.result != m.ours) {
+        // OURS as it was is the result with BASE's values in the cells taken, so
+        // no OURS~ is kept: git's temporary OURS would leave it behind.
+        // Its temporary file is named after the file merged, as git's OURS has a
+        // new name each time: the next merge of it removes what one killed left.
+        const std::size_t slash = path.find_last_of('/');
+        file_outcome saved = write_file(*ours_file, m.result, &read, old_file::drop,
+                                        slash == std::string::npos ? path : path.substr(slash + 1));
+        saved.path = ours_name;
+        if (!saved.ok()) {
+            const int status = saved.result == file_result::changed      ? CHANGED_STATUS
+                               : saved.result == file_result::not_synced ? NOT_SYNCED_STATUS
+                                                                         : TROUBLE_STATUS;
+            return refuse(saved, status);
+        }
     }
-    // OURS as it was is the result with BASE's values in the cells taken, so
-    // no OURS~ is kept: git's temporary OURS would leave it behind.
-    file_outcome saved = write_file(*ours_file, m.result, nullptr, old_file::drop);
-    saved.path = ours_name;
-    if (!saved.ok()) return refuse(saved, saved.result == file_result::not_synced ? NOT_SYNCED_STATUS : TROUBLE_STATUS);
-    print_line(stderr, m.file, outcome);
-    return m.conflicts > 0 ? CONFLICT_STATUS : 0;
+    print_line(stderr, m.file,
+               counted(m.taken, "change", "changes") + " merged in, " + counted(m.conflicts, "conflict", "conflicts") +
+                   (m.result == m.ours ? "; the file was left as it was" : ""));
+    if (m.conflicting.empty()) return m.conflicts > 0 ? CONFLICT_STATUS : 0;
+    const std::string csv = path + ".conflicts.csv";
+    if (save_conflicts(csv, m.conflicts_csv())) {
+        const std::string import = "zerariri --import " + csv + (path == "rida.ini" ? "" : " " + path);
+        print_line(stderr, m.file,
+                   std::string("the conflicting cells keep ") + m.words->kept + "; " + m.words->listed + " in " + csv +
+                       ", which " + import + " takes");
+    }
+    return CONFLICT_STATUS;
 }

@@ -16,3 +16,5 @@ int run_merge(int count, char** args);
 int run_diff(int count, char** args);
 // --textconv FILE: the data file as text for git, whatever it holds.
 int run_textconv(int count, char** args);
+// --git-setup [--global]: git told to show, diff and merge rida.ini as cells.
+int run_git_setup(int count, char** args);

@@ -48,6 +48,7 @@ const program_form forms[] = {
     {{"--merge"}, "BASE OURS THEIRS", msg::help_merge, run_merge},
     {{"--diff"}, "A B", msg::help_diff, run_diff},
     {{"--textconv"}, "FILE", msg::help_textconv, run_textconv},
+    {{"--git-setup"}, "[--global]", msg::help_git_setup, run_git_setup},
     {{"--help"}, "", msg::help_help, print_help},
     {{"--version"}, "", msg::help_version, print_version},
 };

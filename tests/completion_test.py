@@ -48,7 +48,7 @@ class Completion(unittest.TestCase):
         cases = [
             (("--ex",), ["--export"]),
             (("--t",), ["--textconv"]),
-            (("-",), ["--check", "--diff", "--export", "--help", "--import", "--map", "--merge",
+            (("-",), ["--check", "--diff", "--export", "--git-setup", "--help", "--import", "--map", "--merge",
                       "--textconv", "--version", "-?", "-h", "-l"]),
             (("",), files),  # a file alone opens it; forms only once the word begins
             (("mo",), ["mod one.ini"]),  # one name, its blank kept
@@ -63,6 +63,8 @@ class Completion(unittest.TestCase):
             (("--merge", "a", "b", ""), files),
             (("--merge", "a", "b", "c", ""), []),
             (("--diff", "a", ""), files),
+            (("--git-setup", "--g"), ["--global"]),
+            (("--git-setup", "--global", ""), []),
             (("--help", ""), []),
             (("--version", ""), []),
             (("-h", ""), []),

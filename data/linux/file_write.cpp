@@ -268,11 +268,11 @@ attempt copy_attributes_to(int from, int to) {
 // is not used. The old file is kept as NAME~ before the rename, where the
 // caller asks for it.
 attempt put_new_file(int dir, const found_file& found, std::string_view bytes, const file_stamp* expected,
-                     old_file kept) {
+                     old_file kept, const char* temp_base) {
     const char* name = found.name.c_str();
     const struct stat* old = found.fd >= 0 ? &found.st : nullptr;
     new_file file;
-    if (!make_new_file(dir, name, old != nullptr ? 0600 : 0666, file)) {
+    if (!make_new_file(dir, temp_base, old != nullptr ? 0600 : 0666, file)) {
         return refuses(errno) ? attempt::refused : attempt::failed;
     }
     // Owner and group first, as changing them clears the set-ID bits; the bits
@@ -287,7 +287,7 @@ attempt put_new_file(int dir, const found_file& found, std::string_view bytes, c
         const attempt copied = copy_attributes_to(found.fd, file.fd);
         if (copied != attempt::done) return discard(dir, file, copied);
     }
-    if (file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, name, file)) ||
+    if (file_ops.fsync(file.fd) != 0 || (file.name[0] == '\0' && !name_unnamed(dir, temp_base, file)) ||
         file_ops.close(std::exchange(file.fd, -1)) != 0) {
         return discard(dir, file, attempt::failed);
     }
@@ -354,7 +354,7 @@ turn take_turn(int fd) {
 }
 
 file_outcome write_locked(found_file& found, int dir, int folder_error, bool locked, std::string_view bytes,
-                          const file_stamp* expected, old_file kept) {
+                          const file_stamp* expected, old_file kept, const char* temp_base) {
     // Opening the old file for writing asks the system exactly what a plain
     // overwrite would: a file the user may not write is left alone.
     if (!open_found(found, O_WRONLY)) {
@@ -381,11 +381,11 @@ file_outcome write_locked(found_file& found, int dir, int folder_error, bool loc
     // What writers killed outright left goes first: a backup on its way is
     // another name of the file, which would count as one of its own below.
     if (locked) {
-        remove_abandoned_files(dir, found.name.c_str());
+        remove_abandoned_files(dir, temp_base);
         if (found.fd >= 0) fstat(found.fd, &found.st);
     }
     if (found.fd < 0 || !has_other_names(dir, found)) {
-        switch (put_new_file(dir, found, bytes, expected, kept)) {
+        switch (put_new_file(dir, found, bytes, expected, kept, temp_base)) {
             case attempt::done: return {file_result::done};
             case attempt::failed: return failed_with(file_result::cannot_write, errno);
             case attempt::unsynced: return failed_with(file_result::not_synced, errno);
@@ -400,15 +400,17 @@ file_outcome write_locked(found_file& found, int dir, int folder_error, bool loc
 
 }  // namespace
 
-file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file kept) {
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file kept,
+                        std::string_view temp_base) {
     replaced = 0;
+    const std::string base(temp_base.empty() ? std::string_view(found.name) : temp_base);
     // Read access, as only so can the folder be synced and locked.
     const int dir = ::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int folder_error = errno;
     const turn lock = dir >= 0 ? take_turn(dir) : turn::none;
-    const file_outcome outcome =
-        lock == turn::busy ? file_outcome{file_result::cannot_write, file_fault::busy}
-                           : write_locked(found, dir, folder_error, lock == turn::held, bytes, expected, kept);
+    const file_outcome outcome = lock == turn::busy ? file_outcome{file_result::cannot_write, file_fault::busy}
+                                                    : write_locked(found, dir, folder_error, lock == turn::held, bytes,
+                                                                   expected, kept, base.c_str());
     if (dir >= 0) close(dir);  // and with it the lock
     return outcome;
 }

@@ -79,7 +79,8 @@ std::string base_of(const std::string& path) {
 // memory, so there is nothing to sync, and only this page writes it: no lock,
 // no NAME~, which the player could never reach. A delivery the browser refused
 // touched nothing.
-file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file) {
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file,
+                        std::string_view temp_base) {
     struct stat st {};
     if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return {file_result::cannot_open, file_fault::not_a_file};
@@ -90,7 +91,7 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     }
     static unsigned counter = 0;
     char name[TEMP_NAME_SIZE];
-    make_temp_name(name, base_of(found.path), ++counter * 2654435761u);
+    make_temp_name(name, temp_base.empty() ? base_of(found.path) : temp_base, ++counter * 2654435761u);
     const std::string temp = folder_of(found.path) + "/" + name;
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return failed_with(file_result::cannot_open, errno);

@@ -99,13 +99,14 @@ HANDLE open_old_file(const std::wstring& target, busy_wait& wait) {
 }
 
 // The name of a save's new file beside target, as make_temp_name gives it on every system.
-std::wstring temp_name(const std::wstring& target, unsigned n) {
+// Named after base where it is given.
+std::wstring temp_name(const std::wstring& target, std::string_view base, unsigned n) {
     const unsigned long long v = GetTickCount64() * 0x9E3779B97F4A7C15ULL ^
                                  GetCurrentProcessId() * 0xBF58476D1CE4E5B9ULL ^ (n + 1) * 0x94D049BB133111EBULL;
     const std::size_t slash = target.find_last_of(L"\\/");
-    const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    const std::wstring own = slash == std::wstring::npos ? target : target.substr(slash + 1);
     char name[TEMP_NAME_SIZE];
-    make_temp_name(name, wide_to_utf8(base), v);
+    make_temp_name(name, base.empty() ? wide_to_utf8(own) : std::string(base), v);
     return folder_of(target) + L"\\" + utf8_to_wide(name);
 }
 
@@ -161,7 +162,7 @@ void note_unfinished(HANDLE file, const std::wstring& temp) {
 // A copy of the old file beside it, under a temporary name; empty where none could be made.
 std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
     for (int n = 0; n < TEMP_NAME_TRIES; ++n) {
-        const std::wstring name = temp_name(target, n);
+        const std::wstring name = temp_name(target, {}, n);
         if (retried_while_held(wait, [&] { return CopyFileW(target.c_str(), name.c_str(), TRUE); })) return name;
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -173,11 +174,11 @@ std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
 // taken its place, where it is kept at all; a failure to keep it does not
 // fail the save.
 attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes,
-                     const file_stamp* expected, old_file old, busy_wait& wait) {
+                     const file_stamp* expected, old_file old, std::string_view temp_base, busy_wait& wait) {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
-        temp = temp_name(target, n);
+        temp = temp_name(target, temp_base, n);
         file = windows_file_ops.create(temp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
     }
@@ -241,7 +242,8 @@ file_outcome result_of(attempt a) {
 
 }  // namespace
 
-file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old) {
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old,
+                        std::string_view temp_base) {
     replaced = 0;
     const std::wstring& target = found.path;
     busy_wait wait;
@@ -249,7 +251,7 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) return failed_with(file_result::cannot_open, error);
-        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, old, wait);
+        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, old, temp_base, wait);
         return a == attempt::refused ? failed_with(file_result::cannot_open, GetLastError()) : result_of(a);
     }
     if (attributes & FILE_ATTRIBUTE_READONLY) return {file_result::cannot_open, file_fault::read_only};
@@ -268,7 +270,7 @@ file_outcome write_file(found_file& found, std::string_view bytes, const file_st
     if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
         // Closed first: a file open even here could not be replaced.
         windows_file_ops.close(file);
-        const attempt a = replace_file(target, attributes, bytes, expected, old, wait);
+        const attempt a = replace_file(target, attributes, bytes, expected, old, temp_base, wait);
         if (a != attempt::refused) return result_of(a);
         const HANDLE again = open_old_file(target, wait);
         if (again == INVALID_HANDLE_VALUE) return failed_with(file_result::cannot_write, GetLastError());

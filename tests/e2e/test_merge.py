@@ -3,8 +3,11 @@ the real program on files of the built-in scenario with bytes changed where the 
 
 import os
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
+import time
 import unittest
 
 from tmux_session import BINARY, ENV, IMAGE_SIZE
@@ -97,7 +100,13 @@ class Merge(Commands):
             'ours.ini: conflict: 1 奥羽: 大名: ours "織田 信長", theirs "X", was "伊達 政宗"; ours kept',
             "ours.ini: conflict: 3 羽前: 金: ours 99, theirs 77, was 38; ours kept",
             "ours.ini: 1 change merged in, 2 conflicts",
+            "ours.ini: the conflicting cells keep ours; theirs are in ours.ini.conflicts.csv, "
+            "which zerariri --import ours.ini.conflicts.csv ours.ini takes",
         ])
+        # Theirs under the headings, for --import; ours and the base beside them.
+        with open(self.path("ours.ini.conflicts.csv"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), "国番号,金,ours:金,was:金,大名,ours:大名,was:大名\n"
+                                       "1,42,,,X,織田 信長,伊達 政宗\n3,77,99,38,最上 義光,,\n")
         # What does not conflict is merged all the same; both making one change is none.
         self.assertEqual(result, edited(ours, (province(9, GOLD), word(1))))
 
@@ -146,7 +155,79 @@ class Merge(Commands):
             self.assertEqual((r.returncode, r.stderr.decode()), (2, reason + "\n"))
             self.assertEqual(self.read("ours.ini"), self.base)
         r = self.run_editor("--merge", "base.ini", "ours.ini")
-        self.assertEqual((r.returncode, r.stderr), (2, b"zerariri: usage: zerariri --merge BASE OURS THEIRS\n"))
+        self.assertEqual((r.returncode, r.stderr), (2, b"zerariri: usage: zerariri --merge BASE OURS THEIRS [PATH]\n"))
+
+
+class Saver(Commands):
+    """--merge saves OURS as --import saves a file: what another saver wrote meanwhile is kept."""
+
+    def test_a_merge_racing_imports_loses_no_change_without_a_refusal(self):
+        theirs = edited(self.base, (province(9, GOLD), word(1)))
+        self.write("theirs.ini", theirs)
+        merge = [BINARY, "--merge", "base.ini", "ours.ini", "theirs.ini"]
+        lost, refused = [], 0
+        for n in range(200):
+            self.write("ours.ini", self.base)
+            value = 100 + n
+            self.write("one.csv", f"国番号,金\n1,{value}\n".encode())
+            imports = [BINARY, "--import", "one.csv", "ours.ini"]
+            # Started in turns, so that either may come first.
+            running = [subprocess.Popen(args, cwd=self.work, env=ENV, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE) for args in ([imports, merge][::1 - 2 * (n % 2)])]
+            said = {p.args[1]: (p.returncode, err.decode()) for p in running for _, err in [p.communicate()]}
+            imported, merged = said["--import"], said["--merge"]
+            refused += "changed by another program" in imported[1] + merged[1]
+            result = self.read("ours.ini")
+            if imported[0] == 0 and result[province(0, GOLD):province(0, GOLD) + 2] != word(value):
+                lost.append(f"round {n}: the import's {value} is gone: {imported} {merged}")
+            if merged[0] == 0 and result[province(9, GOLD):province(9, GOLD) + 2] != word(1):
+                lost.append(f"round {n}: the merge's change is gone: {imported} {merged}")
+        self.assertEqual(lost, [])
+        print(f"\n{refused} of 200 rounds refused a file changed meanwhile", file=sys.stderr)
+
+    def test_a_signal_during_the_save_leaves_no_temporary_file(self):
+        """The rename slowed by a library put before the C library's, and the merge ended by a
+        signal while its new file has a name: the handler takes that name away again."""
+        if shutil.which("cc") is None:
+            self.skipTest("no C compiler to build the library that slows the rename")
+        slow = self.path("slow_rename.so")
+        with open(self.path("slow_rename.c"), "w") as f:
+            f.write("#define _GNU_SOURCE\n#include <dlfcn.h>\n#include <stdio.h>\n#include <time.h>\n"
+                    "int renameat2(int a, const char* b, int c, const char* d, unsigned e) {\n"
+                    "  struct timespec t = {0, 300000000}; nanosleep(&t, 0);\n"
+                    "  return ((int (*)(int, const char*, int, const char*, unsigned))"
+                    "dlsym(RTLD_NEXT, \"renameat2\"))(a, b, c, d, e); }\n")
+        if subprocess.run(["cc", "-shared", "-fPIC", "-o", slow, f.name, "-ldl"]).returncode != 0:
+            self.skipTest("the library that slows the rename does not build")
+        env = dict(ENV, LD_PRELOAD=slow)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
+        theirs = edited(self.base, (province(9, GOLD), word(1)))
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            self.write("ours.ini", self.base)
+            self.write("theirs.ini", theirs)
+            merge = subprocess.Popen([BINARY, "--merge", "base.ini", "ours.ini", "theirs.ini", "rida.ini"],
+                                     cwd=self.work, env=env, stderr=subprocess.DEVNULL)
+            time.sleep(0.15)
+            # Named after the file merged, while its rename waits.
+            self.assertEqual([n[:len(".rida.ini.zerariri-tmp.")] for n in os.listdir(self.work)
+                              if "zerariri-tmp" in n], [".rida.ini.zerariri-tmp."], sig)
+            merge.send_signal(sig)
+            self.assertEqual(merge.wait(5), -sig)
+            self.assertEqual([n for n in os.listdir(self.work) if "zerariri-tmp" in n], [], sig)
+            self.assertIn(self.read("ours.ini"), (self.base, theirs), sig)
+
+    def test_a_temporary_file_left_by_kill_9_goes_with_the_next_merge(self):
+        # What a merge killed during its save leaves beside git's temporary OURS,
+        # named after the file git merges.
+        left = self.path(".rida.ini.zerariri-tmp.k3x9q0ab")
+        with open(left, "wb") as f:
+            f.write(self.base)
+        self.write(".merge_file_Zq9Pl2", self.base)
+        self.write("theirs.ini", edited(self.base, (province(9, GOLD), word(1))))
+        r = self.run_editor("--merge", "base.ini", ".merge_file_Zq9Pl2", "theirs.ini", "rida.ini")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(os.path.exists(left))
+        self.assertEqual(sorted(n for n in os.listdir(self.work) if n.startswith(".")), [".merge_file_Zq9Pl2"])
 
 
 class Diff(Commands):
