@@ -115,6 +115,15 @@ class Git(unittest.TestCase):
                 self.assertIn(line, parts[f"commit {n}"].splitlines(), f"commit {n}")
         self.assertIn("+1,奥羽,42,52,36,42,48,62,40,伊達 政宗,67,76,60,BC,0,0,1", parts["commit 0"].splitlines())
 
+    def test_the_first_line_counts_the_problems_it_does_not_name(self):
+        for golds, line in [((1200, 1300), "# 国番号 3, 金: 1200 is not from 1 to 999; and 1 more problem"),
+                            ((1200, 1300, 1400), "# 国番号 3, 金: 1200 is not from 1 to 999; and 2 more problems")]:
+            damaged = self.defaults
+            for n, gold in enumerate(golds):
+                damaged = put(damaged, (2 + n) * 90 + GOLD, word(gold))
+            r = subprocess.run([BINARY, "--textconv", "-"], input=damaged, env=ENV, capture_output=True)
+            self.assertEqual((r.returncode, r.stdout.decode().splitlines()[0]), (0, line))
+
     def test_branches_that_changed_different_provinces_merge(self):
         self.commit(self.defaults, "base")
         self.git("checkout", "-q", "-b", "daimyo")
