@@ -10,11 +10,9 @@
 #include <string>
 
 #include "data/file_write.h"
-#include "data/linux/temp_random.h"
+#include "data/linux/temp_name_taking.h"
 
 namespace {
-
-constexpr int TEMP_NAME_TRIES = 100;
 
 // The temporary name a signal handler must remove: its folder, or -1 while there is none.
 volatile std::sig_atomic_t unfinished_dir = -1;
@@ -30,21 +28,12 @@ bool is_file(int dir, const char* name, const struct stat& old) {
 // Links name under a free temporary name, noted for a signal handler in the
 // same breath; false where none is taken.
 bool link_under_temp_name(int dir, const char* name, char (&temp)[TEMP_NAME_SIZE]) {
-    for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(temp, name, temp_random());
-        sigset_t all, before;
-        sigfillset(&all);
-        sigprocmask(SIG_BLOCK, &all, &before);
-        const bool linked = linkat(dir, name, dir, temp, 0) == 0;
-        if (linked) {
-            std::memcpy(unfinished_name, temp, TEMP_NAME_SIZE);
+    return under_temp_name(
+        temp, name, [&](const char* taken) { return linkat(dir, name, dir, taken, 0) == 0; },
+        [dir](const char* taken) {
+            std::memcpy(unfinished_name, taken, TEMP_NAME_SIZE);
             unfinished_dir = dir;
-        }
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        if (linked) return true;
-        if (errno != EEXIST) break;
-    }
-    return false;
+        });
 }
 
 }  // namespace

@@ -19,12 +19,11 @@
 #include "data/linux/file_calls.h"
 #include "data/linux/file_lookup.h"
 #include "data/linux/proc_path.h"
-#include "data/linux/temp_random.h"
+#include "data/linux/temp_name_taking.h"
 #include "data/scenario_image.h"
 
 namespace {
 
-constexpr int TEMP_NAME_TRIES = 100;
 // A transient fault copying an attribute (an interrupted call, a device or
 // quota that fails for a moment) is tried this many times before the save fails.
 constexpr int ATTRIBUTE_TRIES = 5;
@@ -55,17 +54,6 @@ volatile std::sig_atomic_t exchanging = 0;
 struct stat unfinished_new = {};
 struct stat unfinished_old = {};
 char unfinished_backup[TEMP_NAME_SIZE + 1];
-
-// Held around giving the new file a name and noting that name, so that no
-// signal can end the program between the two.
-sigset_t hold_signals() {
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    return before;
-}
-
-void release_signals(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nullptr); }
 
 struct new_file {
     int fd = -1;
@@ -145,21 +133,10 @@ void note_unfinished(int dir, const char* name) {
     unfinished_dir = dir;
 }
 
-// Tries temporary names until one is free, making the file under it with
-// make(name) and noting the name for a signal handler in the same breath.
+// The new file made under a free temporary name with make(name), noted for a signal handler.
 template <typename make_under>
 bool under_temp_name(int dir, const char* base, new_file& file, make_under make) {
-    for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
-        make_temp_name(file.name, base, temp_random());
-        const sigset_t before = hold_signals();
-        const bool made = make(file.name);
-        if (made) note_unfinished(dir, file.name);
-        release_signals(before);
-        if (made) return true;
-        if (errno != EEXIST) break;
-    }
-    file.name[0] = '\0';
-    return false;
+    return ::under_temp_name(file.name, base, make, [dir](const char* name) { note_unfinished(dir, name); });
 }
 
 // An unnamed file needs a name before it can replace another: a link cannot.

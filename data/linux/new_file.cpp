@@ -10,6 +10,7 @@
 
 #include "data/linux/file_calls.h"
 #include "data/linux/proc_path.h"
+#include "data/linux/temp_name_taking.h"
 #include "text/decimal_text.h"
 
 namespace {
@@ -136,11 +137,9 @@ new_file_outcome write_in_folder(const char* folder, const char* name, const cha
 new_file_outcome write_new_file(const char* folder, const char* name, const char* bytes, std::size_t size,
                                 unsigned mode) {
     const int saved_errno = errno;
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
+    const sigset_t before = hold_signals();
     const new_file_outcome outcome = write_in_folder(folder, name, bytes, size, static_cast<mode_t>(mode));
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    release_signals(before);
     errno = saved_errno;
     return outcome;
 }
