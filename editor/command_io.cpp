@@ -6,14 +6,13 @@
 #include "data/file_read.h"
 #include "data/image_read.h"
 #include "data/scenario_image.h"
+#include "editor/exit_status.h"
 #include "text/cp932.h"
 #include "text/messages.h"
 #include "text/utf8.h"
 #include "text/visible_text.h"
 
 namespace {
-
-constexpr int USAGE_STATUS = 2;
 
 // One '?' for each character that the locale cannot show, and for each byte
 // that is no UTF-8.
@@ -126,5 +125,5 @@ bool write_to_stdout(std::string_view bytes) {
 
 int usage_error(const char* synopsis) {
     print_text(stderr, std::string("zerariri: usage: zerariri ") + synopsis + "\n");
-    return USAGE_STATUS;
+    return exit_status::usage;
 }

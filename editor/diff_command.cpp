@@ -5,20 +5,16 @@
 
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
+#include "editor/exit_status.h"
 #include "editor/scenario_cells.h"
 #include "editor/text_commands.h"
-
-namespace {
-
-constexpr int DIFFERENT_STATUS = 1, TROUBLE_STATUS = 2;
-
-}  // namespace
 
 int run_diff(int count, char** args) {
     if (count != 2) return usage_error("--diff A B");
     std::string a, b;
     for (const auto& [name, bytes] : {std::pair{args[0], &a}, std::pair{args[1], &b}}) {
-        if (const file_outcome read = read_whole_file(name, *bytes); !read.ok()) return refuse(read, TROUBLE_STATUS);
+        if (const file_outcome read = read_whole_file(name, *bytes); !read.ok())
+            return refuse(read, exit_status::trouble);
     }
     const scenario_image old_image = image_from(a), new_image = image_from(b);
     // The lines leave in one block rather than in a write each.
@@ -41,7 +37,7 @@ int run_diff(int count, char** args) {
     }
     if (std::fflush(stdout) != 0) {
         std::fputs("zerariri: cannot write the differences to standard output\n", stderr);
-        return TROUBLE_STATUS;
+        return exit_status::trouble;
     }
-    return differ ? DIFFERENT_STATUS : 0;
+    return differ ? exit_status::found : exit_status::done;
 }

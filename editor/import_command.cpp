@@ -10,13 +10,12 @@
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
 #include "editor/counted.h"
+#include "editor/exit_status.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 #include "text/visible_text.h"
 
 namespace {
-
-constexpr int NOT_SYNCED_STATUS = 3;
 
 // What a signal that ends the import after the file got the new data says;
 // made before the save, as the handler may only write it.
@@ -103,7 +102,8 @@ int run_import(int count, char** args) {
     on_ending_signal(note_if_replaced);
     file_outcome saved = write_file(*data_file, image_bytes(image), &read);
     saved.path = name;
-    if (!saved.ok()) return refuse(saved, saved.result == file_result::not_synced ? NOT_SYNCED_STATUS : 1);
+    if (!saved.ok())
+        return refuse(saved, saved.result == file_result::not_synced ? exit_status::not_synced : exit_status::failed);
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");
     print_dropped(file, size);
     return 0;

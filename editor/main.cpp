@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "editor/command_io.h"
 #include "editor/emergency_copy.h"
+#include "editor/exit_status.h"
 #include "editor/table_screen.h"
 #include "editor/usage.h"
 #include "text/cp932.h"
@@ -27,7 +28,7 @@ namespace {
 int refuse_option(const char* option) {
     print_text(stderr, "zerariri: unknown option " + visible_text(option) + "\n");
     print_text(stderr, cp932_to_locale(usage_text()));
-    return 2;
+    return exit_status::usage;
 }
 
 // The data file that the command line names, where it names one: FILE of
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     console_backend* terminal = start_terminal(error);
     if (terminal == nullptr) {
         print_text(stderr, "zerariri: " + visible_text(error) + "\n");  // it may hold TERM's value
-        return 1;
+        return exit_status::failed;
     }
     console_open(*terminal);
     prepare_emergency_copy();
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     const std::string_view note = console_input_ended() ? write_emergency_copy() : std::string_view{};
     console_close();
     stop_terminal();
-    if (note.empty()) return 0;
+    if (note.empty()) return exit_status::done;
     std::fwrite(note.data(), 1, note.size(), stderr);
-    return 1;
+    return exit_status::failed;
 }

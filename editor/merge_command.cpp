@@ -11,14 +11,13 @@
 #include "editor/column_headings.h"
 #include "editor/command_io.h"
 #include "editor/counted.h"
+#include "editor/exit_status.h"
 #include "editor/git_repository.h"
 #include "editor/scenario_cells.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 
 namespace {
-
-constexpr int CONFLICT_STATUS = 1, CHANGED_STATUS = 1, TROUBLE_STATUS = 2, NOT_SYNCED_STATUS = 3;
 
 // What the two sides are called, in the words of what git is doing.
 struct side_words {
@@ -164,7 +163,7 @@ int run_merge(int count, char** args) {
     merge m;
     for (const file_outcome& read : {read_whole_file(args[0], m.base), read_whole_file(ours_name, *ours_file, m.ours),
                                      read_whole_file(args[2], m.theirs)}) {
-        if (!read.ok()) return refuse(read, TROUBLE_STATUS);
+        if (!read.ok()) return refuse(read, exit_status::trouble);
     }
     // What was read of OURS, so that a save made into it meanwhile is not lost.
     const file_stamp read = stamp_of_read(m.ours, m.ours.size());
@@ -184,16 +183,16 @@ int run_merge(int count, char** args) {
                                         slash == std::string::npos ? path : path.substr(slash + 1));
         saved.path = ours_name;
         if (!saved.ok()) {
-            const int status = saved.result == file_result::changed      ? CHANGED_STATUS
-                               : saved.result == file_result::not_synced ? NOT_SYNCED_STATUS
-                                                                         : TROUBLE_STATUS;
+            const int status = saved.result == file_result::changed      ? exit_status::found
+                               : saved.result == file_result::not_synced ? exit_status::not_synced
+                                                                         : exit_status::trouble;
             return refuse(saved, status);
         }
     }
     print_line(stderr, m.file,
                counted(m.taken, "change", "changes") + " merged in, " + counted(m.conflicts, "conflict", "conflicts") +
                    (m.result == m.ours ? "; the file was left as it was" : ""));
-    if (m.conflicting.empty()) return m.conflicts > 0 ? CONFLICT_STATUS : 0;
+    if (m.conflicting.empty()) return m.conflicts > 0 ? exit_status::found : exit_status::done;
     const std::string csv = path + ".conflicts.csv";
     if (save_conflicts(csv, m.conflicts_csv())) {
         const std::string import = "zerariri --import " + csv + (path == "rida.ini" ? "" : " " + path);
@@ -201,5 +200,5 @@ int run_merge(int count, char** args) {
                    std::string("the conflicting cells keep ") + m.words->kept + "; " + m.words->listed + " in " + csv +
                        ", which " + import + " takes");
     }
-    return CONFLICT_STATUS;
+    return exit_status::found;
 }
