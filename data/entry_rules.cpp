@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "data/name_text.h"
+#include "data/tables.h"
 #include "text/cp932.h"
 
 name_faults check_name(const field_def& field, std::string_view name) {
@@ -65,4 +66,9 @@ std::optional<long> read_number(std::string_view cp932, number_text form) {
     if (form == number_text::whole && (error == std::errc::invalid_argument || stop != end)) return std::nullopt;
     const long value = static_cast<long>(std::min(digits, static_cast<unsigned long>(SATURATED_NUMBER)));
     return negative ? -value : value;
+}
+
+link_fault check_link(int r, char32_t letter) {
+    if (letter < 'A' || letter >= static_cast<char32_t>('A' + ENTRY_COUNT)) return link_fault::no_province;
+    return letter == static_cast<char32_t>('A' + r) ? link_fault::own_province : link_fault::none;
 }

@@ -26,6 +26,11 @@ name_faults check_name(const field_def& field, std::string_view name);
 
 bool number_fits(const field_def& field, long value);
 
+// What keeps a letter from standing among the links of province r: the
+// letters A to P name the sixteen provinces, and none links to itself.
+enum class link_fault { none, no_province, own_province };
+link_fault check_link(int r, char32_t letter);
+
 // The two ways numbers come as text.
 enum class number_text {
     // A line typed into a cell: leading white space, an optional sign, then

@@ -64,9 +64,10 @@ void check_links(const scenario_image& image, int r, std::vector<finding>& out) 
         const char c = links[i];
         if (links.find(c) < i) continue;  // judged where it first stands
         const long n = std::count(links.begin(), links.end(), c);
-        if (c < 'A' || c >= 'A' + ENTRY_COUNT) {
+        const link_fault fault = check_link(r, static_cast<unsigned char>(c));
+        if (fault == link_fault::no_province) {
             faults.push_back(no_province_text(letter(c)) + times(n));
-        } else if (c == self) {
+        } else if (fault == link_fault::own_province) {
             faults.push_back(own_province_text(letter(c)) + times(n));
         } else if (stored_links(c - 'A', image).find(self) == std::string_view::npos) {
             not_returned += (one_way++ == 0 ? "" : ", ") + letter(c);

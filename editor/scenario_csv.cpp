@@ -107,8 +107,11 @@ std::string links_problem(int r, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         if (!next_utf8(text, i, c)) return "not UTF-8 text";
-        if (c < 'A' || c >= 'A' + ENTRY_COUNT) return no_province_text(quoted(c));
-        if (c == static_cast<char32_t>('A' + r)) return own_province_text(quoted(c));
+        switch (check_link(r, c)) {
+            case link_fault::no_province: return no_province_text(quoted(c));
+            case link_fault::own_province: return own_province_text(quoted(c));
+            case link_fault::none: break;
+        }
         if (given[c - 'A']) return quoted(c) + " given twice";
         given[c - 'A'] = true;
     }

@@ -143,3 +143,19 @@ TEST(EntryRules, FullWidthDigitsAndSignsFoldToASCII) {
 }
 
 }  // namespace
+
+// The links rule, which the import and --check both apply.
+TEST(EntryRules, ALinkNamesAnotherOfTheSixteenProvinces) {
+    const struct {
+        int r;
+        char32_t letter;
+        link_fault fault;
+    } cases[] = {
+        {0, 'B', link_fault::none},         {0, 'P', link_fault::none},          {15, 'A', link_fault::none},
+        {0, 'A', link_fault::own_province}, {15, 'P', link_fault::own_province}, {0, '@', link_fault::no_province},
+        {0, 'Q', link_fault::no_province},  {0, 'b', link_fault::no_province},   {0, U'あ', link_fault::no_province},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(check_link(c.r, c.letter), c.fault) << c.r << " " << static_cast<unsigned>(c.letter);
+    }
+}
