@@ -59,7 +59,7 @@ std::string refusal(const field_def& field, std::string_view line) {
 }  // namespace
 
 std::optional<cell_value> ask_cell_value(const table_view& view) {
-    const int f = view.cursor_col, r = view.cursor_row;
+    const int f = view.selected_field, r = view.selected_entry;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE] = "";
     const std::string value = current_value(f, r);

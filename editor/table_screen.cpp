@@ -86,12 +86,12 @@ std::string row_text(int i, row_values* values = nullptr) {
 // would hardly show), marked or as draw_row leaves them; none past the row's
 // end, where long names moved the cell.
 void paint_typed_cell(const table_view& view, const value_span& value, int row, bool marked) {
-    const int width = std::max(value.size, field_table[view.cursor_col].width);
+    const int width = std::max(value.size, field_table[view.selected_field].width);
     const auto paint = [row](int col, int count, std::uint8_t attr) {
         paint_cells(col, row, std::clamp(SCREEN_COLS - col, 0, count), attr);
     };
     paint(value.at + value.size - width, width, marked ? TYPED_ATTR : BLANK_ATTR);
-    if (!marked && field_changed(view.cursor_col, view.cursor_row)) paint(value.at, value.size, CHANGED_ATTR);
+    if (!marked && field_changed(view.selected_field, view.selected_entry)) paint(value.at, value.size, CHANGED_ATTR);
 }
 
 // The first column of the two-byte character of text that covers col, or -1
@@ -115,8 +115,8 @@ int pair_covering(const std::string& text, int col) {
 // comes back whole when the marker leaves: half a character left alone would
 // show as another one, or take the separator beside it as its second byte.
 void put_marker(const table_view& view, bool shown) {
-    const int col = field_table[view.cursor_col].marker_col, row = screen_row(view, view.cursor_row);
-    const std::string text = row_text(view.cursor_row);
+    const int col = field_table[view.selected_field].marker_col, row = screen_row(view, view.selected_entry);
+    const std::string text = row_text(view.selected_entry);
     const int pair = pair_covering(text, col);
     if (pair >= 0) {
         set_cursor(pair, row);
@@ -135,8 +135,8 @@ void put_marker(const table_view& view, bool shown) {
 void mark_typed_cell(const table_view& view, bool marked) {
     typing = marked;
     row_values values;
-    row_text(view.cursor_row, &values);
-    paint_typed_cell(view, values[view.cursor_col], screen_row(view, view.cursor_row), marked);
+    row_text(view.selected_entry, &values);
+    paint_typed_cell(view, values[view.selected_field], screen_row(view, view.selected_entry), marked);
 }
 
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
@@ -184,8 +184,8 @@ void redraw_after_resize(const screen_model& before) {
     table_view& view = screen_view;
     const int old_prompt_row = view.prompt_row;
     lay_out_view(view, screen_last_row() + 1);
-    int top = std::min<int>(view.view_top, std::max(0, LAST_ENTRY - view.view_span));
-    top = std::clamp(top, view.cursor_row - view.view_span, static_cast<int>(view.cursor_row));
+    int top = std::min<int>(view.view_top, std::max(0, LAST_ENTRY - view.rows_below_top));
+    top = std::clamp(top, view.selected_entry - view.rows_below_top, static_cast<int>(view.selected_entry));
     view.view_top = static_cast<std::int16_t>(top);
     draw_screen(view);
     for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, view.prompt_row + r);
@@ -210,20 +210,20 @@ void tear_down_screen() {
 }
 
 void move_down(table_view& view) {
-    ++view.cursor_row;
-    if (view.cursor_row - view.view_top > view.view_span) {
+    ++view.selected_entry;
+    if (view.selected_entry - view.view_top > view.rows_below_top) {
         ++view.view_top;
         scroll_up_line(FIRST_TABLE_ROW, view.prompt_row);
-        draw_row(view, view.cursor_row);
+        draw_row(view, view.selected_entry);
     }
 }
 
 void move_up(table_view& view) {
-    --view.cursor_row;
-    if (view.cursor_row + 1 == view.view_top) {
+    --view.selected_entry;
+    if (view.selected_entry + 1 == view.view_top) {
         --view.view_top;
         scroll_down_line(FIRST_TABLE_ROW, view.prompt_row);
-        draw_row(view, view.cursor_row);
+        draw_row(view, view.selected_entry);
         set_cursor(0, view.prompt_row);
         put_text(std::string(SCREEN_COLS, ' '));
     }
@@ -231,22 +231,22 @@ void move_up(table_view& view) {
 
 // Moves the selection to entry r a row at a time, scrolling as the arrows do.
 void select_entry(table_view& view, int r) {
-    while (view.cursor_row < r) move_down(view);
-    while (view.cursor_row > r) move_up(view);
+    while (view.selected_entry < r) move_down(view);
+    while (view.selected_entry > r) move_up(view);
 }
 
-void set_field(table_view& view, int f) { view.cursor_col = static_cast<std::int16_t>(f); }
-void select_down(table_view& view) { select_entry(view, std::min(view.cursor_row + 1, LAST_ENTRY)); }
-void select_up(table_view& view) { select_entry(view, std::max(view.cursor_row - 1, 0)); }
-void select_left(table_view& view) { set_field(view, std::max(view.cursor_col - 1, 0)); }
-void select_right(table_view& view) { set_field(view, std::min(view.cursor_col + 1, LAST_FIELD)); }
+void set_field(table_view& view, int f) { view.selected_field = static_cast<std::int16_t>(f); }
+void select_down(table_view& view) { select_entry(view, std::min(view.selected_entry + 1, LAST_ENTRY)); }
+void select_up(table_view& view) { select_entry(view, std::max(view.selected_entry - 1, 0)); }
+void select_left(table_view& view) { set_field(view, std::max(view.selected_field - 1, 0)); }
+void select_right(table_view& view) { set_field(view, std::min(view.selected_field + 1, LAST_FIELD)); }
 void select_first_field(table_view& view) { set_field(view, 0); }
 void select_last_field(table_view& view) { set_field(view, LAST_FIELD); }
-// One screen of rows, view_span (the last row in view becomes the first), as
+// One screen of rows, rows_below_top (the last row in view becomes the first), as
 // far as the first or last entry; at least one where the view holds one row.
-int page(const table_view& view) { return std::max<int>(view.view_span, 1); }
-void page_up(table_view& view) { select_entry(view, std::max(view.cursor_row - page(view), 0)); }
-void page_down(table_view& view) { select_entry(view, std::min(view.cursor_row + page(view), LAST_ENTRY)); }
+int page(const table_view& view) { return std::max<int>(view.rows_below_top, 1); }
+void page_up(table_view& view) { select_entry(view, std::max(view.selected_entry - page(view), 0)); }
+void page_down(table_view& view) { select_entry(view, std::min(view.selected_entry + page(view), LAST_ENTRY)); }
 void select_first_cell(table_view& view) {
     set_field(view, 0);
     select_entry(view, 0);
@@ -272,15 +272,15 @@ void look_again(table_view&) { look_for_data_file(); }
 // The wheel moves the rows a step as the arrows do past the edge of the view;
 // the selection stays where it was unless the step takes its row out of view.
 void wheel_down(table_view& view) {
-    const int last_in_view = view.view_top + view.view_span;
+    const int last_in_view = view.view_top + view.rows_below_top;
     if (last_in_view >= LAST_ENTRY) return;
-    const int keep = std::max<int>(view.cursor_row, view.view_top + 1);
+    const int keep = std::max<int>(view.selected_entry, view.view_top + 1);
     select_entry(view, last_in_view + 1);
     select_entry(view, keep);
 }
 void wheel_up(table_view& view) {
     if (view.view_top == 0) return;
-    const int keep = std::min<int>(view.cursor_row, view.view_top - 1 + view.view_span);
+    const int keep = std::min<int>(view.selected_entry, view.view_top - 1 + view.rows_below_top);
     select_entry(view, view.view_top - 1);
     select_entry(view, keep);
 }
@@ -293,7 +293,7 @@ void act_on_pointer(table_view& view, const pointer_report& p) {
     if (p.action == pointer_action::wheel_up) wheel_up(view);
     if (p.action != pointer_action::press || p.button != FIRST_BUTTON) return;
     const pointed_cell at = cell_at(view, p.col, p.row);
-    const bool on_selected = at.entry == view.cursor_row && at.field == view.cursor_col;
+    const bool on_selected = at.entry == view.selected_entry && at.field == view.selected_field;
     if (at.field >= 0) set_field(view, at.field);
     if (at.entry >= 0) select_entry(view, at.entry);
     if (on_selected) enter_value(view);
@@ -372,19 +372,19 @@ void draw_row(const table_view& view, int i) {
     for (int f = 0; f < FIELD_COUNT; ++f) {
         if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
     }
-    if (typing && i == view.cursor_row) paint_typed_cell(view, values[view.cursor_col], row, true);
+    if (typing && i == view.selected_entry) paint_typed_cell(view, values[view.selected_field], row, true);
 }
 
 void draw_table(const table_view& view) {
     set_cursor(10, 0);
     put_text(title_text());
-    for (int i = view.view_top; i <= view.view_top + view.view_span && i <= LAST_ENTRY; ++i) draw_row(view, i);
+    for (int i = view.view_top; i <= view.view_top + view.rows_below_top && i <= LAST_ENTRY; ++i) draw_row(view, i);
 }
 
 // The cell stays marked while its value is typed, also where a resize draws
 // the table again; the mark comes off the cell as the stored value leaves it.
 void edit_cell(const table_view& view) {
-    const int f = view.cursor_col, r = view.cursor_row;
+    const int f = view.selected_field, r = view.selected_entry;
     mark_typed_cell(view, true);
     const std::optional<cell_value> value = ask_cell_value(view);
     if (value) {
@@ -425,7 +425,7 @@ pointed_cell cell_at(const table_view& view, int col, int row) {
         return {-1, field_at(headings)};
     }
     const int entry = row - FIRST_TABLE_ROW + view.view_top;
-    if (row < FIRST_TABLE_ROW || entry > view.view_top + view.view_span || entry > LAST_ENTRY) return {};
+    if (row < FIRST_TABLE_ROW || entry > view.view_top + view.rows_below_top || entry > LAST_ENTRY) return {};
     if (col < NUMBER_COLS) return {entry, -1};
     row_values values;
     row_text(entry, &values);

@@ -255,7 +255,7 @@ void draw_at_scroll_position(int rows, int top) {
     console_open(backend);
     table_view view;
     lay_out_view(view, rows);
-    view.view_top = static_cast<std::int16_t>(top % (std::max(0, ENTRY_COUNT - 1 - view.view_span) + 1));
+    view.view_top = static_cast<std::int16_t>(top % (std::max(0, ENTRY_COUNT - 1 - view.rows_below_top) + 1));
     clear_window(screen_last_row());
     draw_table(view);
     for (int r = 0; r < rows; ++r) check_glyphs(console_screen(), r, terminal_width);

@@ -145,7 +145,7 @@ screen_model screen_after_entry(const table_view& view, const table_snapshot& be
     restore_tables(after);
     set_cursor(0, view.prompt_row);
     put_text(std::string(stored ? STORED_BLANK : PROMPT_BLANK, ' '));
-    if (stored) draw_row(view, view.cursor_row);
+    if (stored) draw_row(view, view.selected_entry);
     show_status();  // as every entry leaves it
     const screen_model screen = console_screen();
     console_close();
@@ -208,9 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console_open(backend);
     table_view view;
     lay_out_view(view, rows);
-    view.view_top = static_cast<std::int16_t>(std::max(0, r - view.view_span));
-    view.cursor_col = static_cast<std::int16_t>(f);
-    view.cursor_row = static_cast<std::int16_t>(r);
+    view.view_top = static_cast<std::int16_t>(std::max(0, r - view.rows_below_top));
+    view.selected_field = static_cast<std::int16_t>(f);
+    view.selected_entry = static_cast<std::int16_t>(r);
     draw_start(view);
 
     const table_snapshot before = snapshot_tables();

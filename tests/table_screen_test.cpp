@@ -78,7 +78,7 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
     EXPECT_EQ(row_bytes(s, 24), status_row("内蔵データ 変更無 " + STATUS_KEYS));
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_FALSE(s.cursor_visible);
-    EXPECT_EQ(table_screen_view().view_span, 20);
+    EXPECT_EQ(table_screen_view().rows_below_top, 20);
     EXPECT_EQ(table_screen_view().prompt_row, 23);
 }
 
@@ -132,7 +132,7 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
         EXPECT_EQ(row_bytes(backend.at(key), 17), row_with_marker(15, 0)) << key;
         EXPECT_EQ(row_bytes(backend.at(key), 16), cp932(default_rows[14])) << key;
     }
-    EXPECT_EQ(table_screen_view().cursor_row, 15);
+    EXPECT_EQ(table_screen_view().selected_entry, 15);
     EXPECT_EQ(table_screen_view().view_top, 0);  // a 25-row screen never scrolls
 }
 
@@ -151,7 +151,7 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     run(15);
 
     const screen_model& first = this->first();
-    EXPECT_EQ(table_screen_view().view_span, 10);
+    EXPECT_EQ(table_screen_view().rows_below_top, 10);
     EXPECT_EQ(table_screen_view().prompt_row, 13);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(row_bytes(first, 2 + i), cp932(default_rows[i]));
     EXPECT_EQ(row_bytes(first, 13), blank_row);
@@ -238,7 +238,7 @@ TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
          {input_event::of_key(KEY_WORD_CTRL_END), input_event::of_key(KEY_WORD_KEYPAD_9),
           input_event::of_key(KEY_WORD_KEYPAD_7)},
          {0, 0, 0}},
-        {"PageDown on a short screen: one view_span", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 10, 0}},
+        {"PageDown on a short screen: one rows_below_top", 15, {input_event::of_key(KEY_WORD_PAGE_DOWN)}, {0, 10, 0}},
         {"PageDown twice scrolls to the end",
          15,
          {input_event::of_key(KEY_WORD_PAGE_DOWN), input_event::of_key(KEY_WORD_PAGE_DOWN)},
@@ -268,7 +268,7 @@ TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
         for (const input_event& e : c.keys) backend.push(e);
         run(c.rows);
         const table_view& view = table_screen_view();
-        EXPECT_EQ((selection{view.cursor_col, view.cursor_row, view.view_top}), c.after) << c.what;
+        EXPECT_EQ((selection{view.selected_field, view.selected_entry, view.view_top}), c.after) << c.what;
         EXPECT_EQ(shown_selection(last(), c.rows), c.after) << c.what;
         // Every row in view shows its own entry, as drawing the table anew would.
         for (int r = 2; r < c.rows - 2 && view.view_top + r - 2 < ENTRY_COUNT; ++r) {
