@@ -129,11 +129,15 @@ function note(text) {
 // legible least and the PC's own size; below the least the page scrolls
 // sideways, never hiding a column, whatever the window or its zoom.
 const MIN_FONT_PX = 11, MAX_FONT_PX = 16, LINE_PER_FONT = 1.25;
+let fittedWidth = -1;  // the window's width the cells were last fitted to
 function fitCells() {
+    const room = document.documentElement.clientWidth;
+    if (room === fittedWidth) return;
+    fittedWidth = room;
     const probe = $('probe');
     const font = parseFloat(getComputedStyle(probe).fontSize);
     const cellPerFont = probe.getBoundingClientRect().width / 10 / font || 0.5;
-    const fitting = Math.floor(document.documentElement.clientWidth / SCREEN_COLS / cellPerFont * 4) / 4;
+    const fitting = Math.floor(room / SCREEN_COLS / cellPerFont * 4) / 4;
     const size = Math.max(MIN_FONT_PX, Math.min(MAX_FONT_PX, fitting));
     if (size === font) return;
     document.documentElement.style.setProperty('--font', size + 'px');
@@ -144,12 +148,13 @@ function fitCells() {
 // On a touch screen, where no arrow key brings the rows out of view, at least
 // those that show all 16 entries: the page scrolls down to them instead.
 const ALL_ENTRIES_ROWS = 20;
+const touchScreen = matchMedia('(pointer: coarse)');
 function fittingSize() {
     fitCells();
     const cellHeight = $('probe').getBoundingClientRect().height || 20;
     const top = screenEl.getBoundingClientRect().top + window.scrollY;
     let rows = Math.floor((document.documentElement.clientHeight - top) / cellHeight);
-    if (matchMedia('(pointer: coarse)').matches) rows = Math.max(rows, ALL_ENTRIES_ROWS);
+    if (touchScreen.matches) rows = Math.max(rows, ALL_ENTRIES_ROWS);
     return {cols: SCREEN_COLS, rows: Math.max(1, Math.min(rows, MAX_ROWS))};
 }
 
@@ -177,8 +182,21 @@ function rowElement(r) {
 // the cell the marker stands on is the selected one.
 const BAR = 0x7C, MARKER = '>';
 function drawRow(r, glyphs) {
-    const cells = [];
-    let cell = null;
+    const parts = [];
+    let boxes = [];
+    const endCell = () => {
+        if (boxes.length === 0) return;
+        const cell = boxes.length === 1 ? boxes[0] : document.createElement('span');
+        if (boxes.length > 1) cell.append(...boxes);
+        cell.setAttribute('role', r === 1 ? 'columnheader' : 'gridcell');
+        if (r > 1 && cell.textContent.startsWith(MARKER)) {
+            $('selected-cell')?.removeAttribute('id');
+            cell.id = 'selected-cell';
+            cell.setAttribute('aria-selected', 'true');
+        }
+        parts.push(cell);
+        boxes = [];
+    };
     for (let i = 0; i < glyphs.length;) {
         const col = glyphs[i], attr = glyphs[i + 3], bar = glyphs[i + 1] === BAR;
         let text = String.fromCodePoint(glyphs[i + 1]), width = glyphs[i + 2];
@@ -190,30 +208,22 @@ function drawRow(r, glyphs) {
         }
         const box = document.createElement('span');
         box.className = attrClass(attr);
-        box.style.width = width + 'ch';
         box.textContent = text;
+        // Text of one-cell characters takes its cells in any monospace font; wide ones are held to theirs.
+        if (width !== text.length) {
+            box.classList.add('w');
+            box.style.width = width + 'ch';
+        }
         if (bar) {
+            endCell();
             box.setAttribute('aria-hidden', 'true');
-            cells.push(box);
-            cell = null;
-            continue;
+            parts.push(box);
+        } else {
+            boxes.push(box);
         }
-        if (!cell) {
-            cell = document.createElement('span');
-            cell.setAttribute('role', r === 1 ? 'columnheader' : 'gridcell');
-            cells.push(cell);
-        }
-        cell.append(box);
     }
-    const row = rowElement(r);
-    row.replaceChildren(...cells);
-    for (const c of row.querySelectorAll('[aria-selected]')) c.removeAttribute('aria-selected');
-    const selected = r > 1 && cells.find(c => c.getAttribute('role') === 'gridcell' && c.textContent.startsWith(MARKER));
-    if (selected) {
-        document.getElementById('selected-cell')?.removeAttribute('id');
-        selected.id = 'selected-cell';
-        selected.setAttribute('aria-selected', 'true');
-    }
+    endCell();
+    rowElement(r).replaceChildren(...parts);
 }
 
 // What the prompt row and the status line say, for a screen reader to

@@ -223,11 +223,12 @@ class ScreenReaders(unittest.TestCase):
             b.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                                      {"features": [{"name": "forced-colors", "value": "active"}]})
             look = lambda row, col: b.run("""
-                let at = 0;
-                for (const box of document.querySelectorAll('#rows .row')[arguments[0]].querySelectorAll('span')) {
-                    if (box.children.length) continue;
-                    at += parseInt(box.style.width);  // its cells
-                    if (at > arguments[1]) {
+                const row = document.querySelectorAll('#rows .row')[arguments[0]];
+                const x = row.getBoundingClientRect().left +
+                          (arguments[1] + 0.5) * document.getElementById('probe').getBoundingClientRect().width / 10;
+                for (const box of row.querySelectorAll('span')) {
+                    const at = box.getBoundingClientRect();
+                    if (box.children.length === 0 && at.left <= x && x < at.right) {
                         const style = getComputedStyle(box);
                         return [style.backgroundColor, style.color, style.textDecorationLine];
                     }
