@@ -41,6 +41,19 @@ std::string overwrite_question() { return question_about_file(msg::ask_overwrite
 
 std::string changed_question() { return question_about_file(msg::ask_overwrite_changed); }
 
+// The built-in table over a data file it did not come from says so: a mod
+// is replaced by the defaults. Over one that holds the built-in scenario
+// itself, or what the save would write, the usual question does.
+std::string question_before_replacing() {
+    if (table_origin() == table_source::data_file) return overwrite_question();
+    scenario_image image;
+    file_stamp seen;
+    const bool read = read_data_file(image, seen).ok();
+    const std::string bytes = read ? image_bytes(image) : "";
+    const bool no_mod = read && (bytes == image_bytes(built_in_scenario()) || bytes == tables_image());
+    return no_mod ? overwrite_question() : question_about_file(msg::ask_overwrite_not_loaded);
+}
+
 // The columns of the changed-file question where this save asked it, which
 // its message and blank cover as they cover the overwrite question.
 std::size_t asked_columns = 0;
@@ -91,7 +104,8 @@ namespace {
 bool saved_after_asking(int row) {
     asked_columns = 0;
     const bool changed = data_file_changed();
-    if (changed ? !changed_confirmed(row) : file_exists(data_file_name()) && !confirmed(row, overwrite_question())) {
+    if (changed ? !changed_confirmed(row)
+                : file_exists(data_file_name()) && !confirmed(row, question_before_replacing())) {
         if (changed) note_their_file_kept();
         return false;
     }

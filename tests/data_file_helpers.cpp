@@ -51,7 +51,7 @@ named_data_file::~named_data_file() { set_data_file_name("rida.ini"); }
 
 void expect_save_asking(const std::string& name, const std::string& question) {
     const fs::path file(std::u8string(name.begin(), name.end()));
-    write_bytes(file, "old");
+    write_bytes(file, tables_image());         // what the built-in table holds: the usual question
     set_table_origin(table_source::built_in);  // an editor that never saw the file
     const named_data_file named(name);
     scripted_backend keys;
@@ -86,6 +86,7 @@ std::string padded(std::string_view text, int ideographic_spaces) {
 }  // namespace
 
 const std::string QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)";
+const std::string NOT_LOADED_QUESTION = "rida.iniは読み込んでいません。内蔵データで上書きしますか？(Yes=1/No=2)";
 const std::string SAVED = padded("セーブしました。", 13);
 const std::string CANNOT_OPEN = padded("セーブできません。", 10);
 const std::string CANNOT_WRITE = padded("ファイルを作れません。", 9);

@@ -39,4 +39,4 @@ struct named_data_file {
 // cover it whole.
 void expect_save_asking(const std::string& name, const std::string& question);
 
-extern const std::string QUESTION, SAVED, CANNOT_OPEN, CANNOT_WRITE, NOT_SYNCED;
+extern const std::string QUESTION, NOT_LOADED_QUESTION, SAVED, CANNOT_OPEN, CANNOT_WRITE, NOT_SYNCED;

@@ -150,6 +150,40 @@ TEST_F(data_file, load_then_save_gives_an_identical_file) {
     EXPECT_EQ(read_bytes("rida.ini"), image);
 }
 
+// The built-in table over a file it was not loaded from would replace a mod
+// with the defaults: the question says so, with the same answers. Over a
+// file that holds those bytes already, or one the table came from, the usual
+// question stands.
+TEST_F(data_file, a_save_over_a_file_the_table_never_came_from_says_what_it_replaces) {
+    const struct {
+        const char* what;
+        bool loaded;
+        bool same_bytes;
+        const std::string& question;
+    } cases[] = {
+        {"a mod beside the built-in table", false, false, NOT_LOADED_QUESTION},
+        {"the built-in scenario's own bytes", false, true, QUESTION},
+        {"the file the table was loaded from", true, false, QUESTION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_default_tables();
+        const std::string file = c.same_bytes ? tables_image() : patterned_image();
+        if (c.loaded) {
+            ASSERT_TRUE(load_written(file));
+        } else {
+            write_bytes("rida.ini", file);
+        }
+        province_table[3].gold = 500;
+        EXPECT_EQ(save_typing("2"), 0u);
+        EXPECT_EQ(prompt_start(c.question), c.question);
+        EXPECT_EQ(read_bytes("rida.ini"), file) << "2 keeps the file";
+        EXPECT_EQ(save_typing("1"), 0u);
+        EXPECT_EQ(read_bytes("rida.ini"), tables_image());
+        EXPECT_EQ(read_bytes("rida.ini~"), file);
+    }
+}
+
 TEST_F(data_file, only_1_or_2_answer_the_question) {
     struct answer_case {
         const char* typed;  // after Esc, Enter, Y, N, y and n, which it ignores
@@ -159,8 +193,9 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
     for (const answer_case& c : cases) {
         SCOPED_TRACE(c.typed);
         const std::string old = patterned_image();
-        write_bytes("rida.ini", old);
-        set_table_origin(table_source::built_in);  // a new editor each time, which never saw the file
+        set_default_tables();  // a new editor each time, which loads the file and changes a value
+        ASSERT_TRUE(load_written(old));
+        province_table[3].gold = 500;
         EXPECT_EQ(save_typing(std::string("\x1b\rYNyn") + c.typed), 0u);
         EXPECT_EQ(read_bytes("rida.ini"), c.writes ? tables_image() : old);
         const std::string& shown = c.writes ? SAVED : QUESTION;
@@ -540,8 +575,9 @@ struct user_case {
 const user_case user_cases[] = {
     {"the user's own read-only file", NOBODY, 0755, NOBODY, NOGROUP, 0444, "1", CANNOT_OPEN, afterwards::kept},
     {"another user's file the user may not write", NOBODY, 0755, 0, 0, 0644, "1", CANNOT_OPEN, afterwards::kept},
-    {"a file the user may write but not read: asked first", NOBODY, 0755, NOBODY, NOGROUP, 0200, "2", QUESTION,
-     afterwards::kept},
+    // Its bytes unknown, it is taken for a mod the built-in table would replace.
+    {"a file the user may write but not read: asked first", NOBODY, 0755, NOBODY, NOGROUP, 0200, "2",
+     NOT_LOADED_QUESTION, afterwards::kept},
     {"a file the user may write but not read", NOBODY, 0755, NOBODY, NOGROUP, 0200, "1", SAVED, afterwards::replaced},
     {"the user's own file with set-ID bits", NOBODY, 0755, NOBODY, NOGROUP, 06754, "1", SAVED, afterwards::replaced},
     {"a read-only directory", NOBODY, 0555, NOBODY, NOGROUP, 0644, "1", SAVED, afterwards::rewritten},

@@ -181,7 +181,8 @@ TEST_F(LoadKey, WhatFollowsARefusalLeavesNothingOfIt) {
     backend.type("l").mark("refused").type("s").mark("asked").press('2').type(" ").mark("typing");
     run();
     EXPECT_NE(message(backend.at("refused")).find("100 bytes, fewer than 1856"), std::string::npos);
-    EXPECT_TRUE(alone(message(backend.at("asked")), "rida.iniを上書きしますか？(Yes=1/No=2)"))
+    EXPECT_TRUE(
+        alone(message(backend.at("asked")), "rida.iniは読み込んでいません。内蔵データで上書きしますか？(Yes=1/No=2)"))
         << message(backend.at("asked"));
     EXPECT_TRUE(alone(message(backend.at("typing")), "名称 (cancel='/') ->")) << message(backend.at("typing"));
 }

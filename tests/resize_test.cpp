@@ -67,7 +67,8 @@ TEST_F(Resize, SaveQuestionMovesToTheNewPromptRowAndStillTakesItsAnswer) {
     backend.type("s").resize(80, 12).mark("resized").type("x2");
     run();
     const screen_model& asked = backend.at("resized");
-    EXPECT_EQ(row_bytes(asked, 10, 0, 37), cp932("rida.iniを上書きしますか？(Yes=1/No=2)"));
+    const std::string question = cp932("rida.iniは読み込んでいません。内蔵データで上書きしますか？(Yes=1/No=2)");
+    EXPECT_EQ(row_bytes(asked, 10, 0, static_cast<int>(question.size()) - 1), question);
     std::ifstream file("rida.ini");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
 }

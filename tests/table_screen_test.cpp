@@ -344,7 +344,7 @@ TEST_F(TableScreen, CtrlSSavesAsSDoesAndCtrlQDoesNothing) {
     run();
     EXPECT_EQ(row_bytes(backend.at("Ctrl-Q"), 23), row_bytes(first(), 23)) << "Ctrl-Q";
     for (int r = 0; r < 25; ++r) EXPECT_EQ(row_bytes(backend.at("Ctrl-Q"), r), row_bytes(first(), r)) << r;
-    EXPECT_EQ(row_utf8(backend.at("Ctrl-S"), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)");
+    EXPECT_TRUE(row_utf8(backend.at("Ctrl-S"), 23).starts_with("rida.iniは読み込んでいません。内蔵データで上書き"));
     std::ifstream file("rida.ini", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), tables_image());
     EXPECT_EQ(row_utf8(backend.at("answered"), 23).find_first_not_of(" 　"), std::string::npos) << "the message erased";

@@ -59,7 +59,7 @@ TEST_F(TerminalKeys, OnlyTheKeys1And2AnswerTheQuestion) {
     run();
     std::ifstream file("rida.ini");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), old);
-    EXPECT_EQ(row_utf8(backend.at("before the answer"), 23, 0, 37), "rida.iniを上書きしますか？(Yes=1/No=2)")
+    EXPECT_TRUE(row_utf8(backend.at("before the answer"), 23).starts_with("rida.iniは読み込んでいません。"))
         << "a 1 would have saved";
     EXPECT_EQ(&backend.at("answered"), &backend.waits.back()) << "the question took each unit";
 }
@@ -75,7 +75,7 @@ TEST_F(TerminalKeys, InputWaitingWhenAQuestionComesNeverAnswersIt) {
         const char* keys;  // ask, with 1 in the same read
         const char* question;
     } cases[] = {
-        {"the overwrite question", "s", "rida.iniを上書きしますか？(Yes=1/No=2)"},
+        {"the overwrite question", "s", "rida.iniは読み込んでいません。内蔵データで上書きしますか？(Yes=1/No=2)"},
         {"the question before unsaved changes are dropped", "\x1b", "変更を保存せずに終了しますか？(Yes=1/No=2)"},
     };
     for (const auto& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(TerminalKeys, InputWaitingWhenAQuestionComesNeverAnswersIt) {
         std::ofstream("rida.ini") << old;
         backend.type(" ").line("AB").type(c.keys).waiting("1\x1b[A").mark("asked").type("2").mark("answered");
         run();
-        EXPECT_EQ(row_utf8(backend.at("asked"), 23, 0, 41).substr(0, std::strlen(c.question)), c.question);
+        EXPECT_EQ(row_utf8(backend.at("asked"), 23).substr(0, std::strlen(c.question)), c.question);
         EXPECT_EQ(&backend.at("answered"), &backend.waits.back()) << "the editor left or saved on the 1";
         EXPECT_EQ(backend.discards, 1);
         std::ifstream file("rida.ini");

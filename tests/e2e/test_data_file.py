@@ -6,8 +6,8 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import (BINARY, BUILT_IN, ENV, IMAGE_SIZE, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession, field,
-                          file_size, wait_until)
+from tmux_session import (BINARY, BUILT_IN, ENV, IMAGE_SIZE, NOT_LOADED_QUESTION, PROMPT_ROW, QUESTION, UNCHANGED,
+                          TmuxSession, field, file_size, wait_until)
 
 DROP_QUESTION = "変更を捨てて読み込みますか？(Yes=1/No=2)"
 CHANGED_QUESTION = "rida.iniは他のプログラムが変更しました。上書きしますか？(Yes=1/No=2)"
@@ -201,7 +201,7 @@ class DataFile(unittest.TestCase):
                 with TmuxSession.editor(cwd=self.work, setup="ulimit -f 1") as s:
                     s.wait_text("摂津")
                     s.keys("s")
-                    s.wait_text(QUESTION)
+                    s.wait_text(NOT_LOADED_QUESTION)
                     s.keys("1")
                     s.wait_text("ファイルを作れません。")
                     with open(self.path, "rb") as f:

@@ -9,8 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, TmuxSession, entry_number, field,
-                          file_size, marker_at, row_start, wait_until)
+from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, NOT_LOADED_QUESTION, PROMPT_ROW, QUESTION, TmuxSession,
+                          entry_number, field, file_size, marker_at, row_start, wait_until)
 
 TERMS = ["xterm-256color", "screen", "tmux-256color", "linux", "vt100", "rxvt-unicode"]
 LAST_FIELD_COL = MARKERS[-1]
@@ -99,7 +99,7 @@ class FlowControl(unittest.TestCase):
             with self.subTest(setup=setup), TmuxSession.editor(cwd=work, setup=setup) as s:
                 before = s.wait_text("摂津")
                 s.keys("C-s")
-                s.wait_text(QUESTION)
+                s.wait_text(NOT_LOADED_QUESTION)
                 s.keys("1")
                 s.wait_text("セーブしました。")
                 wait_until(lambda: file_size(path) == IMAGE_SIZE, "Ctrl-S to write the file")

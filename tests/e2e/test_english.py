@@ -38,8 +38,9 @@ class English(unittest.TestCase):
             screen = s.wait_for(lambda sc: field(sc[4], 2) == ">  7", "the stored value")
             self.assertIn("Unsaved", screen[24])
             s.keys("s")
-            screen = s.wait_text("Overwrite rida.ini? (Yes=1/No=2)")
-            self.assertTrue(screen[PROMPT_ROW].startswith("Overwrite rida.ini? (Yes=1/No=2)"))
+            question = "rida.ini was not loaded. Overwrite it with the built-in table? (Yes=1/No=2)"
+            screen = s.wait_text(question)
+            self.assertTrue(screen[PROMPT_ROW].startswith(question))
             s.keys("2", "Escape")
             s.wait_text("Leave without saving? (Yes=1/No=2)")
             s.keys("2")

@@ -8,8 +8,8 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, SEPARATORS, TmuxSession, cell_text, field,
-                          file_size, wait_until)
+from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, NOT_LOADED_QUESTION, PROMPT_ROW, SEPARATORS, TmuxSession,
+                          cell_text, field, file_size, wait_until)
 
 TERMS = ["screen-256color", "xterm-256color", "linux", "screen", "xterm", "tmux-256color", "vt100", "rxvt-unicode"]
 # tmux sends these in the pane's TERM's own forms.
@@ -53,11 +53,11 @@ class TerminalKeys(unittest.TestCase):
             with self.subTest(term=term), TmuxSession.editor(env={"TERM": term}, cwd=work) as s:
                 s.wait_text("摂津")
                 s.keys("s")
-                s.wait_text(QUESTION)
+                s.wait_text(NOT_LOADED_QUESTION)
                 send_unbound(s)
                 s.paste("1")
                 s.keys("2")
-                s.wait_for(lambda sc: QUESTION not in sc[PROMPT_ROW], "the question answered")
+                s.wait_for(lambda sc: NOT_LOADED_QUESTION not in sc[PROMPT_ROW], "the question answered")
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), b"the old file")
                 s.leave()
@@ -159,9 +159,9 @@ class ProgressiveEncoding(unittest.TestCase):
             s.wait_for(lambda sc: field(sc[4], 0) == ">      aB", "the name stored")
             s.hex(b"\x1b[115;5:3u\x1b[115;3u\x1b[1;133H")  # Ctrl-S let go, Alt-s; Ctrl-Home with Num Lock
             s.wait_for(lambda sc: cell_text(sc[2], SEPARATORS[0], MARKERS[0]) == "|>", "the marker on entry 1")
-            self.assertNotIn(QUESTION, s.screen()[PROMPT_ROW], "a key let go or with Alt asked to save")
+            self.assertNotIn(NOT_LOADED_QUESTION, s.screen()[PROMPT_ROW], "a key let go or with Alt asked to save")
             s.hex(b"\x1b[115;5u")  # Ctrl-S
-            s.wait_text(QUESTION)
+            s.wait_text(NOT_LOADED_QUESTION)
             s.hex(b"\x1b[49u")  # 1
             wait_until(lambda: file_size(path) == IMAGE_SIZE, "the save")
             s.hex(b"\x1b[27u")  # Esc

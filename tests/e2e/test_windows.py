@@ -11,8 +11,8 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import (IMAGE_SIZE, MARKERS, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession, cell_text, field,
-                          file_size, marker_at, misaligned, wait_until)
+from tmux_session import (IMAGE_SIZE, MARKERS, NOT_LOADED_QUESTION, PROMPT_ROW, QUESTION, UNCHANGED, TmuxSession,
+                          cell_text, field, file_size, marker_at, misaligned, wait_until)
 
 EXE = os.path.abspath(os.environ.get("ZERARIRI", "zerariri.exe"))
 LINUX = os.environ.get("ZERARIRI_LINUX")
@@ -234,12 +234,12 @@ class Windows(unittest.TestCase):
             screen = s.wait_for(lambda sc: marker_at(sc, MARKERS[1], 2), "the marker on gold of entry 1")
             self.assertEqual(screen[3:], before[3:])
             s.keys("s")
-            s.wait_text(QUESTION)
+            s.wait_text(NOT_LOADED_QUESTION)  # the built-in table over a file it was not loaded from
             s.paste("1\r")
             time.sleep(0.5)
-            self.assertIn(QUESTION, s.screen()[PROMPT_ROW])
+            self.assertIn(NOT_LOADED_QUESTION, s.screen()[PROMPT_ROW])
             s.keys("2")
-            s.wait_for(lambda sc: QUESTION not in sc[PROMPT_ROW], "the question answered")
+            s.wait_for(lambda sc: NOT_LOADED_QUESTION not in sc[PROMPT_ROW], "the question answered")
             with open(self.path, "rb") as f:
                 self.assertEqual(f.read(), b"the old file")
             s.keys("Left", "Space")

@@ -13,6 +13,8 @@ DEADLINE = 10.0
 IMAGE_SIZE = 1856  # bytes of rida.ini
 PROMPT_ROW = 23  # of an 80x25 screen
 QUESTION = "rida.iniを上書きしますか？(Yes=1/No=2)"
+# The same where the built-in table would replace a file it was not loaded from.
+NOT_LOADED_QUESTION = "rida.iniは読み込んでいません。内蔵データで上書きしますか？(Yes=1/No=2)"
 LEAVE_QUESTION = "変更を保存せずに終了しますか？(Yes=1/No=2)"
 # The status line on the last row, as it begins and ends: where the table came from, whether
 # it is saved, and the keys or the rule of the value being typed.
