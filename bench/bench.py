@@ -143,11 +143,24 @@ class Program:
         raise AssertionError("no VmHWM in /proc")
 
     def leave(self, keys=ESC):
-        """Sends the keys that end the program; returns the time until it has ended."""
+        """Sends the keys that end the program; returns the time until it has left the alternate
+        screen (zerariri then reads and drops what the terminal gets for a moment more, so that the
+        rest of a paste a slow link split after its Esc cannot reach the shell), and waits for
+        its end."""
         self.settle()
         sent = time.monotonic()
+        before = self.received
         os.write(self.fd, keys)
-        return self.wait_end(sent)
+        left = None
+        try:
+            while left is None and time.monotonic() < sent + DEADLINE:
+                at = self._read(DEADLINE)
+                if at is not None and b"\x1b[?1049l" in b"".join(self.chunks)[before - self.received:]:
+                    left = at
+        except EOFError:
+            left = time.monotonic()
+        self.wait_end(sent)
+        return left - sent
 
     def wait_end(self, since):
         """Reads until the program has ended and reaps it; returns the time since since."""

@@ -30,6 +30,14 @@ inline bool pointer_wanted() {
 console_backend* start_terminal(std::string& error);
 // Gives the terminal back as the user had it; safe to call more than once.
 void stop_terminal();
+// After a leave that asked nothing, once the terminal is given back: reads
+// and drops whatever reaches it within LATE_INPUT_MS, then until it is quiet,
+// and the rest of a paste begun, to its end mark (at most LATE_INPUT_LIMIT_MS
+// in all), so that none of it reaches the program that reads the terminal
+// next. Over a slow link the Esc that begins a paste's start mark can arrive
+// alone and leave the editor; the shell would then run the pasted lines.
+constexpr int LATE_INPUT_MS = 1200, LATE_QUIET_MS = 150, LATE_INPUT_LIMIT_MS = 6000;
+void drop_late_input();
 // What a signal that ends the program (on Windows: Ctrl-C, Ctrl-Break, closing
 // the window, a crash) runs before the terminal is given back; the text it
 // returns goes to standard error after. On Linux it runs in a signal handler,

@@ -71,12 +71,13 @@ int main(int argc, char** argv) {
     console_open(*terminal);
     prepare_emergency_copy();
     on_ending_signal(write_emergency_copy);
-    run_table_screen();
+    const bool left_unasked = run_table_screen();
     on_ending_signal(nullptr);
     // The end of input leaves without asking: what the table holds is kept.
     const std::string_view note = console_input_ended() ? write_emergency_copy() : std::string_view{};
     console_close();
     stop_terminal();
+    if (left_unasked) drop_late_input();
     if (note.empty()) return exit_status::done;
     std::fwrite(note.data(), 1, note.size(), stderr);
     return exit_status::failed;

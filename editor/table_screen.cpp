@@ -139,10 +139,15 @@ void mark_typed_cell(const table_view& view, bool marked) {
     paint_typed_cell(view, values[view.selected_field], screen_row(view, view.selected_entry), marked);
 }
 
+// Whether the last leave took the Esc alone, asking nothing: what came after
+// it may be the rest of a paste that began with it.
+bool left_unasked = false;
+
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
 // first, as the save does before a file is replaced: 1 leaves, 2 or Esc stays.
 bool may_leave(const table_view& view) {
     const std::string& question = screen_message(msg::ask_leave);
+    left_unasked = !console_input_ended() && !tables_changed();
     if (console_input_ended() || !tables_changed()) return true;
     if (ask_yes_no(view.prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
     put_message(view.prompt_row, std::string(question.size(), ' '));
@@ -433,7 +438,7 @@ pointed_cell cell_at(const table_view& view, int col, int row) {
     return {f >= 0 ? entry : -1, f};
 }
 
-void run_table_screen() {
+bool run_table_screen() {
     table_view& view = screen_view;
     set_up_screen(view);
     // The table first, as every key finds it: the folders are looked through
@@ -459,4 +464,5 @@ void run_table_screen() {
         if (key == KEY_WORD_ESC && may_leave(view)) break;
     }
     tear_down_screen();
+    return left_unasked;
 }

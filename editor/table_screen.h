@@ -14,8 +14,9 @@ void draw_table(const table_view& view);
 // Types a new value into the selected field: asks for it on the prompt row
 // with the cell marked, stores it, notes it for undo and draws the row again.
 void edit_cell(const table_view& view);
-// Sets up the screen, runs the key loop until Esc, and blanks the screen again.
-void run_table_screen();
+// Sets up the screen, runs the key loop until Esc, and blanks the screen
+// again. True where Esc left without a question, at once.
+bool run_table_screen();
 // What the pointer at a screen cell points at: a field of an entry, an entry
 // alone (its number), a field alone (its heading), or nothing (-1 for both).
 struct pointed_cell {

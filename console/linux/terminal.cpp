@@ -15,3 +15,5 @@ void use_utf8_arguments(int&, char**&) {}
 console_backend* start_terminal(std::string& error) { return curses_backend::start(error); }
 
 void stop_terminal() { curses_backend::stop(); }
+
+void drop_late_input() { drop_terminal_input(LATE_INPUT_MS, LATE_QUIET_MS, LATE_INPUT_LIMIT_MS); }

@@ -7,11 +7,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/linux/terminal_probe.h"
@@ -215,6 +217,49 @@ void send_to_terminal(std::string_view bytes) {
 
 void give_back_modes() {
     if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
+namespace {
+
+// Whether a paste is still open after bytes, where open said whether one was
+// before them; tail holds the last bytes seen, so that a mark split between
+// two reads is found. The marks are looked for without their Esc, which the
+// leave may have taken.
+bool paste_open_after(bool open, std::string& tail, std::string_view bytes) {
+    constexpr std::string_view START = "[200~", END = "[201~";
+    tail.append(bytes);
+    for (std::size_t at = 0; at < tail.size(); ++at) {
+        if (tail.compare(at, START.size(), START) == 0) open = true;
+        if (tail.compare(at, END.size(), END) == 0) open = false;
+    }
+    tail.erase(0, tail.size() > START.size() ? tail.size() - (START.size() - 1) : 0);
+    return open;
+}
+
+}  // namespace
+
+void drop_terminal_input(int first_ms, int quiet_ms, int limit_ms) {
+    termios modes{};
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    termios quiet = modes;
+    quiet.c_lflag &= ~(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    const std::int64_t deadline = monotonic_ms() + limit_ms;
+    std::string tail;
+    bool paste = false;
+    for (int wait = first_ms;; wait = paste ? limit_ms : quiet_ms) {
+        const std::int64_t left = deadline - monotonic_ms();
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (left <= 0 || poll(&in, 1, static_cast<int>(std::min<std::int64_t>(wait, left))) <= 0) break;
+        char bytes[4096];
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) break;
+        paste = paste_open_after(paste, tail, {bytes, static_cast<std::size_t>(n)});
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void restore_terminal() {

@@ -32,5 +32,10 @@ void restore_terminal();
 // nothing: for a terminal that curses took over and that is refused before
 // anything was drawn on it.
 void give_back_modes();
+// With the terminal's modes as the user had them but for its echo and line
+// editing: reads and drops what comes within first_ms, then until nothing
+// comes for quiet_ms, and a paste begun to its end mark, for limit_ms at most;
+// then drops what is left and puts the modes back.
+void drop_terminal_input(int first_ms, int quiet_ms, int limit_ms);
 // Writes all of bytes to standard output; safe in a signal handler.
 void send_to_terminal(std::string_view bytes);

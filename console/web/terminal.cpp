@@ -12,5 +12,8 @@ console_backend* start_terminal(std::string& error) { return web_backend::start(
 
 void stop_terminal() { web_backend::stop(); }
 
+// The page's keys reach no other program once the session ends.
+void drop_late_input() {}
+
 void on_ending_signal(std::string_view (*)()) {}
 void on_ending_signal_cleanup(void (*)()) {}

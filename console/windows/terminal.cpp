@@ -4,6 +4,7 @@
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,25 @@ void use_utf8_arguments(int& argc, char**& argv) {
 console_backend* start_terminal(std::string& error) { return windows_backend::start(error); }
 
 void stop_terminal() { windows_backend::stop(); }
+
+// The console's input records that come meanwhile are dropped, then the
+// buffer emptied: what is left in it would be the shell's next line.
+void drop_late_input() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) return;
+    const ULONGLONG start = GetTickCount64();
+    for (DWORD wait = LATE_INPUT_MS;; wait = LATE_QUIET_MS) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent >= LATE_INPUT_LIMIT_MS ||
+            WaitForSingleObject(input, static_cast<DWORD>(std::min<ULONGLONG>(wait, LATE_INPUT_LIMIT_MS - spent))) !=
+                WAIT_OBJECT_0) {
+            break;
+        }
+        FlushConsoleInputBuffer(input);
+    }
+    FlushConsoleInputBuffer(input);
+}
 
 namespace {
 

@@ -131,6 +131,28 @@ class InputInPieces(unittest.TestCase):
                 self.assertTrue(editor.running())
                 self.assert_still_takes_keys(editor, 0)
 
+    def test_a_paste_whose_esc_came_alone_never_reaches_the_shell(self):
+        """Over a slow link the Esc of a paste's start mark arrives alone and leaves the editor (the
+        table holds nothing unsaved); the rest comes 30 ms, 200 ms or 1 s later, in two pieces.
+        Nothing of it is left for the terminal's next reader, the shell."""
+        rest = PASTE[1:]
+        for gap, inside in ((0.03, 0.05), (0.2, 0.5), (1.0, 0.05)):
+            with self.subTest(gap=gap, inside=inside):
+                editor = self.start()
+                editor.write(b"\x1b")
+                time.sleep(gap)
+                editor.write(rest[:9])
+                time.sleep(inside)  # a paste begun is read to its end mark, however long it pauses
+                editor.write(rest[9:])
+                self.assertEqual(editor.process.wait(10), 0)
+                # The next reader of the terminal: what it would read at once.
+                attributes = termios.tcgetattr(editor.slave)
+                attributes[3] &= ~(termios.ICANON | termios.ECHO)
+                termios.tcsetattr(editor.slave, termios.TCSANOW, attributes)
+                time.sleep(0.1)
+                self.assertEqual(editor.waiting(), 0, "input left for the shell")
+                self.assert_file_untouched()
+
     def test_s_and_1_in_one_write_leave_the_question_standing(self):
         editor = self.start()
         editor.write(b"s1")
