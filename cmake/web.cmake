@@ -23,7 +23,6 @@ set(CONSOLE_PLATFORM_SOURCES
 set(DATA_PLATFORM_SOURCES
   data/web/file_read.cpp
   data/web/file_write.cpp
-  data/web/kept_file.cpp
   data/web/new_file.cpp
   data/web/page_tables.cpp
   data/web/user_folders.cpp
