@@ -141,6 +141,14 @@ const windows_console_calls fake_calls = {
         return *read == 1 || !console->ends_when_read || !console->later.empty() ? TRUE : FALSE;
     },
     [](HANDLE, DWORD) { return console->arrived() || !console->records.empty(); },
+    // Every key typed meanwhile comes, and waits to be read with the others.
+    [](DWORD) {
+        while (!console->later.empty()) {
+            console->records.insert(console->records.end(), console->later.front().begin(),
+                                    console->later.front().end());
+            console->later.pop_front();
+        }
+    },
     [](HANDLE handle, DWORD*) { return handle == console->console_handle ? TRUE : FALSE; },
     [] { return console->code_page; },
 };
@@ -594,6 +602,25 @@ TEST_F(windows_table_screen, the_keypad_moves_on_the_table_and_types_a_value) {
     queue(pressed(VK_RETURN, L'\r'));
     run();
     EXPECT_EQ(stored_number(1, 1), 42);
+}
+
+// Keys typed one by one while the save's message is held are keys: Right,
+// Enter, 2 and Enter store 2 as gold, on a console that gives no sign of a
+// paste and would hand over, in one read, whatever piled up.
+TEST_F(windows_table_screen, keys_typed_while_a_message_shows_are_keys) {
+    const work_dir dir{"zerariri-console-message"};
+    queue(pressed('S', L's'));
+    for (const auto& keys :
+         {pressed(VK_RIGHT), pressed(VK_RETURN, L'\r'), pressed('2', L'2'), pressed(VK_RETURN, L'\r')})
+        fake.later.push_back(keys);
+    set_default_tables();
+    fake.ends_when_read = true;
+    windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
+    console_open(backend);
+    run_table_screen();
+    console_close();
+    EXPECT_EQ(stored_number(1, 0), 2);
+    EXPECT_EQ(read_bytes("rida.ini").size(), IMAGE_SIZE) << "saved before the keys";
 }
 
 // A click on province 3's rice selects it; a double click there types a value.

@@ -363,13 +363,21 @@ void windows_backend::discard_input() {
     decoder_discard(decoder_);
 }
 
+// Input is read as it comes while a message is held: keys typed then come in
+// reads of their own, as at the table, where left to pile up they would come
+// in one read, which the key-event path takes for a paste and drops.
 void windows_backend::sleep_until(const timespec& deadline) {
     for (;;) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
         if (ns <= 0) return;
-        Sleep(static_cast<DWORD>((ns + 999999) / 1000000));
+        const DWORD ms = static_cast<DWORD>((ns + 999999) / 1000000);
+        if (ended_) {
+            windows_console_ops.pause(ms);
+        } else if (windows_console_ops.wait_input(input_, ms)) {
+            read_batch();
+        }
     }
 }
 

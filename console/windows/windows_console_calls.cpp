@@ -19,6 +19,7 @@ windows_console_calls windows_console_ops = {
     ReadConsoleInputW,
     PeekConsoleInputW,
     [](HANDLE input, DWORD milliseconds) { return WaitForSingleObject(input, milliseconds) == WAIT_OBJECT_0; },
+    Sleep,
     GetConsoleMode,
     GetConsoleOutputCP,
 };

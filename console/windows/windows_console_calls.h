@@ -22,6 +22,8 @@ struct windows_console_calls {
     BOOL (*peek_input)(HANDLE input, INPUT_RECORD* records, DWORD size, DWORD* read);
     // True when input arrives within the time, false when the time is up.
     bool (*wait_input)(HANDLE input, DWORD milliseconds);
+    // Waits the time out, reading nothing: what is typed meanwhile piles up.
+    void (*pause)(DWORD milliseconds);
     // False for a handle that is no console.
     BOOL (*get_mode)(HANDLE handle, DWORD* mode);
     // The code page that the process's console reads text in; 0 without a console.
