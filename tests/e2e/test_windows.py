@@ -306,6 +306,19 @@ class Windows(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
+    def test_keys_typed_while_the_save_message_shows_are_keys(self):
+        """On wine's console, which marks no paste, keys typed 40 ms apart during the save's half
+        second are keys: Right Enter 2 Enter stores 2 as gold."""
+        with Session.exe(self.work) as s:
+            s.wait_text("摂津")
+            s.keys("s")  # no file yet: saved without a question
+            s.wait_text("セーブしました。")
+            for key in ("Right", "Enter", "2", "Enter"):
+                s.keys(key)
+                time.sleep(0.04)
+            s.wait_for(lambda sc: field(sc[2], 1)[1:] == "  2", "2 stored as gold")
+            s.leave_dropping_changes()
+
     def test_s_then_1_writes_the_file_byte_for_byte(self):
         self.assertEqual(self.run_save(Session.exe, sane_image()), self.saved_image())
 
