@@ -121,15 +121,17 @@ void prepare_emergency_copy() {
     note.make_room(std::max(WRITTEN.size(), LOST.size()) + all + 1);
 }
 
-std::vector<copy_name> emergency_copy_names() {
-    std::vector<copy_name> names;
+void visit_emergency_copy_names(const std::function<void(const copy_name&)>& visit) {
+    copy_name name;
     for (const copy_place& place : places) {
+        name.folder = place.folder;
         for (int n = 0; n < MAX_COPIES; ++n) {
             const std::string number = n > 0 ? "." + std::to_string(n) : "";
-            names.push_back({place.folder, place.name + number, place.shown + number});
+            name.name.assign(place.name).append(number);
+            name.shown.assign(place.shown).append(number);
+            visit(name);
         }
     }
-    return names;
 }
 
 std::string_view write_emergency_copy() {

@@ -8,23 +8,24 @@
 // user alone.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Works out, for the data file named now, every name the copy may take and
 // the room its line may need: a signal handler may not allocate. Call again
 // whenever the data file's name, the working directory or the environment changes.
 void prepare_emergency_copy();
 
-// Every name a copy of the data file named now may have, in the order the
-// copy tries them: its folder, its name there, and both as the line that
-// names the copy shows them (UTF-8, without control characters). For finding
-// the copies again.
+// Every name a copy of the data file named now may have, given to visit one
+// by one in the order the copy tries them: its folder, its name there, and
+// both as the line that names the copy shows them (UTF-8, without control
+// characters). For finding the copies again. There are a few hundred, so only
+// the one visited is kept: a visit that keeps a name copies it.
 struct copy_name {
     std::string folder, name, shown;
 };
-std::vector<copy_name> emergency_copy_names();
+void visit_emergency_copy_names(const std::function<void(const copy_name&)>& visit);
 
 // Writes the copy when the tables hold unsaved changes, and returns the line
 // for standard error that names where it went, or every place tried and why

@@ -1,7 +1,5 @@
 #include "editor/kept_copies.h"
 
-#include <vector>
-
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/file_write.h"
@@ -36,17 +34,17 @@ found_copy find_kept_copies() {
     file_stamp data;
     if (!stamp_file(data_file_name(), data)) return {};
     int count = 0;
-    for (copy_name& name : emergency_copy_names()) {
+    visit_emergency_copy_names([&](const copy_name& name) {
         kept_file copy;
         if (!read_kept_file(name.folder.c_str(), name.name.c_str(), IMAGE_SIZE, copy) || !counts(copy, data)) {
-            continue;
+            return;
         }
         ++count;
         if (count == 1 || copy.modified > found.file.modified) {
-            found.where = std::move(name);
+            found.where = name;
             found.file = std::move(copy);
         }
-    }
+    });
     if (count == 0) return {};
     found.state = kept_copy::left;  // until the answer takes it
     return {found.where.shown, count};
