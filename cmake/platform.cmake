@@ -50,6 +50,11 @@ elseif(WIN32)
   # shell32 splits the UTF-16 command line into arguments.
   target_link_libraries(platform_libraries INTERFACE shell32)
 else()
+  # Optimised for size too: the pages of its code that the program touches are
+  # most of what it holds beyond curses' screens (-O2 makes them about 130 kB
+  # more), and it waits on keys, the terminal and the disk, not on its code.
+  # A debug build keeps its own flags.
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Os>)
   set(CURSES_NEED_WIDE TRUE)
   set(CURSES_NEED_NCURSES TRUE)
   find_package(Curses REQUIRED)
