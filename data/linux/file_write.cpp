@@ -184,9 +184,11 @@ void settle_what_came_out(int dir, const struct stat& out) {
 
 // The new file in the old one's place. Exchanged with it where the system can
 // (renameat2, RENAME_EXCHANGE), so that a file another writer put there after
-// the comparison is not lost; renamed over it elsewhere, or where nothing
-// stands there any more.
-bool put_in_place(int dir, const new_file& file, const char* name, const struct stat* old) {
+// the comparison is not lost; renamed over it elsewhere. Where nothing stands
+// there (any more) and the caller compares, the name is taken only while it is
+// free (RENAME_NOREPLACE): a file another writer made meanwhile fails it with
+// EEXIST, as changed.
+bool put_in_place(int dir, const new_file& file, const char* name, const struct stat* old, bool compared) {
     if (old != nullptr) {
         unfinished_old = *old;
         const std::size_t length = std::strlen(name);
@@ -203,6 +205,10 @@ bool put_in_place(int dir, const new_file& file, const char* name, const struct 
         }
         exchanging = 0;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) return false;
+    }
+    if (compared && (old == nullptr || errno == ENOENT)) {
+        if (file_ops.renameat(dir, file.name, dir, name, RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
     }
     return file_ops.renameat(dir, file.name, dir, name, 0) == 0;
 }
@@ -270,10 +276,11 @@ attempt put_new_file(int dir, const found_file& found, std::string_view bytes, c
     }
     if (changed_since(dir, name, expected)) return discard(dir, file, attempt::changed);
     const bool backup = old != nullptr && kept == old_file::keep && keep_backup(dir, name, *old);
-    if (!put_in_place(dir, file, name, old)) {
+    if (!put_in_place(dir, file, name, old, expected != nullptr)) {
         const int error = errno;
         if (backup) drop_backup(dir, name, *old);
         errno = error;
+        if (error == EEXIST) return discard(dir, file, attempt::changed);
         return discard(dir, file, refuses(error) ? attempt::refused : attempt::failed);
     }
     unfinished_dir = -1;
