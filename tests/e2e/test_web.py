@@ -226,7 +226,7 @@ class FirstFrame(unittest.TestCase):
                 b.wait_text(TOO_SMALL)
                 b.keys("s")  # held back while the notice stands
                 b.driver.set_window_size(1000, 700)
-                screen = b.wait_for(lambda s: "国番号" in s[1], "the table again")
+                screen = b.wait_for(lambda s: len(s) > 1 and "国番号" in s[1], "the table again")
                 self.assertEqual(misaligned(screen[2:18]), [])
                 self.assertTrue(screen[-1].startswith(f"{BUILT_IN} {UNCHANGED}"), screen[-1])
                 time.sleep(0.3)
