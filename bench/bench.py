@@ -525,19 +525,29 @@ def main():
                 continue
             peers.append((name, argv, quit_keys, ref, {k: [] for k in keys}))
 
-        for _ in range(args.runs):  # interleaved, so that all meet the same machine
-            cat_session(cwd, env, cat_ref, cat_fig)
-            editor_session(editor, cwd, env, editor_ref, editor_fig)
-            floor_session(floor, cwd, env, floor_ref, floor_fig)
-            scroll_session(editor, cwd, env, editor_fig)
-            peer_session([editor, "/l"], peer_cwd, env, load_ref, ESC, load_fig)
-            for peer in list(peers):
-                name, argv, quit_keys, ref, fig = peer
-                try:
-                    peer_session(argv, peer_cwd, env, ref, quit_keys, fig)
-                except (AssertionError, EOFError) as e:
-                    notes.append(f"{name} left out: {why(e)}")
-                    peers.remove(peer)
+        def peer_round(peer):
+            if peer not in peers:
+                return
+            name, argv, quit_keys, ref, fig = peer
+            try:
+                peer_session(argv, peer_cwd, env, ref, quit_keys, fig)
+            except (AssertionError, EOFError) as e:
+                notes.append(f"{name} left out: {why(e)}")
+                peers.remove(peer)
+
+        sessions = [lambda: cat_session(cwd, env, cat_ref, cat_fig),
+                    lambda: editor_session(editor, cwd, env, editor_ref, editor_fig),
+                    lambda: floor_session(floor, cwd, env, floor_ref, floor_fig),
+                    lambda: scroll_session(editor, cwd, env, editor_fig),
+                    lambda: peer_session([editor, "/l"], peer_cwd, env, load_ref, ESC, load_fig)]
+        sessions += [lambda peer=peer: peer_round(peer) for peer in peers]
+        # Interleaved, so that all meet the same machine; each round starts one
+        # program later, as a start is some tenths of a millisecond faster or
+        # slower by what ran just before it (the one right after the cat came
+        # out about 10% faster than the same program elsewhere in the round).
+        for n in range(args.runs):
+            for session in sessions[n % len(sessions):] + sessions[:n % len(sessions)]:
+                session()
         cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, IDLE_COUNT)
         editor_fig["idle_cpu_ms"], floor_fig["idle_cpu_ms"] = cpu["editor"], cpu["floor"]
 
