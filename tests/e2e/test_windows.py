@@ -21,7 +21,7 @@ WINE_RUN = os.path.join(os.path.dirname(__file__), "..", "..", "cmake", "wine-ru
 DEADLINE = 30.0
 GOLD = 20  # offset of the first province's gold in the file
 
-scratch = None  # the run's wine temporary files and work folders, and its prefix unless shared, live here
+scratch = None  # the run's work folders, and its prefix and wine's temporary files unless shared, live here
 # A wine prefix that the test run has made (ctest's wine.prefix.make) and removes after.
 SHARED_PREFIX = os.environ.get("ZERARIRI_WINEPREFIX")
 
@@ -43,7 +43,12 @@ def tearDownModule():
 
 
 def wine_env():
-    return dict(os.environ, WINEPREFIX=SHARED_PREFIX or os.path.join(scratch, "prefix"), TMPDIR=scratch)
+    # wine keeps its server's socket under $TMPDIR: a shared prefix is reached under the run's own, so
+    # that the one server of the run serves it (under another, a second server would open the prefix
+    # beside it, each writing the registry there).
+    if SHARED_PREFIX:
+        return dict(os.environ, WINEPREFIX=SHARED_PREFIX)
+    return dict(os.environ, WINEPREFIX=os.path.join(scratch, "prefix"), TMPDIR=scratch)
 
 
 def patterned_image():
@@ -69,7 +74,7 @@ class Session(TmuxSession):
 
     def __init__(self, work, command, term="screen"):
         env = wine_env()
-        exports = " ".join(f"{k}={shlex.quote(env[k])}" for k in ("WINEPREFIX", "TMPDIR"))
+        exports = " ".join(f"{k}={shlex.quote(env[k])}" for k in ("WINEPREFIX", "TMPDIR") if k in env)
         shell = ('trap : INT; modes=$(stty -g); ' + command + '; echo "[exit $?]"; '
                  '[ "$(stty -g)" = "$modes" ] && echo "[modes kept]"; exec sleep 600')
         super().__init__(f"env TERM={term} {exports} sh -c {shlex.quote(shell)}", cwd=work)
@@ -84,6 +89,14 @@ class Session(TmuxSession):
     def text(self, text):
         self.wait_raw()
         super().text(text)
+
+    def paste(self, text):
+        self.wait_raw()
+        super().paste(text)
+
+    def hex(self, data):
+        self.wait_raw()
+        super().hex(data)
 
     def wait_raw(self):
         """wine's console host takes the terminal out of its echoing mode only once the program
