@@ -22,6 +22,7 @@ elseif(WIN32)
     text/windows/wide_text.cpp
   )
   set(CONSOLE_PLATFORM_SOURCES
+    console/windows/command_line_quote.cpp
     console/windows/other_program.cpp
     console/windows/terminal.cpp
     console/windows/windows_backend.cpp

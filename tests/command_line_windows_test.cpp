@@ -1,11 +1,14 @@
 // zerariri.exe started as a program, with its output to pipes and no console.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "console/windows/command_line_quote.h"
 #include "data/scenario_image.h"
 #include "data_file_helpers.h"
 #include "editor/scenario_csv.h"
@@ -24,6 +27,21 @@ std::string editor_path() {
 // Runs the editor with these arguments and this input, without a console of its own.
 child_result run_editor(const std::vector<std::string>& args, const std::string& input = "") {
     return run_program(editor_path(), args, input);
+}
+
+// Each argument, quoted for a command line, is split back by the system's own
+// rules into itself: blanks, quotes, and backslashes before a quote or the end.
+TEST(CommandLine, AQuotedArgumentIsSplitBackWhole) {
+    for (const std::wstring arg : {L"plain", L"", L"a mod's  rida.ini", L"say \"hi\"", L"C:\\mods\\", L"C:\\my mods\\",
+                                   L"back\\\"slash", L"\\\\server\\share", L"tab\there"}) {
+        const std::wstring line = L"zerariri.exe " + command_line_quote(arg);
+        int count = 0;
+        LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+        ASSERT_NE(split, nullptr);
+        ASSERT_EQ(count, 2) << command_line_quote(arg);
+        EXPECT_EQ(std::wstring(split[1]), arg);
+        LocalFree(split);
+    }
 }
 
 TEST(CommandLine, HelpOptionsPrintTheUsageAsUtf8WhereNoConsoleTakesIt) {

@@ -2,37 +2,14 @@
 
 #include <windows.h>
 
+#include "console/windows/command_line_quote.h"
 #include "text/windows/wide_text.h"
-
-namespace {
-
-// One argument as the C runtime of the program started splits it again:
-// quoted where it holds a blank or a quote, each quote and the backslashes
-// before it escaped.
-std::wstring quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L"\"";
-}
-
-}  // namespace
 
 int run_program(const std::vector<std::string>& args, std::string& out) {
     out.clear();
     if (args.empty()) return -1;
     std::wstring line;
-    for (const std::string& a : args) line += (line.empty() ? L"" : L" ") + quoted(utf8_to_wide(a));
+    for (const std::string& a : args) line += (line.empty() ? L"" : L" ") + command_line_quote(utf8_to_wide(a));
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherited, 0)) return -1;

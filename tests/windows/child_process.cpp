@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "console/windows/command_line_quote.h"
+
 namespace {
 
 std::wstring wide(const std::string& utf8) {
@@ -9,24 +11,6 @@ std::wstring wide(const std::string& utf8) {
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
                         static_cast<int>(text.size()));
     return text;
-}
-
-// An argument in quotes, as CommandLineToArgvW takes it back whole: a quote and
-// the backslashes before it, or before the closing quote, are escaped.
-std::wstring quoted(const std::wstring& arg) {
-    std::wstring q = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        q += c;
-    }
-    q.append(2 * backslashes, L'\\');
-    return q + L"\"";
 }
 
 std::string drain(HANDLE pipe) {
@@ -58,8 +42,8 @@ child_result run_program(const std::string& program, const std::vector<std::stri
     startup.hStdInput = in_read;
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
-    std::wstring command = quoted(wide(program));
-    for (const std::string& a : args) command += L" " + quoted(wide(a));
+    std::wstring command = command_line_quote(wide(program));
+    for (const std::string& a : args) command += L" " + command_line_quote(wide(a));
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                                         nullptr, &startup, &process);
