@@ -3,15 +3,9 @@
 #include <windows.h>
 
 #include "console/windows/command_line_quote.h"
+#include "text/windows/wide_text.h"
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    std::wstring text(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                        static_cast<int>(text.size()));
-    return text;
-}
 
 std::string drain(HANDLE pipe) {
     std::string text;
@@ -42,8 +36,8 @@ child_result run_program(const std::string& program, const std::vector<std::stri
     startup.hStdInput = in_read;
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
-    std::wstring command = command_line_quote(wide(program));
-    for (const std::string& a : args) command += L" " + command_line_quote(wide(a));
+    std::wstring command = command_line_quote(utf8_to_wide(program));
+    for (const std::string& a : args) command += L" " + command_line_quote(utf8_to_wide(a));
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                                         nullptr, &startup, &process);
