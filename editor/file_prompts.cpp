@@ -13,21 +13,12 @@
 #include "editor/undo_history.h"
 #include "text/cp932.h"
 #include "text/messages.h"
+#include "text/shortened.h"
 
 namespace {
 
 constexpr int OUTCOME_TICKS = 10;             // how long a save's outcome is held in sight: 0.55 s of 18.2 Hz ticks
 constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
-
-// Text in code page 932 in at most width columns: where it is wider, "..."
-// and as much of its end as fits, in whole characters.
-std::string end_within(const std::string& text, std::size_t width) {
-    if (text.size() <= width) return text;
-    static const std::string cut = "...";
-    std::size_t from = 0;
-    while (text.size() - from > width - cut.size()) from += char_size_at(text, from);
-    return cut + text.substr(from);
-}
 
 // A question names the file as the screen can show it, and stays on the
 // prompt row: of a longer name, the end.

@@ -13,11 +13,12 @@
 #include "editor/shown_name.h"
 #include "text/cp932.h"
 #include "text/messages.h"
+#include "text/shortened.h"
 
 namespace {
 
-// Only ASCII, kana and kanji, and the ellipsis that a byte pair holds: characters
-// that take the same columns on every terminal. Each form is shorter than the
+// Only ASCII, kana and kanji: characters that take the same columns on every
+// terminal. Each form is shorter than the
 // one before it, for where that one leaves no room.
 struct source_text {
     std::optional<msg> forms[3];  // nothing: the file's name alone
@@ -35,19 +36,8 @@ const source_text from_file = {};
 bool file_beside = false;
 
 // A file name shortened to fit keeps at least this many columns, its end with
-// the ellipsis before it: enough to tell the file by.
+// the mark before it: enough to tell the file by.
 constexpr std::size_t MIN_NAME_WIDTH = 12;
-
-// The name in at most width columns: where it is wider, the characters of its
-// start (whole ones) give way to an ellipsis, so that its end, the file's own
-// name, stays.
-std::string name_within(const std::string& name, std::size_t width) {
-    static const std::string ellipsis = cp932("…");
-    if (name.size() <= width) return name;
-    std::size_t i = 0;
-    while (i < name.size() && name.size() - i + ellipsis.size() > width) i += char_size_at(name, i);
-    return ellipsis + name.substr(i);
-}
 
 // The data file's name goes in as the screen can show it, in no more than the
 // columns that the format's text leaves of room.
@@ -56,7 +46,7 @@ std::string with_file_name(std::optional<msg> format, std::size_t room) {
     if (const std::size_t at = text.find("%s"); at != std::string::npos) {
         const std::size_t around = text.size() - 2;
         const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
-        text.replace(at, 2, name_within(name_to_cp932(data_file_name()), width));
+        text.replace(at, 2, end_within(name_to_cp932(data_file_name()), width));
     }
     return text;
 }
@@ -84,7 +74,7 @@ std::string kept_text(std::size_t room) {
         screen_message(state == kept_copy::taken ? msg::status_kept_taken : msg::status_kept_left);
     const std::size_t around = format.size() - 2 + 1;
     const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
-    return " " + filled(format, {name_within(name_to_cp932(kept_copy_name()), width)});
+    return " " + filled(format, {end_within(name_to_cp932(kept_copy_name()), width)});
 }
 
 std::string rule_text(const field_def& field) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "text/cp932.h"
+#include "text/shortened.h"
 
 // Each system converts with its own tables (iconv, Windows' code page 932):
 // these cases hold the two to the same answers.
@@ -62,6 +63,32 @@ TEST(Cp932, TextToUnicodeAndToTheOutputCharset) {
     EXPECT_EQ(cp932_to_unicode(bytes), L"\x5965\x7FBD|\xFF71\n??@?");
     EXPECT_EQ(cp932_to_locale(bytes), "奥羽|ｱ\n??@?");  // the tests' locale is UTF-8
     EXPECT_EQ(cp932("伊達 政宗"), "\x88\xC9\x92\x42\x20\x90\xAD\x8F\x40");
+}
+
+// A long name gives way from its start, by whole characters, to the one mark
+// every place that shortens a name puts before what stays.
+TEST(Cp932, TextShortenedFromItsStartKeepsItsEndInWholeCharacters) {
+    const struct {
+        std::string text;  // UTF-8
+        std::size_t width;
+        std::string shortened;
+    } cases[] = {
+        {"rida.ini", 8, "rida.ini"},                // fits: as it is
+        {"mods/rida.ini", 12, ".../rida.ini"},      // ASCII: the mark and the last 9
+        {"mods/rida.ini", 3, "..."},                // room for the mark alone
+        {"mods/rida.ini", 2, ".."},                 // not even for that: never wider than asked
+        {"mods/rida.ini", 0, ""},                   //
+        {"日本語/rida.ini", 14, "...語/rida.ini"},  // a kanji of two columns kept whole
+        {"日本語/rida.ini", 13, ".../rida.ini"},    // ... or left out whole, one column spare
+        {"日本ｱｲｳ", 6, "...ｱｲｳ"},                   // half-width kana: one column each
+        {"a亜亜", 4, "..."},                        // 亜's second byte looks like a first
+        {"a亜亜", 5, "a亜亜"},
+    };
+    for (const auto& c : cases) {
+        const std::string shortened = end_within(cp932(c.text), c.width);
+        EXPECT_EQ(shortened, cp932(c.shortened)) << c.text << " in " << c.width;
+        EXPECT_LE(shortened.size(), c.width) << c.text;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "screen_text.h"
 #include "table_screen_fixture.h"
 #include "text/cp932.h"
+#include "text/shortened.h"
 #include "work_dir.h"
 
 namespace {
@@ -131,9 +132,8 @@ TEST_F(StatusLine, TheScreenLooksForTheDataFileAtStartOnCtrlLAndWhenIdleOnly) {
 }
 
 // Never wider than the row, the last column left free, and only characters
-// that every terminal gives the same columns: ASCII, kana and kanji, and the
-// ellipsis of a shortened name, which its two bytes give two columns whatever
-// width the terminal draws it.
+// that every terminal gives the same columns: ASCII, kana and kanji (a
+// shortened name's mark among the ASCII).
 TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
     std::memcpy(province_table[15].name,
                 "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f", NAME_SIZE);
@@ -155,7 +155,7 @@ TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
                     EXPECT_NE(text.find(cp932(changed ? "未保存" : "変更無")), std::string::npos) << utf8(text);
                     for (const wchar_t wc : cp932_to_unicode(text)) {
                         const bool plain = (wc >= 0x20 && wc < 0x7F) || (wc >= 0x3041 && wc <= 0x30FE) ||
-                                           (wc >= 0x4E00 && wc <= 0x9FFF) || wc == L'…';
+                                           (wc >= 0x4E00 && wc <= 0x9FFF);
                         EXPECT_TRUE(plain) << "U+" << std::hex << static_cast<int>(wc) << " in " << utf8(text);
                     }
                 }
@@ -188,11 +188,11 @@ TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
                 const std::string text = utf8(status_text(t));
                 SCOPED_TRACE(text);
                 EXPECT_LE(cp932(text).size(), static_cast<std::size_t>(STATUS_WIDTH));
-                ASSERT_TRUE(text.starts_with("…"));
+                ASSERT_TRUE(text.starts_with(SHORTENED_MARK));
                 const std::size_t state_at = text.find(changed ? " 未保存 " : " 変更無 ");
                 ASSERT_NE(state_at, std::string::npos);
                 // The name's end, whole characters, the file's own name in it.
-                const std::string tail = text.substr(std::string("…").size(), state_at - std::string("…").size());
+                const std::string tail = text.substr(SHORTENED_MARK.size(), state_at - SHORTENED_MARK.size());
                 EXPECT_TRUE(path.ends_with(tail));
                 EXPECT_NE(tail.find(path.substr(path.find_last_of("/\\") + 1)), std::string::npos);
                 const std::string after = text.substr(state_at + std::string(" 未保存 ").size());

@@ -141,11 +141,10 @@ class DataFile(unittest.TestCase):
         with TmuxSession.editor(mod_path, cwd=self.work) as s:
             screen = s.wait_text("摂津")
             self.assertEqual(field(screen[2], 1), "  99")
-            # the path shown whole, or from its end where the line has no room for it all (the
-            # ellipsis takes the two columns of its code page 932 character)
+            # the path shown whole, or from its end after "..." where the line has no room for it all
             shown = screen[24].split(f" {UNCHANGED}")[0]
-            tail = shown[1:].lstrip()
-            self.assertTrue(shown == mod_path or shown.startswith("…") and mod_path.endswith(tail), screen[24])
+            tail = shown.removeprefix("...")
+            self.assertTrue(shown == mod_path or shown.startswith("...") and mod_path.endswith(tail), screen[24])
             s.keys("Right", "Space")
             s.wait_text("数値 (cancel='/') ->")
             s.text("120")
