@@ -25,6 +25,7 @@ set(DATA_PLATFORM_SOURCES
   data/web/file_write.cpp
   data/web/new_file.cpp
   data/web/page_tables.cpp
+  data/web/web_file_calls.cpp
   data/web/user_folders.cpp
   ${POSIX_DATA_SOURCES}
 )

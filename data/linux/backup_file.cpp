@@ -10,7 +10,8 @@
 #include <string>
 
 #include "data/file_write.h"
-#include "data/linux/temp_name_taking.h"
+#include "data/linux/held_signals.h"
+#include "data/temp_name_taking.h"
 
 namespace {
 
@@ -28,12 +29,13 @@ bool is_file(int dir, const char* name, const struct stat& old) {
 // Links name under a free temporary name, noted for a signal handler in the
 // same breath; false where none is taken.
 bool link_under_temp_name(int dir, const char* name, char (&temp)[TEMP_NAME_SIZE]) {
-    return under_temp_name(
-        temp, name, [&](const char* taken) { return linkat(dir, name, dir, taken, 0) == 0; },
-        [dir](const char* taken) {
-            std::memcpy(unfinished_name, taken, TEMP_NAME_SIZE);
-            unfinished_dir = dir;
-        });
+    return take_temp_name(temp, name, [&](const char* taken) {
+               return made_and_noted([&] { return linkat(dir, name, dir, taken, 0) == 0; },
+                                     [&] {
+                                         std::memcpy(unfinished_name, taken, TEMP_NAME_SIZE);
+                                         unfinished_dir = dir;
+                                     });
+           }) == 0;
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "data/linux/file_calls.h"
+#include "data/linux/held_signals.h"
 #include "data/linux/proc_path.h"
-#include "data/linux/temp_name_taking.h"
 #include "text/decimal_text.h"
 
 namespace {

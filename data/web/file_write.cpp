@@ -1,6 +1,5 @@
 #include "data/file_write.h"
 
-#include <emscripten.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,34 +8,18 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "data/bounded_read.h"
+#include "data/save_calls.h"
 #include "data/scenario_image.h"
 #include "data/web/file_lookup.h"
-
-// The page hands what a save writes to the player (a download, or the file it
-// was opened from where the browser lets the page write there) and answers once
-// that is done: 0, or why the browser refused, as an index into page_refusals.
-// clang-format off
-EM_ASYNC_JS(int, page_deliver, (const char* path, const char* bytes, int size), {
-    return await Module.page.deliver(UTF8ToString(path), HEAPU8.slice(bytes, bytes + size));
-});
-// clang-format on
+#include "data/web/web_file_calls.h"
 
 namespace {
 
-// The page's answers, in the order of its own table of refusals (web/page.js).
-constexpr file_fault page_refusals[] = {file_fault::none, file_fault::no_permission, file_fault::disk_full,
-                                        file_fault::held, file_fault::io_error};
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
+// The page's refusals, in the order of its own table (web/page.js), as the errors they stand for.
+constexpr int page_refusals[] = {0, EACCES, ENOSPC, EBUSY, EIO};
 
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -71,49 +54,107 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int error_unless(bool done) { return done ? 0 : errno; }
+
+// A save's calls on the page. The new contents go under a temporary name
+// beside the file, then are renamed over it once the page has handed them to
+// the player, so that the file the next save compares with is what the
+// player has; the page's file system is in memory, so there is nothing to
+// sync, and only this page writes it: no lock, no NAME~, which the player
+// could never reach. A delivery the browser refused touched nothing.
+class web_save final : public save_calls {
+public:
+    explicit web_save(found_file& found) : found(found) {}
+    ~web_save() {
+        discard_new();
+        close(save_file::old);
+    }
+    web_save(const web_save&) = delete;
+    web_save& operator=(const web_save&) = delete;
+
+    int try_lock(save_lock) override { return ENOLCK; }
+    void pause(unsigned) override {}
+    int open_old() override {
+        struct stat st {};
+        exists = stat(found.path.c_str(), &st) == 0;
+        return exists && !S_ISREG(st.st_mode) ? EISDIR : 0;
+    }
+    bool old_exists() override { return exists; }
+    int folder_refusal() override { return 0; }
+    void remove_abandoned(std::string_view) override {}
+    bool old_has_other_names() override { return false; }
+    void let_go_of_old() override {}
+    int hold_old_again() override {
+        old = web_file_ops.open(found.path.c_str(), O_WRONLY, 0);
+        return error_unless(old >= 0);
+    }
+
+    int make_unnamed(bool) override { return EOPNOTSUPP; }
+    int make_named(const char* name, bool) override {
+        temp = folder_of(found.path) + "/" + name;
+        fresh = web_file_ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fresh >= 0) return 0;
+        temp.clear();
+        return errno;
+    }
+    int name_unnamed(const char*) override { return EOPNOTSUPP; }
+    int give_owner() override { return 0; }
+    int give_mode() override { return 0; }
+    int copy_attributes() override { return 0; }
+    int write(save_file file, const char* data, std::size_t size, std::size_t& written) override {
+        const ssize_t n = web_file_ops.write(fd_of(file), data, size);
+        if (n < 0) return errno;
+        written = static_cast<std::size_t>(n);
+        return 0;
+    }
+    int may_grow_to(std::size_t) override { return 0; }
+    int cut_old(std::size_t size) override {
+        return error_unless(web_file_ops.ftruncate(old, static_cast<off_t>(size)) == 0);
+    }
+    int flush(save_file) override { return 0; }
+    int close(save_file file) override {
+        int& which = file == save_file::fresh ? fresh : old;
+        return which < 0 ? 0 : error_unless(web_file_ops.close(std::exchange(which, -1)) == 0);
+    }
+    bool stamp(file_stamp& now) override { return stamp_at(found.path, now); }
+    bool keep_backup() override { return false; }
+    void settle_backup(bool) override {}
+    int deliver(std::string_view bytes) override {
+        const int refused = web_file_ops.deliver(found.path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+        const bool known = refused >= 0 && refused < static_cast<int>(std::size(page_refusals));
+        return known ? page_refusals[refused] : EIO;
+    }
+    int put_in_place(bool) override {
+        if (web_file_ops.rename(temp.c_str(), found.path.c_str()) != 0) return errno;
+        temp.clear();
+        found.absent = false;
+        return 0;
+    }
+    int sync_folder() override { return 0; }
+    void discard_new() override {
+        if (fresh >= 0) ::close(std::exchange(fresh, -1));
+        if (!temp.empty()) unlink(temp.c_str());
+        temp.clear();
+    }
+    void note_replaced() override {}  // no signal ends the page's program in the middle of a save
+
+private:
+    int fd_of(save_file file) const { return file == save_file::fresh ? fresh : old; }
+
+    found_file& found;
+    bool exists = false;
+    int old = -1;
+    int fresh = -1;
+    std::string temp;  // the new file's name, while it has one
+};
+
 }  // namespace
 
-// The new contents under a temporary name beside the file, then renamed over
-// it once the page has handed them to the player, so that the file the next
-// save compares with is what the player has; the page's file system is in
-// memory, so there is nothing to sync, and only this page writes it: no lock,
-// no NAME~, which the player could never reach. A delivery the browser refused
-// touched nothing.
-file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file,
+file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old,
                         std::string_view temp_base) {
-    struct stat st {};
-    if (stat(found.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        return {file_result::cannot_open, file_fault::not_a_file};
-    }
-    file_stamp now;
-    if (expected != nullptr && expected->known && stamp_at(found.path, now) && stamp_differs(*expected, now)) {
-        return {file_result::changed};
-    }
-    static unsigned counter = 0;
-    char name[TEMP_NAME_SIZE];
-    make_temp_name(name, temp_base.empty() ? base_of(found.path) : temp_base, ++counter * 2654435761u);
-    const std::string temp = folder_of(found.path) + "/" + name;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return failed_with(file_result::cannot_open, errno);
-    const bool written = write_all(fd, bytes);
-    if (close(fd) != 0 || !written) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return failed_with(file_result::cannot_write, error);
-    }
-    const int refused = page_deliver(found.path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-    if (refused != 0) {
-        unlink(temp.c_str());
-        const bool known = refused > 0 && refused < static_cast<int>(std::size(page_refusals));
-        return {file_result::cannot_open, known ? page_refusals[refused] : file_fault::io_error};
-    }
-    if (rename(temp.c_str(), found.path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return failed_with(file_result::cannot_write, error);
-    }
-    found.absent = false;
-    return {file_result::done};
+    web_save calls(found);
+    const std::string base = temp_base.empty() ? base_of(found.path) : std::string(temp_base);
+    return save_through(calls, bytes, expected, old, base);
 }
 
 bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }

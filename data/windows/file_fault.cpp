@@ -50,7 +50,8 @@ file_fault fault_of(int error) {
         case EMFILE:
         case ENFILE: return file_fault::too_many_open_files;
         case EEXIST: return file_fault::names_taken;
-        case EBUSY: return file_fault::held;
+        case EBUSY:
+        case ETXTBSY: return file_fault::held;
         case EIO: return file_fault::io_error;
         default: return file_fault::other;
     }

@@ -5,10 +5,13 @@
 #include <csignal>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "data/bounded_read.h"
 #include "data/file_read.h"
+#include "data/save_calls.h"
 #include "data/scenario_image.h"
+#include "data/temp_name_taking.h"
 #include "data/windows/file_lookup.h"
 #include "data/windows/windows_errors.h"
 #include "data/windows/windows_file_calls.h"
@@ -20,7 +23,6 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // What a new file can be given of the old one's attributes; read-only files are never replaced.
 constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-constexpr int TEMP_NAME_TRIES = 100;
 // Virus scanners, the search indexer and sync clients open a file for a
 // moment, sharing it in any way or not at all, and opening, copying, replacing
 // or removing it fails meanwhile: a save tries such steps again for about two
@@ -28,28 +30,11 @@ constexpr int TEMP_NAME_TRIES = 100;
 constexpr int BUSY_TRIES = 40;
 constexpr DWORD BUSY_PAUSE_MS = 50;
 
-// How an attempt to put a new file in the old one's place ended. Refused means
-// it could not go ahead before anything was changed, so the file can still be
-// rewritten in place. Changed: another program wrote the file since the caller
-// saw it. Failed and refused leave GetLastError saying why.
-enum class attempt { done, failed, refused, changed };
-
-file_outcome failed_with(file_result result, DWORD error) { return ::failed_with(result, errno_of(error)); }
-
 volatile std::sig_atomic_t replaced = 0;
 
 std::wstring folder_of(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? L"." : path.substr(0, slash);
-}
-
-bool write_all(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD n = 0;
-        if (!windows_file_ops.write(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n) || n == 0) return false;
-        bytes.remove_prefix(n);
-    }
-    return true;
 }
 
 bool sharing_refused(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
@@ -87,29 +72,6 @@ void removed_while_held(Step step) {
     retried_while_held(wait, step);
 }
 
-// The old file opened for writing, waited for while another program holds it
-// against writers. Access denied is no hold here: it is the file's permissions.
-HANDLE open_old_file(const std::wstring& target, busy_wait& wait) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    retried_while(sharing_refused, wait, [&] {
-        file = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
-        return file != INVALID_HANDLE_VALUE;
-    });
-    return file;
-}
-
-// The name of a save's new file beside target, as make_temp_name gives it on every system.
-// Named after base where it is given.
-std::wstring temp_name(const std::wstring& target, std::string_view base, unsigned n) {
-    const unsigned long long v = GetTickCount64() * 0x9E3779B97F4A7C15ULL ^
-                                 GetCurrentProcessId() * 0xBF58476D1CE4E5B9ULL ^ (n + 1) * 0x94D049BB133111EBULL;
-    const std::size_t slash = target.find_last_of(L"\\/");
-    const std::wstring own = slash == std::wstring::npos ? target : target.substr(slash + 1);
-    char name[TEMP_NAME_SIZE];
-    make_temp_name(name, base.empty() ? wide_to_utf8(own) : std::string(base), v);
-    return folder_of(target) + L"\\" + utf8_to_wide(name);
-}
-
 // The size and time of the file at path, as file_stamp tells them.
 bool stamp_attributes(const std::wstring& path, file_stamp& stamp) {
     stamp = {};
@@ -141,11 +103,6 @@ bool stamp_at(const std::wstring& path, file_stamp& stamp) {
     return true;
 }
 
-bool changed_since(const std::wstring& path, const file_stamp* expected) {
-    file_stamp now;
-    return expected != nullptr && expected->known && stamp_at(path, now) && stamp_differs(*expected, now);
-}
-
 // The new file of the save in progress, for remove_unfinished_file(): its
 // handle, since an open file cannot be deleted, and its name in a fixed
 // buffer, so that a handler on another thread never sees it reallocated.
@@ -159,128 +116,168 @@ void note_unfinished(HANDLE file, const std::wstring& temp) {
     unfinished_handle = file;
 }
 
-// A copy of the old file beside it, under a temporary name; empty where none could be made.
-std::wstring copy_for_backup(const std::wstring& target, busy_wait& wait) {
-    for (int n = 0; n < TEMP_NAME_TRIES; ++n) {
-        const std::wstring name = temp_name(target, {}, n);
-        if (retried_while_held(wait, [&] { return CopyFileW(target.c_str(), name.c_str(), TRUE); })) return name;
-        if (GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    return {};
-}
+int last_error() { return errno_of(GetLastError()); }
+int error_unless(bool done) { return done ? 0 : last_error(); }
 
-// A new file beside the target, written and flushed, then moved over it with
-// the move written through. An old file is kept as NAME~ once the move has
-// taken its place, where it is kept at all; a failure to keep it does not
-// fail the save.
-attempt replace_file(const std::wstring& target, DWORD old_attributes, std::string_view bytes,
-                     const file_stamp* expected, old_file old, std::string_view temp_base, busy_wait& wait) {
-    std::wstring temp;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int n = 0; n < TEMP_NAME_TRIES && file == INVALID_HANDLE_VALUE; ++n) {
-        temp = temp_name(target, temp_base, n);
-        file = windows_file_ops.create(temp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return attempt::refused;
+// A save's calls on Windows. The new file is written and flushed beside the
+// target, then moved over it with the move written through; the old file is
+// kept as NAME~ once the move has taken its place, from a copy made before.
+class windows_save final : public save_calls {
+public:
+    explicit windows_save(const std::wstring& target) : target(target) {}
+    ~windows_save() {
+        discard_new();
+        if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
     }
-    if (file == INVALID_HANDLE_VALUE) return attempt::refused;
-    note_unfinished(file, temp);
+    windows_save(const windows_save&) = delete;
+    windows_save& operator=(const windows_save&) = delete;
 
-    bool flushed = write_all(file, bytes) && windows_file_ops.flush(file);
-    DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
-    unfinished_handle = INVALID_HANDLE_VALUE;
-    const bool closed = windows_file_ops.close(file);
-    if (flushed && !closed) error = GetLastError();
-    bool moved = false;
-    bool changed = false;
-    std::wstring backup;
-    if (flushed && closed) {
-        const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes & KEPT_ATTRIBUTES;
-        if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-        changed = changed_since(target, expected);
-        if (!changed && old_attributes != INVALID_FILE_ATTRIBUTES && old == old_file::keep)
-            backup = copy_for_backup(target, wait);
-        moved = !changed &&
-                retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); });
-        if (!changed && !moved) error = GetLastError();
-        // The old file was opened for writing a moment ago: access denied to
-        // replacing it now is another program's hold, one that lets others
-        // write but not delete it.
-        if (!changed && !moved && error == ERROR_ACCESS_DENIED && old_attributes != INVALID_FILE_ATTRIBUTES) {
-            error = ERROR_SHARING_VIOLATION;
+    int try_lock(save_lock) override { return ENOLCK; }  // one program's saves never meet here
+    void pause(unsigned milliseconds) override { windows_file_ops.pause(milliseconds); }
+    // Opening the old file for writing asks the system what a plain overwrite
+    // would: a file the user may not write is left alone. One that another
+    // program holds open against writers still, once the wait is over, cannot
+    // be saved now: it stays whole, and the save failed at a step of writing.
+    int open_old() override {
+        attributes = GetFileAttributesW(target.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : last_error();
         }
+        if (attributes & FILE_ATTRIBUTE_READONLY) return EROFS;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+        return hold_old_again();
     }
-    if (moved) replaced = 1;
-    if (!backup.empty() && (!moved || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str()))) {
-        removed_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
+    bool old_exists() override { return attributes != INVALID_FILE_ATTRIBUTES; }
+    int folder_refusal() override { return 0; }
+    void remove_abandoned(std::string_view) override {}
+    bool old_has_other_names() override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        return !GetFileInformationByHandle(old, &info) || info.nNumberOfLinks != 1;
     }
-    if (!moved) removed_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
-    unfinished_name[0] = L'\0';
-    SetLastError(error);
-    return moved ? attempt::done : changed ? attempt::changed : attempt::failed;
-}
+    // A file open even here could not be replaced.
+    void let_go_of_old() override {
+        if (old != INVALID_HANDLE_VALUE) windows_file_ops.close(std::exchange(old, INVALID_HANDLE_VALUE));
+    }
+    // Waited for while another program holds it against writers. Access
+    // denied is no hold here: it is the file's permissions.
+    int hold_old_again() override {
+        retried_while(sharing_refused, wait, [&] {
+            old = windows_file_ops.create(target.c_str(), GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING);
+            return old != INVALID_HANDLE_VALUE;
+        });
+        return old != INVALID_HANDLE_VALUE ? 0 : last_error();
+    }
 
-// The fallback that needs no new file: the image has a fixed size, so writing
-// over the old contents leaves no moment in which the file is empty.
-file_outcome rewrite_in_place(HANDLE file, std::string_view bytes) {
-    replaced = 1;
-    const bool flushed = write_all(file, bytes) && windows_file_ops.set_end(file) && windows_file_ops.flush(file);
-    const DWORD error = GetLastError();
-    const bool closed = windows_file_ops.close(file);
-    if (flushed && closed) return {file_result::done};
-    return failed_with(file_result::cannot_write, flushed ? GetLastError() : error);
-}
-
-file_outcome result_of(attempt a) {
-    switch (a) {
-        case attempt::done: return {file_result::done};
-        case attempt::changed: return {file_result::changed};
-        case attempt::failed:
-        case attempt::refused: break;
+    int make_unnamed(bool) override { return EOPNOTSUPP; }
+    int make_named(const char* name, bool) override {
+        temp = beside(name);
+        fresh = windows_file_ops.create(temp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+        if (fresh != INVALID_HANDLE_VALUE) {
+            note_unfinished(fresh, temp);
+            return 0;
+        }
+        const int error = last_error();
+        temp.clear();
+        return error;
     }
-    return failed_with(file_result::cannot_write, GetLastError());
-}
+    int name_unnamed(const char*) override { return EOPNOTSUPP; }
+    int give_owner() override { return 0; }  // files on Windows take their permissions from their folder
+    int give_mode() override { return 0; }
+    int copy_attributes() override { return 0; }  // those a new file can have, once it is closed
+    int write(save_file file, const char* data, std::size_t size, std::size_t& written) override {
+        DWORD n = 0;
+        if (!windows_file_ops.write(handle_of(file), data, static_cast<DWORD>(size), &n)) return last_error();
+        written = n;
+        return 0;
+    }
+    int may_grow_to(std::size_t) override { return 0; }
+    int cut_old(std::size_t) override { return error_unless(windows_file_ops.set_end(old)); }
+    int flush(save_file file) override { return error_unless(windows_file_ops.flush(handle_of(file))); }
+    int close(save_file file) override {
+        if (file == save_file::old) {
+            return old == INVALID_HANDLE_VALUE
+                       ? 0
+                       : error_unless(windows_file_ops.close(std::exchange(old, INVALID_HANDLE_VALUE)));
+        }
+        unfinished_handle = INVALID_HANDLE_VALUE;
+        if (!windows_file_ops.close(std::exchange(fresh, INVALID_HANDLE_VALUE))) return last_error();
+        const DWORD kept = old_exists() ? attributes & KEPT_ATTRIBUTES : 0;
+        if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
+        return 0;
+    }
+    bool stamp(file_stamp& now) override { return stamp_at(target, now); }
+    // A copy of the old file beside it, under a temporary name.
+    bool keep_backup() override {
+        char name[TEMP_NAME_SIZE];
+        const int error = take_temp_name(name, wide_to_utf8(own_name()), [&](const char* taken) {
+            backup = beside(taken);
+            if (retried_while_held(wait, [&] { return CopyFileW(target.c_str(), backup.c_str(), TRUE); })) return 0;
+            backup.clear();
+            return last_error();
+        });
+        return error == 0;
+    }
+    // A failure to keep it does not fail the save.
+    void settle_backup(bool placed) override {
+        if (!placed || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str())) {
+            removed_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
+        }
+        backup.clear();
+    }
+    int deliver(std::string_view) override { return 0; }
+    // The old file was opened for writing a moment ago: access denied to
+    // replacing it now is another program's hold, one that lets others write
+    // but not delete it. A hold is no refusal that writing in place could get
+    // round: the save fails, as held.
+    int put_in_place(bool) override {
+        if (retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); })) {
+            replaced = 1;
+            temp.clear();
+            unfinished_name[0] = L'\0';
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        if (sharing_refused(error) || (error == ERROR_ACCESS_DENIED && old_exists())) return ETXTBSY;
+        return errno_of(error);
+    }
+    int sync_folder() override { return 0; }  // the move was written through
+    void discard_new() override {
+        if (fresh != INVALID_HANDLE_VALUE) {
+            unfinished_handle = INVALID_HANDLE_VALUE;
+            CloseHandle(std::exchange(fresh, INVALID_HANDLE_VALUE));
+        }
+        if (!temp.empty()) removed_while_held([&] { return windows_file_ops.remove(temp.c_str()); });
+        temp.clear();
+        unfinished_name[0] = L'\0';
+    }
+    void note_replaced() override { replaced = 1; }
+
+    std::wstring own_name() const {
+        const std::size_t slash = target.find_last_of(L"\\/");
+        return slash == std::wstring::npos ? target : target.substr(slash + 1);
+    }
+
+private:
+    HANDLE handle_of(save_file file) const { return file == save_file::fresh ? fresh : old; }
+    std::wstring beside(const char* name) const { return folder_of(target) + L"\\" + utf8_to_wide(name); }
+
+    const std::wstring& target;
+    busy_wait wait;  // shared by the steps of the save
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    HANDLE old = INVALID_HANDLE_VALUE;
+    HANDLE fresh = INVALID_HANDLE_VALUE;
+    std::wstring temp;    // the new file's name, while it has one
+    std::wstring backup;  // the copy on its way to NAME~
+};
 
 }  // namespace
 
 file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file old,
                         std::string_view temp_base) {
     replaced = 0;
-    const std::wstring& target = found.path;
-    busy_wait wait;
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) return failed_with(file_result::cannot_open, error);
-        const attempt a = replace_file(target, INVALID_FILE_ATTRIBUTES, bytes, expected, old, temp_base, wait);
-        return a == attempt::refused ? failed_with(file_result::cannot_open, GetLastError()) : result_of(a);
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) return {file_result::cannot_open, file_fault::read_only};
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {file_result::cannot_open, file_fault::not_a_file};
-    // Opening the old file for writing asks the system what a plain overwrite
-    // would: a file the user may not write is left alone. One that another
-    // program holds open against writers still, once the wait is over, cannot
-    // be saved now: it stays whole, and the save failed at a step of writing.
-    const HANDLE file = open_old_file(target, wait);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return failed_with(sharing_refused(error) ? file_result::cannot_write : file_result::cannot_open, error);
-    }
-    // Other names of the file must go on seeing it.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1) {
-        // Closed first: a file open even here could not be replaced.
-        windows_file_ops.close(file);
-        const attempt a = replace_file(target, attributes, bytes, expected, old, temp_base, wait);
-        if (a != attempt::refused) return result_of(a);
-        const HANDLE again = open_old_file(target, wait);
-        if (again == INVALID_HANDLE_VALUE) return failed_with(file_result::cannot_write, GetLastError());
-        return rewrite_in_place(again, bytes);
-    }
-    if (changed_since(target, expected)) {
-        windows_file_ops.close(file);
-        return {file_result::changed};
-    }
-    return rewrite_in_place(file, bytes);
+    windows_save calls(found.path);
+    const std::string base = temp_base.empty() ? wide_to_utf8(calls.own_name()) : std::string(temp_base);
+    return save_through(calls, bytes, expected, old, base);
 }
 
 bool stamp_file(found_file& found, file_stamp& stamp) { return stamp_at(found.path, stamp); }

@@ -1,5 +1,9 @@
 #include "data/windows/windows_file_calls.h"
 
+#include <cstdint>
+
+#include "data/temp_name_taking.h"
+
 windows_file_calls windows_file_ops = {
     [](const wchar_t* path, DWORD access, DWORD share, DWORD disposition) {
         return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -15,4 +19,12 @@ windows_file_calls windows_file_ops = {
     },
     DeleteFileW,
     Sleep,
+};
+
+// The clock, the process and a count of the names asked for, stirred.
+std::uint64_t (*temp_random)() = [] {
+    static std::uint64_t asked = 0;
+    ++asked;
+    return GetTickCount64() * 0x9E3779B97F4A7C15ULL ^ GetCurrentProcessId() * 0xBF58476D1CE4E5B9ULL ^
+           asked * 0x94D049BB133111EBULL;
 };
