@@ -131,7 +131,7 @@ std::string status_text(const typed_cell* typing) {
         rest += " " + typed_cell_text(*typing);
     } else {
         rest += outcome_text();
-        const std::string keys = " " + screen_message(msg::status_keys);
+        const std::string keys = " " + table_key_summary();
         if (std::string text = in_first_form(from, rest + kept_text(std::string::npos) + keys); !text.empty())
             return text;
         const std::size_t used = with_file_name(std::end(from.forms)[-1], std::string::npos).size() + rest.size() +

@@ -21,6 +21,11 @@ struct typed_cell {
     std::string refused;
 };
 
+// The keys the line names at its end on the table, in the key table's order,
+// with what each does ("矢印:選択 Space:入力 ..."), in code page 932: made by
+// the table screen from its table of keys, the one place that binds them.
+std::string table_key_summary();
+
 // The text, in code page 932: for the table, or while a value is typed.
 std::string status_text(const typed_cell* typing = nullptr);
 // Writes the text on the last row, blank-padded, where the row does not show

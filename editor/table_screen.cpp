@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "console/console.h"
 #include "console/key_word.h"
@@ -304,17 +305,26 @@ void act_on_pointer(table_view& view, const pointer_report& p) {
     if (on_selected) enter_value(view);
 }
 
+// What the status line says of a key it names: the words for what it does, a
+// text of the catalogue with a place for the key's name ("%s:保存"), and the
+// name of the group where the key stands for one (the arrows, "矢印").
+struct key_summary {
+    std::optional<msg> does = {};
+    std::optional<msg> named = {};
+};
+
 // The keys of the table screen, matched as a PC program tests a key word: a
 // key without a character by its scan code (so that the keypad's digits,
 // which share the cursor keys' scan codes, move too), a character by itself.
 // Every key that matches acts; any other key does nothing. The help lists
-// them from here, in this order.
+// them from here, in this order; so does the status line, those it names.
 const struct {
     std::uint16_t word;
     key_help help;
     void (*act)(table_view& view);
+    key_summary summary = {};
 } key_actions[] = {
-    {KEY_WORD_LEFT, {"Left", msg::key_select}, select_left},
+    {KEY_WORD_LEFT, {"Left", msg::key_select}, select_left, {msg::status_key_select, msg::status_key_arrows}},
     {KEY_WORD_RIGHT, {"Right", {}}, select_right},
     {KEY_WORD_UP, {"Up", {}}, select_up},
     {KEY_WORD_DOWN, {"Down", {}}, select_down},
@@ -324,18 +334,18 @@ const struct {
     {KEY_WORD_CTRL_END, {"Ctrl-End", {}}, select_last_cell},
     {KEY_WORD_PAGE_UP, {"PageUp", msg::key_page}, page_up},
     {KEY_WORD_PAGE_DOWN, {"PageDown", {}}, page_down},
-    {KEY_WORD_SPACE, {"Space", msg::key_enter}, enter_value},
+    {KEY_WORD_SPACE, {"Space", msg::key_enter}, enter_value, {msg::status_key_enter}},
     {KEY_WORD_ENTER, {"Enter", {}}, enter_value},
     {KEY_WORD_F2, {"F2", {}}, enter_value},
-    {'s', {"s", msg::key_save}, save_and_erase},
+    {'s', {"s", msg::key_save}, save_and_erase, {msg::status_key_save}},
     {'S', {"S", {}}, save_and_erase},
     {KEY_WORD_CTRL_S, {"Ctrl-S", {}}, save_and_erase},
-    {'l', {"l", msg::key_load}, load_file},
+    {'l', {"l", msg::key_load}, load_file, {msg::status_key_load}},
     {'L', {"L", {}}, load_file},
     {'u', {"u", msg::key_undo}, undo},
     {KEY_WORD_CTRL_R, {"Ctrl-R", msg::key_redo}, redo},
     {KEY_WORD_CTRL_L, {"Ctrl-L", msg::key_redraw}, look_again},
-    {KEY_WORD_ESC, {"Esc", msg::key_leave}, {}},  // the key loop's own: it leaves
+    {KEY_WORD_ESC, {"Esc", msg::key_leave}, {}, {msg::status_key_leave}},  // the key loop's own: it leaves
 };
 
 bool matches(std::uint16_t binding, std::uint16_t word) {
@@ -354,6 +364,16 @@ std::vector<key_help> table_key_help() {
     std::vector<key_help> keys;
     for (const auto& k : key_actions) keys.push_back(k.help);
     return keys;
+}
+
+std::string table_key_summary() {
+    std::string text;
+    for (const auto& k : key_actions) {
+        if (!k.summary.does) continue;
+        const std::string name = k.summary.named ? screen_message(*k.summary.named) : cp932(k.help.name);
+        text += (text.empty() ? "" : " ") + filled(screen_message(*k.summary.does), {name});
+    }
+    return text;
 }
 
 const std::string& title_text() { return screen_message(msg::title); }

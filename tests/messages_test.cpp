@@ -8,6 +8,7 @@
 #include "console/key_word.h"
 #include "data/fields.h"
 #include "editor/column_headings.h"
+#include "editor/status_line.h"
 #include "editor/table_screen.h"
 #include "editor/usage.h"
 #include "screen_text.h"
@@ -63,7 +64,7 @@ TEST_F(Messages, TheJapaneseIsTheProgramsOwnTextByteForByte) {
         {message_in(0, msg::said_cannot_write), "ファイルを作れません。"},
         {message_in(0, msg::said_saved), "セーブしました。"},
         {message_in(0, msg::ask_leave), "変更を保存せずに終了しますか？(Yes=1/No=2)"},
-        {message_in(0, msg::status_keys), "矢印:選択 Space:入力 s:保存 l:読込 Esc:終了"},
+        {utf8(table_key_summary()), "矢印:選択 Space:入力 s:保存 l:読込 Esc:終了"},  // its keys from the key table
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
     EXPECT_EQ(utf8(header_text()), "国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力|");
