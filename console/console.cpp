@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "console/key_word.h"
 #include "console/ticks.h"
@@ -11,7 +12,7 @@ namespace {
 screen_model screen;
 console_backend* backend = nullptr;
 bool input_ended = false;
-void (*resize_hook)(const screen_model&) = nullptr;
+std::function<void(const screen_model&)> resize_hook;
 
 bool fits(int cols, int rows) { return cols >= MIN_COLS && rows >= MIN_ROWS; }
 bool display_fits() { return fits(backend->cols(), backend->rows()); }
@@ -56,7 +57,7 @@ void follow_resize() {
     model_reset(screen, backend->rows());
     screen.cursor_visible = before.cursor_visible;
     backend->repaint();
-    if (resize_hook != nullptr) resize_hook(before);
+    if (resize_hook) resize_hook(before);
 }
 
 }  // namespace
@@ -70,11 +71,11 @@ std::string display_too_small(std::string_view display, int cols, int rows) {
 void console_open(console_backend& b) {
     backend = &b;
     input_ended = false;
-    resize_hook = nullptr;
+    resize_hook = {};
     model_reset(screen, b.rows());
 }
 
-void console_on_resize(void (*hook)(const screen_model&)) { resize_hook = hook; }
+void console_on_resize(std::function<void(const screen_model&)> hook) { resize_hook = std::move(hook); }
 
 void copy_row_from(const screen_model& saved, int saved_row, int row) {
     if (saved_row < 0 || saved_row >= saved.rows || row < 0 || row >= screen.rows) return;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,9 @@ void console_open(console_backend& backend);
 // the model is blank at the new size, and the hook draws it again. While the
 // display is smaller than MIN_COLS x MIN_ROWS the console shows only a notice
 // and holds all input back. Every resize repaints the whole display, since
-// terminals differ in what they keep of the old rows.
-void console_on_resize(void (*hook)(const screen_model& before));
+// terminals differ in what they keep of the old rows. The hook holds what it
+// draws (a screen's state); an empty one draws nothing, and console_open sets none.
+void console_on_resize(std::function<void(const screen_model& before)> hook);
 // Puts a row of a saved screen back, cells and attributes, at row.
 void copy_row_from(const screen_model& saved, int saved_row, int row);
 // Shows what is left to show and unbinds the backend.

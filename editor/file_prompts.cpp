@@ -117,9 +117,9 @@ bool saved_after_asking(int row) {
 
 }  // namespace
 
-void save_data(int row, void (*redraw)()) {
+void save_data(int row, const std::function<void()>& redraw) {
     const bool saved = saved_after_asking(row);
-    if (redraw != nullptr) redraw();
+    if (redraw) redraw();
     if (saved) wait_ticks(OUTCOME_TICKS);
 }
 

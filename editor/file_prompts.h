@@ -3,13 +3,14 @@
 // and what came of it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Saves both tables to the data file, asking first on row before an existing
 // one is replaced; where another program changed the file since it was loaded
 // or saved, the question says so instead, and No leaves that program's file.
 // redraw runs once the outcome is on the screen, before it is held there.
-void save_data(int row, void (*redraw)() = nullptr);
+void save_data(int row, const std::function<void()>& redraw = {});
 // What blanks the question and the messages of save_data from the prompt
 // row's start: 19 ideographic spaces, more for a long file name or a longer
 // question.

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     console_open(*terminal);
     prepare_emergency_copy();
     on_ending_signal(write_emergency_copy);
-    const bool left_unasked = run_table_screen();
+    editor_state editor;
+    const bool left_unasked = run_table_screen(editor);
     on_ending_signal(nullptr);
     // The end of input leaves without asking: what the table holds is kept.
     const std::string_view note = console_input_ended() ? write_emergency_copy() : std::string_view{};

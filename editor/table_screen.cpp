@@ -31,15 +31,6 @@ constexpr int NUMBER_COLS = 7;
 // what the status line says about it.
 constexpr int IDLE_LOOK_MS = 3000;
 
-// Whether the selected cell's value is being typed: its row shows it marked,
-// also when drawn again after a resize.
-bool typing = false;
-
-// The screen's one view, kept after it ends. The key loop hands it to every
-// key's action and everything that draws; only the hooks that the console and
-// the save call back without it take it from here.
-table_view screen_view;
-
 // The screen row that shows entry i.
 int screen_row(const table_view& view, int i) { return i - view.view_top + FIRST_TABLE_ROW; }
 
@@ -133,33 +124,31 @@ void put_marker(const table_view& view, bool shown) {
 // shows it once the value is given up. Only the attributes change: the row's
 // text, written again, would run on into the next row where names are longer
 // than their cells.
-void mark_typed_cell(const table_view& view, bool marked) {
-    typing = marked;
+void mark_typed_cell(table_view& view, bool marked) {
+    view.typing = marked;
     row_values values;
     row_text(view.selected_entry, &values);
     paint_typed_cell(view, values[view.selected_field], screen_row(view, view.selected_entry), marked);
 }
 
-// Whether the last leave took the Esc alone, asking nothing: what came after
-// it may be the rest of a paste that began with it.
-bool left_unasked = false;
-
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
 // first, as the save does before a file is replaced: 1 leaves, 2 or Esc stays.
-bool may_leave(const table_view& view) {
+bool may_leave(editor_state& state) {
+    const table_view& view = state.view;
     const std::string& question = screen_message(msg::ask_leave);
-    left_unasked = !console_input_ended() && !tables_changed();
+    state.left_unasked = !console_input_ended() && !tables_changed();
     if (console_input_ended() || !tables_changed()) return true;
     if (ask_yes_no(view.prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
     put_message(view.prompt_row, std::string(question.size(), ' '));
     return false;
 }
 
-void save_and_erase(table_view& view) {
+void save_and_erase(editor_state& state) {
+    const table_view& view = state.view;
     // The outcome in sight at once, not after the message's half second.
-    save_data(view.prompt_row, [] {
+    save_data(view.prompt_row, [&view] {
         look_for_data_file();
-        draw_table(screen_view);
+        draw_table(view);
         show_status();
     });
     put_message(view.prompt_row, save_blank());
@@ -168,7 +157,8 @@ void save_and_erase(table_view& view) {
 
 // l loads the data file that the status line names; a copy of it that an
 // end without saving left is offered back then, as at the start.
-void load_file(table_view& view) {
+void load_file(editor_state& state) {
+    const table_view& view = state.view;
     if (!load_after_asking(view.prompt_row)) return;
     draw_table(view);
     show_status();
@@ -186,8 +176,7 @@ void draw_screen(const table_view& view) {
 // After a resize: the same selection on a screen of the new height, with no
 // entries hidden above while rows stand empty below the last one. Whatever
 // stood on the prompt row (a prompt, typed text, a question) moves to the new one.
-void redraw_after_resize(const screen_model& before) {
-    table_view& view = screen_view;
+void redraw_after_resize(table_view& view, const screen_model& before) {
     const int old_prompt_row = view.prompt_row;
     lay_out_view(view, screen_last_row() + 1);
     int top = std::min<int>(view.view_top, std::max(0, LAST_ENTRY - view.rows_below_top));
@@ -207,10 +196,11 @@ void set_up_screen(table_view& view) {
     cursor_off();
     look_for_data_file();
     draw_screen(view);
-    console_on_resize(redraw_after_resize);
+    console_on_resize([&view](const screen_model& before) { redraw_after_resize(view, before); });
 }
 
 void tear_down_screen() {
+    console_on_resize({});
     cursor_on();
     clear_window(screen_last_row());
 }
@@ -242,24 +232,28 @@ void select_entry(table_view& view, int r) {
 }
 
 void set_field(table_view& view, int f) { view.selected_field = static_cast<std::int16_t>(f); }
-void select_down(table_view& view) { select_entry(view, std::min(view.selected_entry + 1, LAST_ENTRY)); }
-void select_up(table_view& view) { select_entry(view, std::max(view.selected_entry - 1, 0)); }
-void select_left(table_view& view) { set_field(view, std::max(view.selected_field - 1, 0)); }
-void select_right(table_view& view) { set_field(view, std::min(view.selected_field + 1, LAST_FIELD)); }
-void select_first_field(table_view& view) { set_field(view, 0); }
-void select_last_field(table_view& view) { set_field(view, LAST_FIELD); }
+void select_down(editor_state& state) { select_entry(state.view, std::min(state.view.selected_entry + 1, LAST_ENTRY)); }
+void select_up(editor_state& state) { select_entry(state.view, std::max(state.view.selected_entry - 1, 0)); }
+void select_left(editor_state& state) { set_field(state.view, std::max(state.view.selected_field - 1, 0)); }
+void select_right(editor_state& state) { set_field(state.view, std::min(state.view.selected_field + 1, LAST_FIELD)); }
+void select_first_field(editor_state& state) { set_field(state.view, 0); }
+void select_last_field(editor_state& state) { set_field(state.view, LAST_FIELD); }
 // One screen of rows, rows_below_top (the last row in view becomes the first), as
 // far as the first or last entry; at least one where the view holds one row.
 int page(const table_view& view) { return std::max<int>(view.rows_below_top, 1); }
-void page_up(table_view& view) { select_entry(view, std::max(view.selected_entry - page(view), 0)); }
-void page_down(table_view& view) { select_entry(view, std::min(view.selected_entry + page(view), LAST_ENTRY)); }
-void select_first_cell(table_view& view) {
-    set_field(view, 0);
-    select_entry(view, 0);
+void page_up(editor_state& state) {
+    select_entry(state.view, std::max(state.view.selected_entry - page(state.view), 0));
 }
-void select_last_cell(table_view& view) {
-    set_field(view, LAST_FIELD);
-    select_entry(view, LAST_ENTRY);
+void page_down(editor_state& state) {
+    select_entry(state.view, std::min(state.view.selected_entry + page(state.view), LAST_ENTRY));
+}
+void select_first_cell(editor_state& state) {
+    set_field(state.view, 0);
+    select_entry(state.view, 0);
+}
+void select_last_cell(editor_state& state) {
+    set_field(state.view, LAST_FIELD);
+    select_entry(state.view, LAST_ENTRY);
 }
 
 // The cell that undo or redo changed: selected, scrolled into view, its row drawn again.
@@ -269,11 +263,11 @@ void show_change(table_view& view, const stored_change* change) {
     select_entry(view, change->entry);
     draw_row(view, change->entry);
 }
-void undo(table_view& view) { show_change(view, undo_change()); }
-void redo(table_view& view) { show_change(view, redo_change()); }
-void enter_value(table_view& view) { edit_cell(view); }
+void undo(editor_state& state) { show_change(state.view, undo_change()); }
+void redo(editor_state& state) { show_change(state.view, redo_change()); }
+void enter_value(editor_state& state) { edit_cell(state.view); }
 // The console has repainted the screen; the file may have changed meanwhile.
-void look_again(table_view&) { look_for_data_file(); }
+void look_again(editor_state&) { look_for_data_file(); }
 
 // The wheel moves the rows a step as the arrows do past the edge of the view;
 // the selection stays where it was unless the step takes its row out of view.
@@ -294,7 +288,8 @@ void wheel_up(table_view& view) {
 // A press of the first button selects what it points at, as the arrows would;
 // one on the cell already selected (the second press of a double click too)
 // types its value, as Space does. The wheel scrolls; nothing else acts.
-void act_on_pointer(table_view& view, const pointer_report& p) {
+void act_on_pointer(editor_state& state, const pointer_report& p) {
+    table_view& view = state.view;
     if (p.action == pointer_action::wheel_down) wheel_down(view);
     if (p.action == pointer_action::wheel_up) wheel_up(view);
     if (p.action != pointer_action::press || p.button != FIRST_BUTTON) return;
@@ -302,7 +297,7 @@ void act_on_pointer(table_view& view, const pointer_report& p) {
     const bool on_selected = at.entry == view.selected_entry && at.field == view.selected_field;
     if (at.field >= 0) set_field(view, at.field);
     if (at.entry >= 0) select_entry(view, at.entry);
-    if (on_selected) enter_value(view);
+    if (on_selected) enter_value(state);
 }
 
 // What the status line says of a key it names: the words for what it does, a
@@ -321,7 +316,7 @@ struct key_summary {
 const struct {
     std::uint16_t word;
     key_help help;
-    void (*act)(table_view& view);
+    void (*act)(editor_state& state);
     key_summary summary = {};
 } key_actions[] = {
     {KEY_WORD_LEFT, {"Left", msg::key_select}, select_left, {msg::status_key_select, msg::status_key_arrows}},
@@ -352,9 +347,9 @@ bool matches(std::uint16_t binding, std::uint16_t word) {
     return key_char(binding) != 0 ? key_char(word) == key_char(binding) : key_scan(word) == key_scan(binding);
 }
 
-void act_on(table_view& view, std::uint16_t word) {
+void act_on(editor_state& state, std::uint16_t word) {
     for (const auto& k : key_actions) {
-        if (k.act != nullptr && matches(k.word, word)) k.act(view);
+        if (k.act != nullptr && matches(k.word, word)) k.act(state);
     }
 }
 
@@ -397,7 +392,7 @@ void draw_row(const table_view& view, int i) {
     for (int f = 0; f < FIELD_COUNT; ++f) {
         if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
     }
-    if (typing && i == view.selected_entry) paint_typed_cell(view, values[view.selected_field], row, true);
+    if (view.typing && i == view.selected_entry) paint_typed_cell(view, values[view.selected_field], row, true);
 }
 
 void draw_table(const table_view& view) {
@@ -408,7 +403,7 @@ void draw_table(const table_view& view) {
 
 // The cell stays marked while its value is typed, also where a resize draws
 // the table again; the mark comes off the cell as the stored value leaves it.
-void edit_cell(const table_view& view) {
+void edit_cell(table_view& view) {
     const int f = view.selected_field, r = view.selected_entry;
     mark_typed_cell(view, true);
     const std::optional<cell_value> value = ask_cell_value(view);
@@ -425,8 +420,6 @@ void edit_cell(const table_view& view) {
     if (value) draw_row(view, r);
     show_status();
 }
-
-const table_view& table_screen_view() { return screen_view; }
 
 // Each cell runs from the column after the bar before it to the end of its
 // value, where the row as drawn puts it (a long name moves the rest); a bar
@@ -458,8 +451,8 @@ pointed_cell cell_at(const table_view& view, int col, int row) {
     return {f >= 0 ? entry : -1, f};
 }
 
-bool run_table_screen() {
-    table_view& view = screen_view;
+bool run_table_screen(editor_state& state) {
+    table_view& view = state.view;
     set_up_screen(view);
     // The table first, as every key finds it: the folders are looked through
     // once it is in sight.
@@ -479,10 +472,10 @@ bool run_table_screen() {
         // A resize while waiting may have moved the view; the marker goes with it.
         put_marker(view, false);
 
-        if (e.kind == input_event::type::pointer) act_on_pointer(view, e.pointer);
-        act_on(view, key);
-        if (key == KEY_WORD_ESC && may_leave(view)) break;
+        if (e.kind == input_event::type::pointer) act_on_pointer(state, e.pointer);
+        act_on(state, key);
+        if (key == KEY_WORD_ESC && may_leave(state)) break;
     }
     tear_down_screen();
-    return left_unasked;
+    return state.left_unasked;
 }

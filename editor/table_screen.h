@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/key_word.h"
+#include "editor/editor_state.h"
 #include "editor/table_view.h"
 
 // Entry i's row where the view shows it, and every row in view under the title.
@@ -13,10 +14,11 @@ void draw_row(const table_view& view, int i);
 void draw_table(const table_view& view);
 // Types a new value into the selected field: asks for it on the prompt row
 // with the cell marked, stores it, notes it for undo and draws the row again.
-void edit_cell(const table_view& view);
-// Sets up the screen, runs the key loop until Esc, and blanks the screen
-// again. True where Esc left without a question, at once.
-bool run_table_screen();
+void edit_cell(table_view& view);
+// Sets up the screen on state, runs the key loop until Esc, and blanks the
+// screen again; state holds what the loop left. True where Esc left without a
+// question, at once.
+bool run_table_screen(editor_state& state);
 // What the pointer at a screen cell points at: a field of an entry, an entry
 // alone (its number), a field alone (its heading), or nothing (-1 for both).
 struct pointed_cell {
@@ -24,8 +26,6 @@ struct pointed_cell {
     bool operator==(const pointed_cell&) const = default;
 };
 pointed_cell cell_at(const table_view& view, int col, int row);
-// The screen's view as the key loop leaves it, for the tests to look at.
-const table_view& table_screen_view();
 
 // The keys of the table, as the help lists them.
 std::vector<key_help> table_key_help();

@@ -12,6 +12,9 @@ struct table_view {
     std::int16_t selected_field = 0;  // selected field index 0-11
     std::int16_t selected_entry = 0;  // selected entry 0-15
     std::int16_t prompt_row = 0;      // the row for every prompt, question and message
+    // Whether the selected cell's value is being typed: its row shows it
+    // marked, also when drawn again after a resize.
+    bool typing = false;
 };
 
 // Sets rows_below_top and prompt_row for a screen of that many rows: the prompt row

@@ -246,7 +246,8 @@ void check_marker_on(int entry, int field, const std::vector<cell>& drawn) {
         before = shown;
     };
     console_open(backend);
-    run_table_screen();
+    editor_state editor;
+    run_table_screen(editor);
     console_close();
 }
 

@@ -1210,7 +1210,8 @@ TEST_F(data_file, the_status_line_keeps_a_saves_outcome_until_the_next_change) {
         keys.type(" ").line("7").mark("changed again");
         c.install();
         console_open(keys);
-        run_table_screen();
+        editor_state editor;
+        run_table_screen(editor);
         console_close();
         file_ops = saved_calls;
 
@@ -1236,7 +1237,8 @@ TEST_F(data_file, the_status_line_names_the_file_as_soon_as_it_is_saved) {
     scripted_backend keys{25};
     keys.type("s").mark("saved");
     console_open(keys);
-    run_table_screen();
+    editor_state editor;
+    run_table_screen(editor);
     console_close();
     const std::string expected = utf8(status_row("rida.ini 変更無 " + STATUS_KEYS));
     ASSERT_EQ(keys.shown_at_sleeps.size(), 1u);

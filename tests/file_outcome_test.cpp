@@ -62,7 +62,8 @@ protected:
         scripted_backend keys{25};
         keys.type(typed).mark("done");
         console_open(keys);
-        run_table_screen();
+        editor_state editor;
+        run_table_screen(editor);
         console_close();
         return keys;
     }

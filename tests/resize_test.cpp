@@ -31,7 +31,7 @@ TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
 
     const screen_model& small = backend.at("small");
     EXPECT_EQ(small.rows, 12);
-    EXPECT_EQ(table_screen_view().rows_below_top, 10);  // of the last screen, 15 rows
+    EXPECT_EQ(editor.view.rows_below_top, 10);  // of the last screen, 15 rows
     for (int row = 2; row <= 9; ++row) EXPECT_EQ(entry_on(small, row), row + 6) << "row " << row;
     EXPECT_EQ(row_bytes(small, 9, 0, marker(0)), "     15|>");
     EXPECT_EQ(row_bytes(small, 10), std::string(80, ' '));

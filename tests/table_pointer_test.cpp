@@ -111,7 +111,7 @@ TEST_F(TablePointer, APressSelectsASecondTypesAndTheRestDoesNothing) {
     EXPECT_EQ(selected("heading"), (pointed_cell{7, 8}));
     EXPECT_FALSE(backend.at("row number").cursor_visible);
     EXPECT_EQ(row_utf8(backend.at("typing"), 23, 0, 19), "数値 (cancel='/') ->") << "a double click types";
-    EXPECT_EQ(table_screen_view().selected_entry, 2);
+    EXPECT_EQ(editor.view.selected_entry, 2);
     EXPECT_EQ(row_utf8(backend.at("typed"), 23, 0, 21), "数値 (cancel='/') ->12") << "presses while typing";
     EXPECT_EQ(province_table[2].rice, 12);
 }
@@ -147,7 +147,7 @@ TEST_F(TablePointer, AtAQuestionThePointerDoesNothing) {
     run();
     EXPECT_EQ(row_utf8(backend.at("pressed"), 23), row_utf8(backend.at("asked"), 23));
     EXPECT_EQ(row_bytes(backend.at("stayed"), 2, 0, 8), "      1|>");
-    EXPECT_EQ(table_screen_view().selected_entry, 0);
+    EXPECT_EQ(editor.view.selected_entry, 0);
 }
 
 }  // namespace

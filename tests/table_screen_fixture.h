@@ -12,6 +12,7 @@
 class table_screen_test : public testing::Test {
 protected:
     scripted_backend backend{25};
+    editor_state editor;  // as the last run left it
 
     void SetUp() override { set_default_tables(); }
 
@@ -24,7 +25,7 @@ protected:
     void run(int rows = 25) {
         backend.set_rows(rows);
         console_open(backend);
-        run_table_screen();
+        run_table_screen(editor);
         console_close();
     }
 };

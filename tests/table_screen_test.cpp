@@ -78,8 +78,8 @@ TEST_F(TableScreen, DefaultScreenByteForByte) {
     EXPECT_EQ(row_bytes(s, 24), status_row("内蔵データ 変更無 " + STATUS_KEYS));
     for (const cell& c : s.cells) EXPECT_EQ(c.attr, BLANK_ATTR);
     EXPECT_FALSE(s.cursor_visible);
-    EXPECT_EQ(table_screen_view().rows_below_top, 20);
-    EXPECT_EQ(table_screen_view().prompt_row, 23);
+    EXPECT_EQ(editor.view.rows_below_top, 20);
+    EXPECT_EQ(editor.view.prompt_row, 23);
 }
 
 TEST_F(TableScreen, MarkerColumnsOfAllTwelveFields) {
@@ -132,8 +132,8 @@ TEST_F(TableScreen, MovesAtTheEdgesChangeNothing) {
         EXPECT_EQ(row_bytes(backend.at(key), 17), row_with_marker(15, 0)) << key;
         EXPECT_EQ(row_bytes(backend.at(key), 16), cp932(default_rows[14])) << key;
     }
-    EXPECT_EQ(table_screen_view().selected_entry, 15);
-    EXPECT_EQ(table_screen_view().view_top, 0);  // a 25-row screen never scrolls
+    EXPECT_EQ(editor.view.selected_entry, 15);
+    EXPECT_EQ(editor.view.view_top, 0);  // a 25-row screen never scrolls
 }
 
 TEST_F(TableScreen, KeypadDigitsMoveLikeArrows) {
@@ -151,8 +151,8 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     run(15);
 
     const screen_model& first = this->first();
-    EXPECT_EQ(table_screen_view().rows_below_top, 10);
-    EXPECT_EQ(table_screen_view().prompt_row, 13);
+    EXPECT_EQ(editor.view.rows_below_top, 10);
+    EXPECT_EQ(editor.view.prompt_row, 13);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(row_bytes(first, 2 + i), cp932(default_rows[i]));
     EXPECT_EQ(row_bytes(first, 13), blank_row);
 
@@ -171,7 +171,7 @@ TEST_F(TableScreen, ShortScreenScrollsTheView) {
     EXPECT_EQ(row_bytes(back, 3), cp932(default_rows[1]));
     EXPECT_EQ(row_bytes(back, 12), cp932(default_rows[10]));
     EXPECT_EQ(row_bytes(back, 13), blank_row);
-    EXPECT_EQ(table_screen_view().view_top, 0);
+    EXPECT_EQ(editor.view.view_top, 0);
 }
 
 // Where the '>' stands, as (field, entry), and which entry the first table row shows.
@@ -267,7 +267,7 @@ TEST_F(TableScreen, HomeEndAndPageKeysMoveTheSelectionAndScrollAsTheArrowsDo) {
         restart();
         for (const input_event& e : c.keys) backend.push(e);
         run(c.rows);
-        const table_view& view = table_screen_view();
+        const table_view& view = editor.view;
         EXPECT_EQ((selection{view.selected_field, view.selected_entry, view.view_top}), c.after) << c.what;
         EXPECT_EQ(shown_selection(last(), c.rows), c.after) << c.what;
         // Every row in view shows its own entry, as drawing the table anew would.

@@ -481,7 +481,8 @@ TEST_F(windows_console, l_loads_the_data_file_over_the_table) {
         if (!c.answer.empty()) fake.later.push_back(typed(c.answer));
         windows_backend backend(INPUT, SCREEN, COLS, ROWS, true);
         console_open(backend);
-        run_table_screen();
+        editor_state editor;
+        run_table_screen(editor);
         console_close();
         const std::vector<std::wstring>& shown = fake.chars_at_end;
         ASSERT_EQ(shown.size(), static_cast<std::size_t>(ROWS));
@@ -574,7 +575,8 @@ protected:
         fake.records_per_read = 2;
         windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
         console_open(backend);
-        run_table_screen();
+        editor_state editor;
+        run_table_screen(editor);
         console_close();
     }
     // How often the whole table was drawn: each time its title row was.
@@ -617,7 +619,8 @@ TEST_F(windows_table_screen, keys_typed_while_a_message_shows_are_keys) {
     fake.ends_when_read = true;
     windows_backend backend(INPUT, SCREEN, COLS, ROWS, false);
     console_open(backend);
-    run_table_screen();
+    editor_state editor;
+    run_table_screen(editor);
     console_close();
     EXPECT_EQ(stored_number(1, 0), 2);
     EXPECT_EQ(read_bytes("rida.ini").size(), IMAGE_SIZE) << "saved before the keys";
