@@ -58,7 +58,8 @@ std::string refusal(const field_def& field, std::string_view line) {
 
 }  // namespace
 
-std::optional<cell_value> ask_cell_value(const table_view& view) {
+std::optional<cell_value> ask_cell_value(const editor_state& state) {
+    const table_view& view = state.view;
     const int f = view.selected_field, r = view.selected_entry;
     const field_def& field = field_table[f];
     char line[LINE_BUFFER_SIZE] = "";
@@ -66,7 +67,7 @@ std::optional<cell_value> ask_cell_value(const table_view& view) {
     typed_cell typing{f, r, {}};
     for (;;) {
         blank_prompt(view.prompt_row, PROMPT_BLANK);
-        show_status(&typing);
+        show_status(state, &typing);
         set_cursor(0, view.prompt_row);
         put_text(prompt_for(field.kind));
         cursor_on();

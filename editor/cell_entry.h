@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "editor/table_view.h"
+#include "editor/editor_state.h"
 
 // Columns of the prompt row blanked before a prompt and after a cancel, and after a stored value.
 constexpr int PROMPT_BLANK = 30;
@@ -19,6 +19,7 @@ struct cell_value {
 
 // Asks on the prompt row for a new name or number for the selected field of
 // the selected entry, until one fits or "/" cancels, and blanks the prompt row
-// after: the value to store, or none where the entry was given up. The view is
-// read anew for each prompt and blank, as a resize while typing moves its prompt row.
-std::optional<cell_value> ask_cell_value(const table_view& view);
+// after: the value to store, or none where the entry was given up. The state's
+// view is read anew for each prompt and blank, as a resize while typing moves
+// its prompt row.
+std::optional<cell_value> ask_cell_value(const editor_state& state);

@@ -45,17 +45,13 @@ std::string question_before_replacing() {
     return no_mod ? overwrite_question() : question_about_file(msg::ask_overwrite_not_loaded);
 }
 
-// The columns of the changed-file question where this save asked it, which
-// its message and blank cover as they cover the overwrite question.
-std::size_t asked_columns = 0;
-
 bool confirmed(int row, const std::string& question) {
     return ask_yes_no(row, question, false) == answer::yes;  // the end of input answers no
 }
 
-bool changed_confirmed(int row) {
+bool changed_confirmed(editor_state& state, int row) {
     const std::string question = changed_question();
-    asked_columns = question.size();
+    state.asked_columns = question.size();
     return confirmed(row, question);
 }
 
@@ -77,25 +73,26 @@ std::size_t message_columns(file_result result) {
     return SAVE_BLANK_BYTES;
 }
 
-void show_outcome(int row, const file_outcome& outcome) {
-    const std::size_t columns = std::max({message_columns(outcome.result), overwrite_question().size(), asked_columns});
+void show_outcome(const editor_state& state, int row, const file_outcome& outcome) {
+    const std::size_t columns =
+        std::max({message_columns(outcome.result), overwrite_question().size(), state.asked_columns});
     put_message(row, screen_text(outcome), columns);
 }
 
 }  // namespace
 
-std::string save_blank() {
-    return covering("", std::max({SAVE_BLANK_BYTES, overwrite_question().size(), asked_columns}));
+std::string save_blank(const editor_state& state) {
+    return covering("", std::max({SAVE_BLANK_BYTES, overwrite_question().size(), state.asked_columns}));
 }
 
 namespace {
 
 // Asks, saves and shows the outcome; false where the user kept the file as
 // it is and nothing was saved.
-bool saved_after_asking(int row) {
-    asked_columns = 0;
+bool saved_after_asking(editor_state& state, int row) {
+    state.asked_columns = 0;
     const bool changed = data_file_changed();
-    if (changed ? !changed_confirmed(row)
+    if (changed ? !changed_confirmed(state, row)
                 : file_exists(data_file_name()) && !confirmed(row, question_before_replacing())) {
         if (changed) note_their_file_kept();
         return false;
@@ -104,21 +101,21 @@ bool saved_after_asking(int row) {
     // the question stands.
     file_outcome outcome = save_tables(changed);
     if (outcome.result == file_result::changed) {
-        if (!changed_confirmed(row)) {
+        if (!changed_confirmed(state, row)) {
             note_their_file_kept();
             return false;
         }
         outcome = save_tables(true);
     }
-    show_outcome(row, outcome);
-    if (outcome.ok()) kept_copy_saved();
+    show_outcome(state, row, outcome);
+    if (outcome.ok()) kept_copy_saved(state.kept);
     return true;
 }
 
 }  // namespace
 
-void save_data(int row, const std::function<void()>& redraw) {
-    const bool saved = saved_after_asking(row);
+void save_data(editor_state& state, int row, const std::function<void()>& redraw) {
+    const bool saved = saved_after_asking(state, row);
     if (redraw) redraw();
     if (saved) wait_ticks(OUTCOME_TICKS);
 }
@@ -134,8 +131,8 @@ std::string load_refusal(const file_outcome& read) {
 
 }  // namespace
 
-bool offer_kept_copy(int row) {
-    const found_copy found = find_kept_copies();
+bool offer_kept_copy(editor_state& state, int row) {
+    const found_copy found = find_kept_copies(state.kept);
     if (found.count == 0) return false;
     // With the count, in fewer words, to leave the name its room.
     const std::string others = std::to_string(found.count - 1);
@@ -145,14 +142,14 @@ bool offer_kept_copy(int row) {
     const answer answered = ask_yes_no(row, filled(asks, {end_within(name_to_cp932(found.shown), room)}), true);
     put_message(row, std::string(SCREEN_COLS, ' '));
     if (answered != answer::yes) {
-        leave_kept_copy();
+        leave_kept_copy(state.kept);
         return false;
     }
-    take_kept_copy();
+    take_kept_copy(state.kept, state.undo);
     return true;
 }
 
-bool load_after_asking(int row) {
+bool load_after_asking(editor_state& state, int row) {
     const std::string& question = screen_message(msg::ask_load);
     const std::string blank(SCREEN_COLS, ' ');
     scenario_image image;
@@ -171,7 +168,7 @@ bool load_after_asking(int row) {
         return false;
     }
     use_data_file_image(image, seen);
-    forget_changes();  // undo goes back to the file as loaded, no further
-    forget_kept_copy();
+    forget_changes(state.undo);  // undo goes back to the file as loaded, no further
+    forget_kept_copy(state.kept);
     return true;
 }

@@ -3,22 +3,9 @@
 #include "data/data_file.h"
 #include "data/fields.h"
 #include "data/file_write.h"
-#include "data/kept_file.h"
-#include "data/scenario_image.h"
 #include "data/table_origin.h"
-#include "editor/emergency_copy.h"
-#include "editor/undo_history.h"
 
 namespace {
-
-// The copy found, and what became of it.
-struct kept {
-    kept_copy state = kept_copy::none;
-    copy_name where;
-    kept_file file;
-    scenario_image before{};  // the tables as the copy found them, when it was taken
-};
-kept found;
 
 bool counts(const kept_file& copy, const file_stamp& data) {
     // A file the user may not read has no head to compare: the copy may hold what it does not.
@@ -27,7 +14,7 @@ bool counts(const kept_file& copy, const file_stamp& data) {
 
 }  // namespace
 
-found_copy find_kept_copies() {
+found_copy find_kept_copies(kept_copy_found& found) {
     found = {};
     // Without a data file nothing is looked for: a plain start in a folder of
     // its own costs no search.
@@ -50,13 +37,13 @@ found_copy find_kept_copies() {
     return {found.where.shown, count};
 }
 
-void take_kept_copy() {
+void take_kept_copy(kept_copy_found& found, undo_history& undo) {
     if (table_origin() != table_source::data_file) {
         scenario_image image;
         file_stamp seen;
         if (read_data_file(image, seen).ok()) use_data_file_image(image, seen);
     }
-    forget_changes();  // undo goes back to the file, as the table starts on it
+    forget_changes(undo);  // undo goes back to the file, as the table starts on it
     found.before = tables_scenario();
     const scenario_image copy = image_from(found.file.bytes);
     for (int r = 0; r < ENTRY_COUNT; ++r) {
@@ -65,19 +52,16 @@ void take_kept_copy() {
             if (value == field_image(f, r)) continue;
             std::string before(field_image(f, r));
             store_field_image(f, r, value);
-            note_change(f, r, std::move(before));
+            note_change(undo, f, r, std::move(before));
         }
     }
     if (!tables_hold(copy)) set_tables(copy);
     found.state = kept_copy::taken;
 }
 
-void leave_kept_copy() { found.state = kept_copy::left; }
+void leave_kept_copy(kept_copy_found& found) { found.state = kept_copy::left; }
 
-kept_copy kept_copy_state() { return found.state; }
-const std::string& kept_copy_name() { return found.where.shown; }
-
-void kept_copy_saved() {
+void kept_copy_saved(kept_copy_found& found) {
     // Every value it brought taken back: the copy is all that still holds them.
     if (found.state == kept_copy::taken && !tables_hold(found.before)) {
         remove_kept_file(found.where.folder.c_str(), found.where.name.c_str(), found.file);
@@ -85,4 +69,4 @@ void kept_copy_saved() {
     found = {};
 }
 
-void forget_kept_copy() { found = {}; }
+void forget_kept_copy(kept_copy_found& found) { found = {}; }

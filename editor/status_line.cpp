@@ -32,9 +32,6 @@ const source_text built_in_beside_file = {
 const source_text built_in = {{msg::status_built_in, msg::status_built_in, msg::status_built_in}};
 const source_text from_file = {};
 
-// As last looked up.
-bool file_beside = false;
-
 // A file name shortened to fit keeps at least this many columns, its end with
 // the mark before it: enough to tell the file by.
 constexpr std::size_t MIN_NAME_WIDTH = 12;
@@ -51,9 +48,9 @@ std::string with_file_name(std::optional<msg> format, std::size_t room) {
     return text;
 }
 
-const source_text& source() {
+const source_text& source(const editor_state& state) {
     if (table_origin() == table_source::data_file) return from_file;
-    return file_beside ? built_in_beside_file : built_in;
+    return state.file_beside ? built_in_beside_file : built_in;
 }
 
 // How the last save ended, while the tables are as it left them: a failure
@@ -67,14 +64,13 @@ std::string outcome_text() {
 // The emergency copy offered at the start or after l, until a save: the
 // values it brought ("rida.ini.saveから"), or the copy left where it is
 // ("rida.ini.saveあり"), its name in the room the rest of the line leaves.
-std::string kept_text(std::size_t room) {
-    const kept_copy state = kept_copy_state();
-    if (state == kept_copy::none) return "";
+std::string kept_text(const kept_copy_found& kept, std::size_t room) {
+    if (kept.state == kept_copy::none) return "";
     const std::string& format =
-        screen_message(state == kept_copy::taken ? msg::status_kept_taken : msg::status_kept_left);
+        screen_message(kept.state == kept_copy::taken ? msg::status_kept_taken : msg::status_kept_left);
     const std::size_t around = format.size() - 2 + 1;
     const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
-    return " " + filled(format, {end_within(name_to_cp932(kept_copy_name()), width)});
+    return " " + filled(format, {end_within(name_to_cp932(kept.where.shown), width)});
 }
 
 std::string rule_text(const field_def& field) {
@@ -124,27 +120,28 @@ std::string in_first_form(const source_text& from, const std::string& rest) {
 // forms), then the name of a copy offered back, then the file name shortened
 // from its start, so that the state and the beginning of what follows it stay
 // in sight; only then is the end cut.
-std::string status_text(const typed_cell* typing) {
+std::string status_text(const editor_state& state, const typed_cell* typing) {
     std::string rest = " " + screen_message(tables_changed() ? msg::status_changed : msg::status_unchanged);
-    const source_text& from = source();
+    const source_text& from = source(state);
     if (typing != nullptr) {
         rest += " " + typed_cell_text(*typing);
     } else {
         rest += outcome_text();
         const std::string keys = " " + table_key_summary();
-        if (std::string text = in_first_form(from, rest + kept_text(std::string::npos) + keys); !text.empty())
+        if (std::string text = in_first_form(from, rest + kept_text(state.kept, std::string::npos) + keys);
+            !text.empty())
             return text;
         const std::size_t used = with_file_name(std::end(from.forms)[-1], std::string::npos).size() + rest.size() +
                                  keys.size();
-        rest += kept_text(used < STATUS_WIDTH ? STATUS_WIDTH - used : 0) + keys;
+        rest += kept_text(state.kept, used < STATUS_WIDTH ? STATUS_WIDTH - used : 0) + keys;
     }
     if (std::string text = in_first_form(from, rest); !text.empty()) return text;
     const std::size_t room = rest.size() < STATUS_WIDTH ? STATUS_WIDTH - rest.size() : 0;
     return cut_to(with_file_name(std::end(from.forms)[-1], room) + rest, STATUS_WIDTH);
 }
 
-void show_status(const typed_cell* typing) {
-    std::string text = status_text(typing);
+void show_status(const editor_state& state, const typed_cell* typing) {
+    std::string text = status_text(state, typing);
     text.resize(STATUS_WIDTH, ' ');
     const screen_model& s = console_screen();
     const int row = screen_last_row();
@@ -163,4 +160,6 @@ void show_status(const typed_cell* typing) {
 
 // Only the built-in scenario's line says whether a file stands beside it: a
 // table from the file looks nothing up.
-void look_for_data_file() { file_beside = table_origin() == table_source::built_in && file_exists(data_file_name()); }
+void look_for_data_file(editor_state& state) {
+    state.file_beside = table_origin() == table_source::built_in && file_exists(data_file_name());
+}

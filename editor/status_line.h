@@ -8,6 +8,7 @@
 
 #include "console/screen_model.h"
 #include "data/fields.h"
+#include "editor/editor_state.h"
 
 // Its widest text: the last column stays free, since text written there from
 // the last row would move the whole screen up.
@@ -27,13 +28,13 @@ struct typed_cell {
 std::string table_key_summary();
 
 // The text, in code page 932: for the table, or while a value is typed.
-std::string status_text(const typed_cell* typing = nullptr);
+std::string status_text(const editor_state& state, const typed_cell* typing = nullptr);
 // Writes the text on the last row, blank-padded, where the row does not show
 // it already; the cursor stays where it was.
-void show_status(const typed_cell* typing = nullptr);
+void show_status(const editor_state& state, const typed_cell* typing = nullptr);
 
 // Looks at the disk again for a data file beside the built-in table, which
 // the status line names: the text itself never looks, so that no key waits
 // on a slow folder. Called as the screen starts, after a save, on Ctrl-L and
 // now and then while no key comes.
-void look_for_data_file();
+void look_for_data_file(editor_state& state);

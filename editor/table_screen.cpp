@@ -146,12 +146,12 @@ bool may_leave(editor_state& state) {
 void save_and_erase(editor_state& state) {
     const table_view& view = state.view;
     // The outcome in sight at once, not after the message's half second.
-    save_data(view.prompt_row, [&view] {
-        look_for_data_file();
-        draw_table(view);
-        show_status();
+    save_data(state, view.prompt_row, [&state] {
+        look_for_data_file(state);
+        draw_table(state.view);
+        show_status(state);
     });
-    put_message(view.prompt_row, save_blank());
+    put_message(view.prompt_row, save_blank(state));
     draw_table(view);  // a save leaves no value changed
 }
 
@@ -159,10 +159,10 @@ void save_and_erase(editor_state& state) {
 // end without saving left is offered back then, as at the start.
 void load_file(editor_state& state) {
     const table_view& view = state.view;
-    if (!load_after_asking(view.prompt_row)) return;
+    if (!load_after_asking(state, view.prompt_row)) return;
     draw_table(view);
-    show_status();
-    if (offer_kept_copy(view.prompt_row)) draw_table(view);
+    show_status(state);
+    if (offer_kept_copy(state, view.prompt_row)) draw_table(view);
 }
 
 void draw_screen(const table_view& view) {
@@ -188,13 +188,14 @@ void redraw_after_resize(table_view& view, const screen_model& before) {
     if (offset == 0 || offset == 1) set_cursor(before.caret_col, view.prompt_row + offset);
 }
 
-void set_up_screen(table_view& view) {
-    forget_changes();  // undo goes back to the tables as the screen starts on them
-    forget_kept_copy();
+void set_up_screen(editor_state& state) {
+    forget_changes(state.undo);  // undo goes back to the tables as the screen starts on them
+    forget_kept_copy(state.kept);
+    table_view& view = state.view;
     view = {};
     lay_out_view(view, screen_last_row() + 1);
     cursor_off();
-    look_for_data_file();
+    look_for_data_file(state);
     draw_screen(view);
     console_on_resize([&view](const screen_model& before) { redraw_after_resize(view, before); });
 }
@@ -263,11 +264,11 @@ void show_change(table_view& view, const stored_change* change) {
     select_entry(view, change->entry);
     draw_row(view, change->entry);
 }
-void undo(editor_state& state) { show_change(state.view, undo_change()); }
-void redo(editor_state& state) { show_change(state.view, redo_change()); }
-void enter_value(editor_state& state) { edit_cell(state.view); }
+void undo(editor_state& state) { show_change(state.view, undo_change(state.undo)); }
+void redo(editor_state& state) { show_change(state.view, redo_change(state.undo)); }
+void enter_value(editor_state& state) { edit_cell(state); }
 // The console has repainted the screen; the file may have changed meanwhile.
-void look_again(editor_state&) { look_for_data_file(); }
+void look_again(editor_state& state) { look_for_data_file(state); }
 
 // The wheel moves the rows a step as the arrows do past the edge of the view;
 // the selection stays where it was unless the step takes its row out of view.
@@ -403,10 +404,11 @@ void draw_table(const table_view& view) {
 
 // The cell stays marked while its value is typed, also where a resize draws
 // the table again; the mark comes off the cell as the stored value leaves it.
-void edit_cell(table_view& view) {
+void edit_cell(editor_state& state) {
+    table_view& view = state.view;
     const int f = view.selected_field, r = view.selected_entry;
     mark_typed_cell(view, true);
-    const std::optional<cell_value> value = ask_cell_value(view);
+    const std::optional<cell_value> value = ask_cell_value(state);
     if (value) {
         std::string before(field_image(f, r));
         if (field_table[f].kind == field_kind::name) {
@@ -414,11 +416,11 @@ void edit_cell(table_view& view) {
         } else {
             store_number(f, r, value->number);
         }
-        note_change(f, r, std::move(before));
+        note_change(state.undo, f, r, std::move(before));
     }
     mark_typed_cell(view, false);
     if (value) draw_row(view, r);
-    show_status();
+    show_status(state);
 }
 
 // Each cell runs from the column after the bar before it to the end of its
@@ -453,19 +455,19 @@ pointed_cell cell_at(const table_view& view, int col, int row) {
 
 bool run_table_screen(editor_state& state) {
     table_view& view = state.view;
-    set_up_screen(view);
+    set_up_screen(state);
     // The table first, as every key finds it: the folders are looked through
     // once it is in sight.
-    show_status();
+    show_status(state);
     put_marker(view, true);
     console_show();
-    if (offer_kept_copy(view.prompt_row)) draw_table(view);
+    if (offer_kept_copy(state, view.prompt_row)) draw_table(view);
     for (;;) {
-        show_status();
+        show_status(state);
         put_marker(view, true);
         while (!input_within(IDLE_LOOK_MS)) {
-            look_for_data_file();
-            show_status();
+            look_for_data_file(state);
+            show_status(state);
         }
         const input_event e = next_key();
         const std::uint16_t key = e.word;

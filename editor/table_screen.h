@@ -14,7 +14,7 @@ void draw_row(const table_view& view, int i);
 void draw_table(const table_view& view);
 // Types a new value into the selected field: asks for it on the prompt row
 // with the cell marked, stores it, notes it for undo and draws the row again.
-void edit_cell(table_view& view);
+void edit_cell(editor_state& state);
 // Sets up the screen on state, runs the key loop until Esc, and blanks the
 // screen again; state holds what the loop left. True where Esc left without a
 // question, at once.

@@ -20,7 +20,6 @@
 #include "editor/cell_entry.h"
 #include "editor/status_line.h"
 #include "editor/table_screen.h"
-#include "editor/undo_history.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/table_snapshot.h"
 #include "text/cp932.h"
@@ -146,7 +145,7 @@ screen_model screen_after_entry(const table_view& view, const table_snapshot& be
     set_cursor(0, view.prompt_row);
     put_text(std::string(stored ? STORED_BLANK : PROMPT_BLANK, ' '));
     if (stored) draw_row(view, view.selected_entry);
-    show_status();  // as every entry leaves it
+    show_status(editor_state{});  // as every entry leaves it, on a screen with no file beside
     const screen_model screen = console_screen();
     console_close();
     return screen;
@@ -201,12 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t queued = backend.pending();
 
     set_default_tables();
-    // As the table screen starts: kept from input to input, the changes would
-    // grow without end, and libFuzzer would look for a leak after every input.
-    forget_changes();
     if (unterminated) unterminate_names(r);
     console_open(backend);
-    table_view view;
+    editor_state editor;  // as the table screen starts, for each input
+    table_view& view = editor.view;
     lay_out_view(view, rows);
     view.view_top = static_cast<std::int16_t>(std::max(0, r - view.rows_below_top));
     view.selected_field = static_cast<std::int16_t>(f);
@@ -214,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     draw_start(view);
 
     const table_snapshot before = snapshot_tables();
-    edit_cell(view);
+    edit_cell(editor);
     const screen_model shown = console_screen();
     console_close();
     const table_snapshot after = snapshot_tables();

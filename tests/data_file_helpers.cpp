@@ -40,10 +40,12 @@ std::set<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
-void save_with(scripted_backend& keys) {
+editor_state save_with(scripted_backend& keys) {
+    editor_state editor;
     console_open(keys);
-    save_data(keys.rows() - 2);  // the prompt row, as the table screen lays it out
+    save_data(editor, keys.rows() - 2);  // the prompt row, as the table screen lays it out
     console_close();
+    return editor;
 }
 
 named_data_file::named_data_file(const std::string& n) : name(n) { set_data_file_name(name.c_str()); }
@@ -56,7 +58,7 @@ void expect_save_asking(const std::string& name, const std::string& question) {
     const named_data_file named(name);
     scripted_backend keys;
     keys.type("1");
-    save_with(keys);
+    const editor_state editor = save_with(keys);
     ASSERT_EQ(keys.waits.size(), 1u) << "asked once, and answered";
     const std::string asked = row_utf8(keys.waits.front(), 23);
     EXPECT_EQ(asked.substr(0, question.size()), question);
@@ -66,8 +68,8 @@ void expect_save_asking(const std::string& name, const std::string& question) {
     const std::string message = model_row_text(console_screen(), 23);
     EXPECT_EQ(message.substr(0, saved.size()), saved);
     EXPECT_EQ(utf8(message.substr(saved.size())).find_first_not_of("　 "), std::string::npos) << "the question covered";
-    EXPECT_GE(save_blank().size(), cp932(question).size());
-    EXPECT_EQ(utf8(save_blank()).find_first_not_of("　 "), std::string::npos);
+    EXPECT_GE(save_blank(editor).size(), cp932(question).size());
+    EXPECT_EQ(utf8(save_blank(editor)).find_first_not_of("　 "), std::string::npos);
 }
 
 std::string prompt_start(const std::string& expected) {

@@ -9,6 +9,7 @@
 
 #include "console/scripted_backend.h"
 #include "data/scenario_image.h"
+#include "editor/editor_state.h"
 
 std::string read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
@@ -20,8 +21,9 @@ std::set<std::string> names_in(const std::filesystem::path& dir);
 // aside: whether it loaded.
 bool load_written(std::string_view bytes);
 
-// save_data() on the screen of keys, laid out as the table screen lays it out.
-void save_with(scripted_backend& keys);
+// save_data() on the screen of keys, laid out as the table screen lays it out:
+// the state it left.
+editor_state save_with(scripted_backend& keys);
 // The start of a 25-row screen's prompt row as UTF-8, as many bytes of it as
 // the expected text has.
 std::string prompt_start(const std::string& expected);

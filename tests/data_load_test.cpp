@@ -84,7 +84,7 @@ TEST(DataFileName, TheQuestionNamesTheFileAndTheMessagesCoverIt) {
         SCOPED_TRACE(c.name);
         expect_save_asking(c.name, c.question);
     }
-    EXPECT_EQ(save_blank(), cp932("　　　　　　　　　　　　　　　　　　　"));
+    EXPECT_EQ(save_blank(editor_state{}), cp932("　　　　　　　　　　　　　　　　　　　"));
 }
 
 }  // namespace

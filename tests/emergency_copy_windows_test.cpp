@@ -14,6 +14,7 @@
 #include "data/data_file.h"
 #include "data/tables.h"
 #include "data_file_helpers.h"
+#include "editor/editor_state.h"
 #include "editor/emergency_copy.h"
 #include "editor/kept_copies.h"
 #include "work_dir.h"
@@ -118,15 +119,16 @@ TEST_F(emergency_copy_windows, a_copy_is_found_again_and_a_save_of_it_removes_it
     write_bytes("rida.ini.save.1", mod.substr(0, 100));
     write_bytes("rida.ini.save.2", mod);
     write_bytes(home / flat_name("rida.ini"), "not a copy");
-    EXPECT_EQ(find_kept_copies().shown, "rida.ini.save.2");
+    editor_state editor;
+    EXPECT_EQ(find_kept_copies(editor.kept).shown, "rida.ini.save.2");
     fs::rename("rida.ini.save.2", home / flat_name("rida.ini"));
-    const found_copy found = find_kept_copies();
+    const found_copy found = find_kept_copies(editor.kept);
     EXPECT_EQ(found.count, 1);
     EXPECT_EQ(found.shown, utf8(home / flat_name("rida.ini")));
-    take_kept_copy();
+    take_kept_copy(editor.kept, editor.undo);
     EXPECT_EQ(tables_image(), mod);
     EXPECT_TRUE(save_tables(false).ok());
-    kept_copy_saved();
+    kept_copy_saved(editor.kept);
     EXPECT_FALSE(fs::exists(home / flat_name("rida.ini")));
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini.save", "rida.ini.save.1", "rida.ini~"}));
 }

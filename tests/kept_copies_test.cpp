@@ -170,7 +170,7 @@ TEST_F(KeptCopies, OnlyASoundNewerCopyIsOffered) {
         run_loaded();
         EXPECT_EQ(message(backend.at("started")), std::string(SCREEN_COLS, ' '));
         EXPECT_EQ(status(backend.at("started")), utf8(status_row("rida.ini 変更無 " + STATUS_KEYS)));
-        EXPECT_EQ(kept_copy_state(), kept_copy::none);
+        EXPECT_EQ(editor.kept.state, kept_copy::none);
         fs::remove_all("rida.ini.save");
         fs::remove_all("elsewhere");
     }
@@ -180,7 +180,7 @@ TEST_F(KeptCopies, OnlyASoundNewerCopyIsOffered) {
         ASSERT_EQ(chown("rida.ini.save", 65534, 65534), 0);
         backend.mark("started");
         run_loaded();
-        EXPECT_EQ(kept_copy_state(), kept_copy::none) << "another user's file";
+        EXPECT_EQ(editor.kept.state, kept_copy::none) << "another user's file";
     }
 }
 

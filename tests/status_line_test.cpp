@@ -75,23 +75,23 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove("rida.ini");
         if (c.file_there) write_bytes("rida.ini", patterned_image());
-        look_for_data_file();
+        look_for_data_file(editor);
         set_default_tables();
         set_table_origin(c.origin);
         if (c.changed) province_table[3].gold = 500;
         const typed_cell typing{c.typing, 8, cp932(c.refused)};
-        EXPECT_EQ(utf8(status_text(c.typing < 0 ? nullptr : &typing)), c.text);
+        EXPECT_EQ(utf8(status_text(editor, c.typing < 0 ? nullptr : &typing)), c.text);
     }
 }
 
 // The text says what the disk held when it last looked, not what it holds now.
 TEST_F(StatusLine, TheDataFileIsLookedForOnlyWhenAsked) {
     write_bytes("rida.ini", patterned_image());
-    look_for_data_file();
+    look_for_data_file(editor);
     std::filesystem::remove("rida.ini");
-    EXPECT_EQ(utf8(status_text()), "内蔵データ(rida.ini未読込) 変更無 " + STATUS_KEYS);
-    look_for_data_file();
-    EXPECT_EQ(utf8(status_text()), "内蔵データ 変更無 " + STATUS_KEYS);
+    EXPECT_EQ(utf8(status_text(editor)), "内蔵データ(rida.ini未読込) 変更無 " + STATUS_KEYS);
+    look_for_data_file(editor);
+    EXPECT_EQ(utf8(status_text(editor)), "内蔵データ 変更無 " + STATUS_KEYS);
 }
 
 // A key never waits on the disk: the table screen looks for the data file as
@@ -141,7 +141,7 @@ TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
     for (const bool file_there : {false, true}) {
         std::filesystem::remove("rida.ini");
         if (file_there) write_bytes("rida.ini", patterned_image());
-        look_for_data_file();
+        look_for_data_file(editor);
         for (const table_source origin : {table_source::built_in, table_source::data_file}) {
             for (const bool changed : {false, true}) {
                 set_default_tables();
@@ -150,7 +150,7 @@ TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
                 if (changed) province_table[0].gold = 1;
                 for (int f = -1; f < FIELD_COUNT; ++f) {
                     const typed_cell typing{std::max(f, 0), 15, cp932("99バイト")};
-                    const std::string text = status_text(f < 0 ? nullptr : &typing);
+                    const std::string text = status_text(editor, f < 0 ? nullptr : &typing);
                     EXPECT_LE(text.size(), static_cast<std::size_t>(SCREEN_COLS - 1)) << utf8(text);
                     EXPECT_NE(text.find(cp932(changed ? "未保存" : "変更無")), std::string::npos) << utf8(text);
                     for (const wchar_t wc : cp932_to_unicode(text)) {
@@ -185,7 +185,7 @@ TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
         for (const bool changed : {false, true}) {
             if (changed) province_table[3].gold = 500;
             for (const typed_cell* t : {static_cast<const typed_cell*>(nullptr), &typing}) {
-                const std::string text = utf8(status_text(t));
+                const std::string text = utf8(status_text(editor, t));
                 SCOPED_TRACE(text);
                 EXPECT_LE(cp932(text).size(), static_cast<std::size_t>(STATUS_WIDTH));
                 ASSERT_TRUE(text.starts_with(SHORTENED_MARK));
