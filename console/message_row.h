@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The columns of an ideographic space, the blank of a message.
+constexpr std::size_t IDEOGRAPHIC_SPACE_COLUMNS = 2;
+
 // Text in code page 932, followed by ideographic spaces (and an ASCII one for
 // an odd column) until it covers at least columns columns: what a message
 // writes over the one before it.

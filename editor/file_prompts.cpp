@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr int OUTCOME_TICKS = 10;             // how long a save's outcome is held in sight: 0.55 s of 18.2 Hz ticks
-constexpr std::size_t SAVE_BLANK_BYTES = 38;  // the question about rida.ini: 19 ideographic spaces
+constexpr int OUTCOME_TICKS = 10;  // how long a save's outcome is held in sight: 0.55 s of 18.2 Hz ticks
 
 // A question names the file as the screen can show it, and stays on the
 // prompt row: of a longer name, the end.
@@ -55,34 +54,35 @@ bool changed_confirmed(editor_state& state, int row) {
     return confirmed(row, question);
 }
 
-// The columns each outcome's message covers on the prompt row: the question
-// about rida.ini, some a few more, as the screen has always shown them; a
-// longer question is covered all the same. No default: a new outcome does
-// not compile until it is given its columns.
-std::size_t message_columns(file_result result) {
+// The ideographic spaces that follow each outcome's message on the prompt
+// row, as the screen has always written them there: with its words, the
+// columns it covers (the Japanese ones cover the question about rida.ini,
+// some a few columns more); a longer question is covered all the same. No
+// default: a new outcome does not compile until it is given its blanks.
+std::size_t blanks_after(file_result result) {
     switch (result) {
         case file_result::cannot_open:
-        case file_result::changed: return 38;  // changed is asked about, never shown
-        case file_result::cannot_write:
-        case file_result::not_synced: return 40;
-        case file_result::done: return 42;
+        case file_result::changed: return 10;  // changed is asked about, never shown
+        case file_result::cannot_write: return 9;
+        case file_result::not_synced: return 4;
+        case file_result::done: return 13;
         case file_result::cannot_read:
         case file_result::too_short:
         case file_result::too_long: break;  // a save does not read
     }
-    return SAVE_BLANK_BYTES;
+    return 0;
 }
 
 void show_outcome(const editor_state& state, int row, const file_outcome& outcome) {
-    const std::size_t columns =
-        std::max({message_columns(outcome.result), overwrite_question().size(), state.asked_columns});
-    put_message(row, screen_text(outcome), columns);
+    const std::string text = screen_text(outcome);
+    const std::size_t own = text.size() + blanks_after(outcome.result) * IDEOGRAPHIC_SPACE_COLUMNS;
+    put_message(row, text, std::max({own, overwrite_question().size(), state.asked_columns}));
 }
 
 }  // namespace
 
 std::string save_blank(const editor_state& state) {
-    return covering("", std::max({SAVE_BLANK_BYTES, overwrite_question().size(), state.asked_columns}));
+    return covering("", std::max(overwrite_question().size(), state.asked_columns));
 }
 
 namespace {

@@ -14,8 +14,8 @@
 // redraw runs once the outcome is on the screen, before it is held there.
 void save_data(editor_state& state, int row, const std::function<void()>& redraw = {});
 // What blanks the question and the messages of the last save_data from the
-// prompt row's start: 19 ideographic spaces, more for a long file name or a
-// longer question.
+// prompt row's start: the columns of the question it asks (19 ideographic
+// spaces for rida.ini), or of the longer one where a file changed meanwhile.
 std::string save_blank(const editor_state& state);
 
 // Offers back the newest emergency copy of the data file that counts

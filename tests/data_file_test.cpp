@@ -129,7 +129,9 @@ TEST_F(data_file, first_save_writes_the_defaults_exactly_without_asking) {
     ASSERT_EQ(stat("rida.ini", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
-    EXPECT_EQ(prompt_start(SAVED), SAVED);
+    std::string saved = cp932(SAVED);  // its blanks and no more, asked nothing before
+    saved.resize(SCREEN_COLS, ' ');
+    EXPECT_EQ(model_row_text(console_screen(), 23), saved);
 
     // The message is held for ten ticks of 1/18.2 s: the deadline lies nine to ten ticks ahead.
     timespec now{};

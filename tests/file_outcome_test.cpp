@@ -151,9 +151,9 @@ TEST_F(FileOutcome, AFileThatCannotBeReadIsSaidOneWayEverywhere) {
 struct write_case {
     const char* what;
     void (*make)();
-    const char* message;  // on the message row (UTF-8)
-    const char* status;   // on the status line, after the state
-    const char* error;    // of --import on standard error, after "zerariri: rida.ini: "
+    const std::string* message;  // on the message row (UTF-8), its blanks and all
+    const char* status;          // on the status line, after the state
+    const char* error;           // of --import on standard error, after "zerariri: rida.ini: "
     int import_status;
 };
 
@@ -171,26 +171,24 @@ bool is_directory(int fd) {
 }
 
 const write_case write_cases[] = {
-    {"no permission", [] { writes_refused(EACCES); }, "セーブできません。", "保存失敗:書込権限なし",
+    {"no permission", [] { writes_refused(EACCES); }, &CANNOT_OPEN, "保存失敗:書込権限なし",
      "cannot be opened for writing (no permission); it was left as it was", 1},
-    {"read-only", [] { writes_refused(EROFS); }, "セーブできません。", "保存失敗:読取専用",
+    {"read-only", [] { writes_refused(EROFS); }, &CANNOT_OPEN, "保存失敗:読取専用",
      "cannot be opened for writing (read-only); it was left as it was", 1},
     {"disk full", [] { file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); }; },
-     "ファイルを作れません。", "保存失敗:ディスク満杯", "could not be saved (disk full); a step of the writing failed",
-     1},
+     &CANNOT_WRITE, "保存失敗:ディスク満杯", "could not be saved (disk full); a step of the writing failed", 1},
     {"another save holds the folder",
      [] {
          file_ops.flock = [](int, int) { return fails_with(EWOULDBLOCK); };
          file_ops.pause = [](unsigned) {};
      },
-     "ファイルを作れません。", "保存失敗:他の保存中",
+     &CANNOT_WRITE, "保存失敗:他の保存中",
      "could not be saved (another save is under way); a step of the writing failed", 1},
     {"an I/O error", [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; },
-     "ファイルを作れません。", "保存失敗:入出力エラー", "could not be saved (I/O error); a step of the writing failed",
-     1},
+     &CANNOT_WRITE, "保存失敗:入出力エラー", "could not be saved (I/O error); a step of the writing failed", 1},
     {"the folder not synced",
-     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; },
-     "セーブしましたが同期できません。", "同期失敗:入出力エラー",
+     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; }, &NOT_SYNCED,
+     "同期失敗:入出力エラー",
      "holds the new data, but its folder could not be synced (I/O error): a crash may still lose the change", 3},
 };
 
@@ -198,7 +196,7 @@ TEST_F(FileOutcome, ASaveThatFailsIsSaidOneWayEverywhere) {
     for (const write_case& c : write_cases) {
         SCOPED_TRACE(c.what);
         for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-        write_bytes("rida.ini", patterned_image());
+        write_bytes("rida.ini", tables_image());  // the built-in table: the usual question
         write_bytes("one.csv", "国番号,金\n1,500\n");
 
         // s on the table screen, over the file, which the user replaces.
@@ -207,7 +205,10 @@ TEST_F(FileOutcome, ASaveThatFailsIsSaidOneWayEverywhere) {
         file_ops = saved_calls;
         ASSERT_EQ(keys.shown_at_sleeps.size(), 1u) << "the outcome held in sight";
         const screen_model& held = keys.shown_at_sleeps[0];
-        EXPECT_TRUE(row_utf8(held, MESSAGE_ROW).starts_with(c.message)) << row_utf8(held, MESSAGE_ROW);
+        // The message as the screen has always written it, over the question, and no more.
+        std::string message = cp932(*c.message);
+        message.resize(SCREEN_COLS, ' ');
+        EXPECT_EQ(row_utf8(held, MESSAGE_ROW), utf8(message));
         EXPECT_NE(row_utf8(held, STATUS_ROW).find(std::string(" ") + c.status + " "), std::string::npos)
             << row_utf8(held, STATUS_ROW);
 
