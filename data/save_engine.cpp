@@ -98,7 +98,7 @@ attempted discarded(save_calls& calls, attempt how, int error) {
 // attributes, or is not used. The old file is kept as NAME~, where the caller
 // asks for it.
 attempted put_new_file(save_calls& calls, std::string_view bytes, const file_stamp* expected, old_file kept,
-                       std::string_view base) {
+                       std::string_view base, bool& delivered) {
     const bool old = calls.old_exists();
     bool named = false;
     if (const int error = make_new(calls, base, old, named)) {
@@ -126,6 +126,7 @@ attempted put_new_file(save_calls& calls, std::string_view bytes, const file_sta
     if (changed_since(calls, expected)) return discarded(calls, attempt::changed, 0);
     const bool backup = old && kept == old_file::keep && calls.keep_backup();
     error = calls.deliver(bytes);
+    delivered = error == 0;
     if (error != 0) {
         if (backup) calls.settle_backup(false);
         return discarded(calls, attempt::undelivered, error);
@@ -140,9 +141,10 @@ attempted put_new_file(save_calls& calls, std::string_view bytes, const file_sta
 
 // The fallback that needs no new file: the image has a fixed size, so writing
 // over the old contents leaves no moment in which the file is empty. A write
-// past the file-size limit would stop part-way and leave them torn.
-file_outcome rewrite_in_place(save_calls& calls, std::string_view bytes) {
-    if (const int refused = calls.deliver(bytes)) {
+// past the file-size limit would stop part-way and leave them torn. The
+// bytes are handed on first, where a new file has not done so already.
+file_outcome rewrite_in_place(save_calls& calls, std::string_view bytes, bool delivered) {
+    if (const int refused = delivered ? 0 : calls.deliver(bytes)) {
         calls.close(save_file::old);
         return failed_with(file_result::cannot_open, refused);
     }
@@ -158,12 +160,13 @@ file_outcome rewrite_in_place(save_calls& calls, std::string_view bytes) {
     return error == 0 ? file_outcome{file_result::done} : failed_with(file_result::cannot_write, error);
 }
 
-file_outcome in_place_unless_changed(save_calls& calls, std::string_view bytes, const file_stamp* expected) {
+file_outcome in_place_unless_changed(save_calls& calls, std::string_view bytes, const file_stamp* expected,
+                                     bool delivered = false) {
     if (changed_since(calls, expected)) {
         calls.close(save_file::old);
         return {file_result::changed};
     }
-    return rewrite_in_place(calls, bytes);
+    return rewrite_in_place(calls, bytes, delivered);
 }
 
 file_outcome save_in_turn(save_calls& calls, bool locked, std::string_view bytes, const file_stamp* expected,
@@ -190,7 +193,8 @@ file_outcome save_in_turn(save_calls& calls, bool locked, std::string_view bytes
     if (locked) calls.remove_abandoned(base);
     if (old && calls.old_has_other_names()) return in_place_unless_changed(calls, bytes, expected);
     calls.let_go_of_old();
-    const attempted a = put_new_file(calls, bytes, expected, kept, base);
+    bool delivered = false;
+    const attempted a = put_new_file(calls, bytes, expected, kept, base, delivered);
     switch (a.how) {
         case attempt::done: return {file_result::done};
         case attempt::undelivered: return failed_with(file_result::cannot_open, a.error);
@@ -201,7 +205,7 @@ file_outcome save_in_turn(save_calls& calls, bool locked, std::string_view bytes
     }
     if (!old) return failed_with(file_result::cannot_open, a.error);
     if (const int error = calls.hold_old_again()) return failed_with(file_result::cannot_write, error);
-    return in_place_unless_changed(calls, bytes, expected);
+    return in_place_unless_changed(calls, bytes, expected, delivered);
 }
 
 }  // namespace

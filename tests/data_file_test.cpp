@@ -369,15 +369,6 @@ enum class afterwards {
     any,        // rewritten in place and failed: it may be partial
 };
 
-struct fault_case {
-    const char* what;
-    void (*install)();
-    bool hard_link;  // the file has a second name, so it is rewritten in place
-    const std::string& message;
-    afterwards file;
-    bool backup = false;  // the save got as far as the rename, so the old file is kept as rida.ini~
-};
-
 bool is_directory(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -388,176 +379,17 @@ int fails_with(int error) {
     return -1;
 }
 
-bool makes_new_file(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
-
-// The new file cannot be made, whether with a name or without one.
-template <int error>
-void new_file_fails() {
-    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
-        return makes_new_file(f) ? fails_with(error) : ::openat(d, n, f, m);
-    };
-}
-
-// The file system keeps no files without a name, so every new file has one from the start.
-void no_unnamed_files() {
-    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
-        return (f & O_TMPFILE) == O_TMPFILE ? fails_with(EOPNOTSUPP) : ::openat(d, n, f, m);
-    };
-}
-
 void disk_full() {
     file_ops.write = [](int, const void*, std::size_t) -> ssize_t { return fails_with(ENOSPC); };
 }
 
 int (*data_file_openat)(int, const char*, int, mode_t) = nullptr;
 
-// How many times the attribute copy fails before it works; -1: every time.
-int attribute_faults = 0;
-int attribute_error = 0;
-
-template <int error, int times>
-void attributes_fail() {
-    attribute_faults = times;
-    attribute_error = error;
-    file_ops.copy_attributes = [](int from, int to) {
-        if (attribute_faults == 0) return ::copy_attributes(from, to);
-        if (attribute_faults > 0) --attribute_faults;
-        return fails_with(attribute_error);
+// The file system keeps no files without a name, so every new file has one from the start.
+void no_unnamed_files() {
+    file_ops.openat = [](int d, const char* n, int f, mode_t m) {
+        return (f & O_TMPFILE) == O_TMPFILE ? fails_with(EOPNOTSUPP) : ::openat(d, n, f, m);
     };
-}
-
-const fault_case fault_cases[] = {
-    // A transient fault copying an attribute or the ACL is tried again; where
-    // it persists the save fails and leaves the old file, never rewrites it.
-    {"an attribute: an I/O error every time", attributes_fail<EIO, -1>, false, CANNOT_WRITE, afterwards::kept},
-    {"an attribute: no space every time", attributes_fail<ENOSPC, -1>, false, CANNOT_WRITE, afterwards::kept},
-    {"an attribute: interrupted every time", attributes_fail<EINTR, -1>, false, CANNOT_WRITE, afterwards::kept},
-    {"an attribute: interrupted once", attributes_fail<EINTR, 1>, false, SAVED, afterwards::replaced, true},
-    {"an attribute: an I/O error twice", attributes_fail<EIO, 2>, false, SAVED, afterwards::replaced, true},
-    // One that cannot be given to a new file at all keeps the old file, written in place.
-    {"an attribute the user may not set", attributes_fail<EPERM, -1>, false, SAVED, afterwards::rewritten},
-    {"attributes the file system keeps none of", attributes_fail<EOPNOTSUPP, -1>, false, SAVED, afterwards::rewritten},
-    // A network file system may keep no locks: the save goes ahead without.
-    {"the folder takes no lock", [] { file_ops.flock = [](int, int) { return fails_with(ENOLCK); }; }, false, SAVED,
-     afterwards::replaced, true},
-    // Where only the folder takes none, saves take turns on the file: one that
-    // holds it for seconds keeps this one from going ahead unlocked.
-    {"the folder takes no lock, and another save holds the file",
-     [] {
-         file_ops.flock = [](int fd, int) { return fails_with(is_directory(fd) ? ENOLCK : EWOULDBLOCK); };
-         file_ops.pause = [](unsigned) {};
-     },
-     false, CANNOT_WRITE, afterwards::kept},
-    // Another save keeps the lock for seconds, stopped or hung: this one gives up, touching nothing.
-    {"another save holds the folder",
-     [] {
-         file_ops.flock = [](int, int) { return fails_with(EWOULDBLOCK); };
-         file_ops.pause = [](unsigned) {};
-     },
-     false, CANNOT_WRITE, afterwards::kept},
-    {"the file cannot be opened for writing",
-     [] {
-         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
-             return (f & O_ACCMODE) == O_WRONLY && std::strcmp(n, "rida.ini") == 0 ? fails_with(EROFS)
-                                                                                   : ::openat(d, n, f, m);
-         };
-     },
-     false, CANNOT_OPEN, afterwards::kept},
-    {"the disk is full", disk_full, false, CANNOT_WRITE, afterwards::kept},
-    {"writes come short, then the disk is full",
-     [] {
-         file_ops.write = [](int fd, const void* d, std::size_t n) {
-             return n > 100 ? ::write(fd, d, 100) : fails_with(ENOSPC);
-         };
-     },
-     false, CANNOT_WRITE, afterwards::kept},
-    {"writes come short but all arrive",
-     [] {
-         file_ops.write = [](int fd, const void* d, std::size_t n) {
-             return ::write(fd, d, std::min<std::size_t>(n, 100));
-         };
-     },
-     false, SAVED, afterwards::replaced, true},
-    {"the new file cannot be synced",
-     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? ::fsync(fd) : fails_with(EIO); }; }, false,
-     CANNOT_WRITE, afterwards::kept},
-    {"the new file cannot be closed",
-     [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; }, false, CANNOT_WRITE,
-     afterwards::kept},
-    {"the new file cannot be given a name",
-     [] { file_ops.linkat = [](int, const char*, int, const char*, int) { return fails_with(EIO); }; }, false,
-     CANNOT_WRITE, afterwards::kept},
-    {"the rename fails",
-     [] { file_ops.renameat = [](int, const char*, int, const char*, unsigned) { return fails_with(EIO); }; }, false,
-     CANNOT_WRITE, afterwards::kept},
-    // The rename has happened; that it will outlast a crash is not known.
-    {"the directory cannot be synced",
-     [] { file_ops.fsync = [](int fd) { return is_directory(fd) ? fails_with(EIO) : ::fsync(fd); }; }, false,
-     NOT_SYNCED, afterwards::replaced, true},
-    // Only a folder that refuses a new file makes the file be rewritten in place.
-    {"the folder takes no new file", new_file_fails<EACCES>, false, SAVED, afterwards::rewritten},
-    {"no space for a new file", new_file_fails<ENOSPC>, false, CANNOT_WRITE, afterwards::kept},
-    {"an I/O error making the new file", new_file_fails<EIO>, false, CANNOT_WRITE, afterwards::kept},
-    {"too many open files", new_file_fails<EMFILE>, false, CANNOT_WRITE, afterwards::kept},
-    {"too many open files to look the file up",
-     [] { file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(EMFILE); }; }, false, CANNOT_WRITE,
-     afterwards::kept},
-    {"too many open files in the system",
-     [] {
-         file_ops.openat = [](int d, const char* n, int f, mode_t m) {
-             return std::strcmp(n, "rida.ini") == 0 ? fails_with(ENFILE) : ::openat(d, n, f, m);
-         };
-     },
-     false, CANNOT_WRITE, afterwards::kept},
-    {"no files without a name", no_unnamed_files, false, SAVED, afterwards::replaced, true},
-    {"no files without a name, and the disk is full",
-     [] {
-         no_unnamed_files();
-         disk_full();
-     },
-     false, CANNOT_WRITE, afterwards::kept},
-    {"the name is busy, as a file mounted over another is",
-     [] { file_ops.renameat = [](int, const char*, int, const char*, unsigned) { return fails_with(EBUSY); }; }, false,
-     SAVED, afterwards::rewritten},
-    {"in place: the disk is full", disk_full, true, CANNOT_WRITE, afterwards::any},
-    {"in place: the file cannot be cut to size",
-     [] { file_ops.ftruncate = [](int, off_t) { return fails_with(EIO); }; }, true, CANNOT_WRITE, afterwards::any},
-    {"in place: the file cannot be synced", [] { file_ops.fsync = [](int) { return fails_with(EIO); }; }, true,
-     CANNOT_WRITE, afterwards::any},
-    {"in place: the file cannot be closed",
-     [] { file_ops.close = [](int fd) { return ::close(fd) == 0 ? fails_with(EIO) : -1; }; }, true, CANNOT_WRITE,
-     afterwards::any},
-};
-
-TEST_F(data_file, each_failing_step_is_reported_and_leaves_no_stray_file) {
-    const std::string old = patterned_image();
-    for (const fault_case& c : fault_cases) {
-        SCOPED_TRACE(c.what);
-        for (const char* name : {"rida.ini", "other.ini", "rida.ini~"}) fs::remove(name);
-        write_bytes("rida.ini", old);
-        if (c.hard_link) {
-            ASSERT_EQ(link("rida.ini", "other.ini"), 0);
-        }
-        const ino_t inode = inode_of("rida.ini");
-
-        c.install();
-        save_typing("1");
-        file_ops = saved_calls;
-
-        EXPECT_EQ(prompt_start(c.message), c.message);
-        std::set<std::string> names = {"rida.ini"};
-        if (c.hard_link) names.insert("other.ini");
-        if (c.backup) names.insert("rida.ini~");
-        EXPECT_EQ(names_in("."), names);
-        if (c.backup) {
-            EXPECT_EQ(read_bytes("rida.ini~"), old);
-        }
-        const std::string now = read_bytes("rida.ini");
-        if (c.file != afterwards::any) {
-            EXPECT_EQ(now, c.file == afterwards::kept ? old : tables_image());
-            EXPECT_EQ(inode_of("rida.ini") == inode, c.file != afterwards::replaced) << "the same file";
-        }
-    }
 }
 
 // Root writes whatever the mode bits say, so what a user may not do is tried as

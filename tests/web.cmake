@@ -29,6 +29,7 @@ add_executable(unit_tests
   ${SHARED_UNIT_TESTS}
   render_row_test.cpp
   terminal_keys_test.cpp
+  web/save_fault_seam.cpp
 )
 target_link_libraries(unit_tests PRIVATE zerariri_editor zerariri_scripted GTest::gtest)
 target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
