@@ -47,6 +47,14 @@ struct save_fault_case {
     const char* elsewhere = "";  // why the case cannot happen on the other systems
 };
 
+// The built-in tables with an edit: what a save leaves on the status line
+// stands only while these tables do, and so goes with the test.
+void set_tables_edited() {
+    set_default_tables();
+    set_table_origin(table_source::built_in);
+    province_table[0].gold = 7;
+}
+
 // A case as GoogleTest and ctest show it: by what it does.
 void PrintTo(const save_fault_case& c, std::ostream* out) { *out << c.what; }
 
@@ -359,8 +367,7 @@ protected:
     void SetUp() override {
         disarm_steps();
         keep_calls();
-        set_default_tables();
-        set_table_origin(table_source::built_in);
+        set_tables_edited();
     }
     void TearDown() override { restore_calls(); }
 
@@ -426,8 +433,7 @@ protected:
         kept_random = temp_random;
         next = 0;
         temp_random = [] { return next++; };
-        set_default_tables();
-        set_table_origin(table_source::built_in);
+        set_tables_edited();
     }
     void TearDown() override { temp_random = kept_random; }
 

@@ -124,7 +124,6 @@ public:
     explicit linux_save(found_file& found)
         : found(found), dir(::openat(found.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), folder_error(errno) {}
     ~linux_save() {
-        discard_new();
         if (dir >= 0) ::close(dir);  // and with it the lock
     }
     linux_save(const linux_save&) = delete;

@@ -65,10 +65,7 @@ int error_unless(bool done) { return done ? 0 : errno; }
 class web_save final : public save_calls {
 public:
     explicit web_save(found_file& found) : found(found) {}
-    ~web_save() {
-        discard_new();
-        close(save_file::old);
-    }
+    ~web_save() { close(save_file::old); }
     web_save(const web_save&) = delete;
     web_save& operator=(const web_save&) = delete;
 

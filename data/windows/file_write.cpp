@@ -126,7 +126,6 @@ class windows_save final : public save_calls {
 public:
     explicit windows_save(const std::wstring& target) : target(target) {}
     ~windows_save() {
-        discard_new();
         if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
     }
     windows_save(const windows_save&) = delete;
