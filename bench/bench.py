@@ -142,6 +142,21 @@ class Program:
                     return int(line.split()[1]) / 1024
         raise AssertionError("no VmHWM in /proc")
 
+    def resident_kb(self):
+        """kB resident by what is mapped: each file by its name, the heap, the stack, and the
+        other anonymous memory together."""
+        found = {}
+        name = None
+        with open(f"/proc/{self.pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if not fields[0].endswith(":"):
+                    name = os.path.basename(fields[5]) if len(fields) > 5 else "anonymous"
+                    name = "anonymous" if name in ("[vvar]", "[vvar_vclock]", "[vdso]") else name
+                elif fields[0] == "Rss:":
+                    found[name] = found.get(name, 0) + int(fields[1])
+        return found
+
     def leave(self, keys=ESC):
         """Sends the keys that end the program; returns the time until it has left the alternate
         screen (zerariri then reads and drops what the terminal gets for a moment more, so that the
@@ -281,6 +296,7 @@ def peer_session(argv, cwd, env, reference, keys, fig):
                           lambda s: (s.cells, s.x, s.y) != before, "an answer to Right")
         fig["move_bytes"].append(size)
         fig["rss_mb"].append(p.peak_rss_mb())
+        fig.setdefault("resident_kb", []).append(p.resident_kb())
         p.leave(keys)
     except (AssertionError, EOFError):
         if p.pid in running:
@@ -369,7 +385,7 @@ def side_by_side(rows, help_cpu, notes):
     for name, fig in rows:
         ms = statistics.median(fig["frame_ms"])
         lines.append(f"| {name} | {ms:.1f} | {ms / cat_ms:.2f} | {median_text(fig['frame_bytes'], '{:.0f}')} | "
-                     f"{median_text(fig['move_bytes'], '{:.0f}')} | {median_text(fig['rss_mb'], '{:.1f}')} |")
+                     f"{median_text(fig['move_bytes'], '{:.0f}')} | {median_text(fig['rss_mb'], '{:.2f}')} |")
     lines += ["", f"Processor time of a help text, medians of {HELP_RUNS} starts each:", ""]
     lines += [f"- {name}: {statistics.median(ms):.2f} ms" for name, ms in help_cpu.items()]
 
@@ -392,6 +408,22 @@ def side_by_side(rows, help_cpu, notes):
                        1.2))
     lines += [""] + [f"- {what}: {ratio:.2f}, {'met' if ratio <= limit else 'MISSED'}" for what, ratio, limit in checks]
     lines += [f"- {note}" for note in notes]
+    return "\n".join(lines)
+
+
+def resident_table(rows):
+    """Where the pages of each program's peak went, by what is mapped (medians, kB)."""
+    rows = [(name, fig["resident_kb"]) for name, fig in rows if fig.get("resident_kb")]
+    names = sorted({m for _, runs in rows for run in runs for m in run},
+                   key=lambda m: -max(statistics.median([run.get(m, 0) for run in runs]) for _, runs in rows))
+    lines = ["Resident after the first frame and Right (kB, medians), by what is mapped:", "",
+             "| mapping | " + " | ".join(name for name, _ in rows) + " |", "|---|" + "--:|" * len(rows)]
+    for m in names + ["all"]:
+        cells = []
+        for _, runs in rows:
+            value = statistics.median([sum(run.values()) if m == "all" else run.get(m, 0) for run in runs])
+            cells.append(f"{value:.0f}" if value else "—")
+        lines.append(f"| {m} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
@@ -570,6 +602,8 @@ def main():
     rows = [("cat of the frame", cat_fig), ("curses floor", floor_fig), ("zerariri", editor_fig),
             ("zerariri /l", load_fig)]
     print(side_by_side(rows + [(name, fig) for name, _, _, _, fig in peers], help_cpu, notes))
+    print()
+    print(resident_table([("zerariri /l", load_fig)] + [(name, fig) for name, _, _, _, fig in peers if name == "hexedit"]))
     print()
     print(wide_table(wide))
     sizes = [path for path in (args.exe, args.page) if path]

@@ -56,6 +56,9 @@ else()
   # more), and it waits on keys, the terminal and the disk, not on its code.
   # A debug build keeps its own flags.
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Os>)
+  # Each function and object in a section of its own, that the linker may put
+  # what a start touches side by side (cmake/static_libraries.cmake).
+  add_compile_options(-ffunction-sections -fdata-sections)
   set(CURSES_NEED_WIDE TRUE)
   set(CURSES_NEED_NCURSES TRUE)
   find_package(Curses REQUIRED)

@@ -38,3 +38,22 @@ if(ZERARIRI_STATIC_CURSES)
   endif()
   target_link_options(zerariri PRIVATE -Wl,--as-needed)
 endif()
+
+# The kernel maps a program's pages 64 kB at a time around each one touched,
+# so the code and data of a start spread over the whole program keep all of
+# it resident. lld links them side by side, in the order a start touches them
+# (cmake/startup_order.txt, written by bench/startup_order.py): about 0.2 MB
+# fewer resident pages at the first frame, and fewer faults on the way. Each
+# function and object goes into a section of its own for it (see platform.cmake).
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT (ZERARIRI_SANITIZE OR ZERARIRI_FUZZ))
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ZERARIRI_LLD_FOUND)
+endif()
+option(ZERARIRI_STARTUP_ORDER "Link what a start touches side by side (needs lld)" ${ZERARIRI_LLD_FOUND})
+if(ZERARIRI_STARTUP_ORDER)
+  set(startup_order ${PROJECT_SOURCE_DIR}/cmake/startup_order.txt)
+  # A name the program no longer has is passed over: the list is only a layout.
+  target_link_options(zerariri PRIVATE -fuse-ld=lld LINKER:--symbol-ordering-file=${startup_order}
+                      LINKER:--no-warn-symbol-ordering)
+  set_property(TARGET zerariri APPEND PROPERTY LINK_DEPENDS ${startup_order})
+endif()
