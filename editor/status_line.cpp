@@ -39,13 +39,11 @@ constexpr std::size_t MIN_NAME_WIDTH = 12;
 // The data file's name goes in as the screen can show it, in no more than the
 // columns that the format's text leaves of room.
 std::string with_file_name(std::optional<msg> format, std::size_t room) {
-    std::string text = format ? screen_message(*format) : "%s";
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) {
-        const std::size_t around = text.size() - 2;
-        const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
-        text.replace(at, 2, end_within(name_to_cp932(data_file_name()), width));
-    }
-    return text;
+    const std::string text = format ? screen_message(*format) : "%s";
+    const std::string load_key = table_key_name(msg::status_key_load);  // the second place, where a form has it
+    const std::size_t around = filled(text, {"", load_key}).size();
+    const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
+    return filled(text, {end_within(name_to_cp932(data_file_name()), width), load_key});
 }
 
 const source_text& source(const editor_state& state) {

@@ -9,6 +9,7 @@
 #include "console/screen_model.h"
 #include "data/fields.h"
 #include "editor/editor_state.h"
+#include "text/messages.h"
 
 // Its widest text: the last column stays free, since text written there from
 // the last row would move the whole screen up.
@@ -26,6 +27,9 @@ struct typed_cell {
 // with what each does ("矢印:選択 Space:入力 ..."), in code page 932: made by
 // the table screen from its table of keys, the one place that binds them.
 std::string table_key_summary();
+// The name that line gives the key whose words are does (status_key_load:
+// "l"), for a text that names it elsewhere on the line.
+std::string table_key_name(msg does);
 
 // The text, in code page 932: for the table, or while a value is typed.
 std::string status_text(const editor_state& state, const typed_cell* typing = nullptr);

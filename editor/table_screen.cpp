@@ -314,12 +314,13 @@ struct key_summary {
 // which share the cursor keys' scan codes, move too), a character by itself.
 // Every key that matches acts; any other key does nothing. The help lists
 // them from here, in this order; so does the status line, those it names.
-const struct {
+struct key_binding {
     std::uint16_t word;
     key_help help;
     void (*act)(editor_state& state);
     key_summary summary = {};
-} key_actions[] = {
+};
+const key_binding key_actions[] = {
     {KEY_WORD_LEFT, {"Left", msg::key_select}, select_left, {msg::status_key_select, msg::status_key_arrows}},
     {KEY_WORD_RIGHT, {"Right", {}}, select_right},
     {KEY_WORD_UP, {"Up", {}}, select_up},
@@ -344,6 +345,11 @@ const struct {
     {KEY_WORD_ESC, {"Esc", msg::key_leave}, {}, {msg::status_key_leave}},  // the key loop's own: it leaves
 };
 
+// The key's name on the status line: its own, or its group's.
+std::string summary_name(const key_binding& k) {
+    return k.summary.named ? screen_message(*k.summary.named) : cp932(k.help.name);
+}
+
 bool matches(std::uint16_t binding, std::uint16_t word) {
     return key_char(binding) != 0 ? key_char(word) == key_char(binding) : key_scan(word) == key_scan(binding);
 }
@@ -365,11 +371,17 @@ std::vector<key_help> table_key_help() {
 std::string table_key_summary() {
     std::string text;
     for (const auto& k : key_actions) {
-        if (!k.summary.does) continue;
-        const std::string name = k.summary.named ? screen_message(*k.summary.named) : cp932(k.help.name);
-        text += (text.empty() ? "" : " ") + filled(screen_message(*k.summary.does), {name});
+        if (k.summary.does)
+            text += (text.empty() ? "" : " ") + filled(screen_message(*k.summary.does), {summary_name(k)});
     }
     return text;
+}
+
+std::string table_key_name(msg does) {
+    for (const auto& k : key_actions) {
+        if (k.summary.does == does) return summary_name(k);
+    }
+    return {};
 }
 
 const std::string& title_text() { return screen_message(msg::title); }

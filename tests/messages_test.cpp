@@ -129,6 +129,10 @@ TEST_F(Messages, FilledPutsEachValueInItsPlaceOnce) {
     EXPECT_EQ(filled("%sを上書き", {"%s.ini"}), "%s.iniを上書き");  // a value is not read for places
     EXPECT_EQ(filled("%s and %s", {"a"}), "a and %s");
     EXPECT_EQ(filled("no place", {"a"}), "no place");
+    // By number, where a language takes them in another order.
+    EXPECT_EQ(filled("%2$s loads %1$s", {"rida.ini", "l"}), "l loads rida.ini");
+    EXPECT_EQ(filled("%1$s, %s, %2$s", {"a", "b"}), "a, a, b");  // %s counts only its own kind
+    EXPECT_EQ(filled("%3$s and 100%", {"a"}), "%3$s and 100%");
 }
 
 class InEnglish : public table_screen_test {

@@ -84,6 +84,18 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
     }
 }
 
+// Where a short name leaves room, the built-in table names the key that loads
+// the file, as the keys at the line's end name it, in each language's order.
+TEST_F(StatusLine, TheHintNamesTheLoadKeyOfTheKeyTable) {
+    const named_data_file named("a");
+    write_bytes("a", patterned_image());
+    look_for_data_file(editor);
+    EXPECT_EQ(utf8(status_text(editor)), "内蔵データ(a未読込 l:読込) 変更無 " + STATUS_KEYS);
+    use_message_language(english());
+    EXPECT_EQ(utf8(status_text(editor)), "Built-in (l loads a) Unchanged Arrows Space:edit s:save l:load Esc:quit");
+    use_message_language(0);
+}
+
 // The text says what the disk held when it last looked, not what it holds now.
 TEST_F(StatusLine, TheDataFileIsLookedForOnlyWhenAsked) {
     write_bytes("rida.ini", patterned_image());

@@ -69,16 +69,26 @@ const std::string& screen_message(msg name) {
 
 std::string filled(std::string_view format, std::initializer_list<std::string_view> values) {
     std::string text;
-    const std::string_view* value = values.begin();
+    std::size_t next = 0;
     for (std::size_t at = 0; at < format.size();) {
-        const std::size_t mark = format.find("%s", at);
-        if (mark == std::string_view::npos || value == values.end()) {
+        const std::size_t mark = format.find('%', at);
+        if (mark == std::string_view::npos) {
             text += format.substr(at);
             break;
         }
         text += format.substr(at, mark - at);
-        text += *value++;
-        at = mark + 2;
+        // "%s", the next value; "%2$s", the second, where a language puts them in another order.
+        const std::string_view rest = format.substr(mark);
+        const bool numbered = rest.size() >= 4 && rest[1] >= '1' && rest[1] <= '9' && rest.substr(2, 2) == "$s";
+        const std::size_t index = numbered ? static_cast<std::size_t>(rest[1] - '1') : next;
+        if ((!numbered && !rest.starts_with("%s")) || index >= values.size()) {
+            text += format.substr(mark, 1);
+            at = mark + 1;
+            continue;
+        }
+        text += values.begin()[index];
+        next = numbered ? next : next + 1;
+        at = mark + (numbered ? 4 : 2);
     }
     return text;
 }

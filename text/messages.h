@@ -37,5 +37,7 @@ const char* message(msg name);
 const char* message_in(int language, msg name);
 const std::string& screen_message(msg name);
 
-// The text with each %s replaced by the next of values, in order.
+// The text with each %s replaced by the next of values, in order, and each
+// %N$s (N from 1 to 9) by the Nth, as gettext's texts number them where a
+// language needs another order; a place without its value stays as it is.
 std::string filled(std::string_view format, std::initializer_list<std::string_view> values);

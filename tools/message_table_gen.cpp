@@ -9,7 +9,8 @@
 //
 // It fails, naming the file and the entry, on a .po entry whose msgid is not
 // the template's (a translation of an older text: msgmerge brings it up to
-// date) or whose msgstr has another number of %s than its msgid.
+// date) or whose msgstr has other places than its msgid (%s, or %2$s where a
+// language takes the values in another order).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -98,10 +99,18 @@ std::vector<entry> read_po(const std::string& path) {
     return entries;
 }
 
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
+// The values a text puts in its places, by number: "%s" takes the next one,
+// "%2$s" the second.
+std::vector<int> places_of(const std::string& text) {
+    std::vector<int> places;
+    int next = 1;
+    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+        const bool numbered = at + 3 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9' &&
+                              text.compare(at + 2, 2, "$s") == 0;
+        places.push_back(numbered ? text[at + 1] - '0' : text.compare(at, 2, "%s") == 0 ? next++ : 0);
+    }
+    std::sort(places.begin(), places.end());
+    return places;
 }
 
 bool is_name(const std::string& name) {
@@ -192,7 +201,7 @@ int main(int argc, char** argv) {
             if (found == index.end()) fail(path + ": " + t.name + " is not in the template");
             const entry& e = catalogue[found->second];
             if (t.id != e.id) fail(path + ": " + t.name + ": its msgid is not the template's (msgmerge updates it)");
-            if (count_of(t.text, "%s") != count_of(e.id, "%s") || count_of(t.text, "%") != count_of(e.id, "%")) {
+            if (places_of(t.text) != places_of(e.id)) {
                 fail(path + ": " + t.name + ": its msgstr has other places than its msgid (%s)");
             }
             // A text not yet translated, or only guessed, is shown in the template's words, as gettext does.

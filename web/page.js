@@ -88,10 +88,12 @@ function chosenLanguage() {
 
 let language = chosenLanguage();
 
-// A text of the page in its language, each %s filled by the next of values.
+// A text of the page in its language, each %s filled by the next of values
+// and each %2$s by the second, as the program's texts are.
 function say(name, ...values) {
     const text = PAGE_MESSAGES[language][name] ?? PAGE_MESSAGES.ja[name];  // the Japanese stands in
-    return text.replace(/%s/g, () => String(values.shift()));
+    let next = 0;
+    return text.replace(/%(?:([1-9])\$)?s/g, (_, n) => String(values[n ? n - 1 : next++]));
 }
 
 function relabel() {
