@@ -2,6 +2,7 @@
 
 #include "data/save_calls.h"
 #include "data/temp_name_taking.h"
+#include "data/write_whole.h"
 
 namespace {
 
@@ -48,15 +49,9 @@ turn take_turn(save_calls& calls, save_lock lock) {
 }
 
 int write_all(save_calls& calls, save_file file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        std::size_t written = 0;
-        const int error = calls.write(file, bytes.data(), bytes.size(), written);
-        if (error == EINTR) continue;
-        if (error != 0) return error;
-        if (written == 0) return ENOSPC;
-        bytes.remove_prefix(written);
-    }
-    return 0;
+    return write_whole(bytes.data(), bytes.size(), [&](const char* data, std::size_t size, std::size_t& written) {
+        return calls.write(file, data, size, written);
+    });
 }
 
 bool changed_since(save_calls& calls, const file_stamp* expected) {

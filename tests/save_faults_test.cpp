@@ -188,6 +188,13 @@ const save_fault_case cases[] = {
      CANNOT_WRITE,
      afterwards::kept,
      file_fault::disk_full},
+    // A write that takes nothing would go on for ever, or leave a short file.
+    {"writes take nothing",
+     {fails(save_step::write_nothing, 0)},
+     false,
+     CANNOT_WRITE,
+     afterwards::kept,
+     file_fault::disk_full},
     {"writes come short but all arrive",
      {fails(save_step::write_short, 0)},
      false,

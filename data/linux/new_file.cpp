@@ -11,7 +11,8 @@
 #include "data/linux/file_calls.h"
 #include "data/linux/held_signals.h"
 #include "data/linux/proc_path.h"
-#include "text/decimal_text.h"
+#include "data/temp_name_taking.h"
+#include "data/write_whole.h"
 
 namespace {
 
@@ -25,16 +26,14 @@ auto retried(Call call) {
 }
 
 bool write_all(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = retried([&] { return file_ops.write(fd, bytes, size); });
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const int error = write_whole(bytes, size, [fd](const char* data, std::size_t room, std::size_t& written) {
+        const ssize_t n = file_ops.write(fd, data, room);
+        if (n < 0) return errno;
+        written = static_cast<std::size_t>(n);
+        return 0;
+    });
+    if (error != 0) errno = error;
+    return error == 0;
 }
 
 // The file written and synced, then closed. On Linux close() releases the
@@ -76,41 +75,23 @@ new_file_outcome write_unnamed(int dir, const char* name, const char* bytes, std
     return outcome;
 }
 
-// ".zerariri-copy.PID.N": a name of its own for the time it takes to write the
-// file where no file can be made without a name.
-constexpr char TEMP_PREFIX[] = ".zerariri-copy.";
-constexpr int TEMP_TRIES = 10;
-struct temp_name {
-    char bytes[sizeof TEMP_PREFIX + 2 * MAX_DECIMAL_DIGITS + 1];
-    explicit temp_name(int n) {
-        char* end = bytes + sizeof TEMP_PREFIX - 1;
-        std::memcpy(bytes, TEMP_PREFIX, sizeof TEMP_PREFIX - 1);
-        end += write_decimal(static_cast<unsigned>(getpid()), end);
-        *end++ = '.';
-        end += write_decimal(static_cast<unsigned>(n), end);
-        *end = '\0';
-    }
-};
-
 // Written and synced under a temporary name, then linked to the name, which
 // link() never replaces; the temporary name goes again either way. A kill at
 // any moment leaves at most the temporary file, never an empty one under the name.
 new_file_outcome write_named(int dir, const char* name, const char* bytes, std::size_t size, unsigned mode) {
-    for (int n = 0; n < TEMP_TRIES; ++n) {
-        const temp_name temp(n);
-        const int fd = retried([&] {
-            return file_ops.openat(dir, temp.bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        });
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return failure();
-        new_file_outcome outcome = fill_and_close(fd, bytes, size)
-                                       ? linked(retried([&] { return file_ops.linkat(dir, temp.bytes, dir, name, 0); }))
-                                       : failure();
-        unlinkat(dir, temp.bytes, 0);
-        return outcome;
-    }
-    errno = EEXIST;
-    return failure();
+    char temp[TEMP_NAME_SIZE];
+    int fd = -1;
+    const int error = take_temp_name(temp, name, [&](const char* taken) {
+        fd = retried(
+            [&] { return file_ops.openat(dir, taken, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode); });
+        return fd >= 0 ? 0 : errno;
+    });
+    if (error != 0) return {new_file_result::failed, error};
+    const new_file_outcome outcome = fill_and_close(fd, bytes, size)
+                                         ? linked(retried([&] { return file_ops.linkat(dir, temp, dir, name, 0); }))
+                                         : failure();
+    unlinkat(dir, temp, 0);
+    return outcome;
 }
 
 new_file_outcome write_in_folder(const char* folder, const char* name, const char* bytes, std::size_t size,
