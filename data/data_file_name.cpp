@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* file_name = "rida.ini";
+const char* file_name = DEFAULT_DATA_FILE_NAME;
 
 }  // namespace
 

@@ -57,6 +57,7 @@ bool stamp_differs(const file_stamp& before, const file_stamp& now);
 // file of another program's, whose NAME~ would stay behind as litter, or one
 // whose NAME~ already holds what the caller wants kept.
 enum class old_file { keep, drop };
+inline constexpr char BACKUP_SUFFIX[] = "~";  // what the kept old file's name adds
 file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected = nullptr,
                         old_file old = old_file::keep);
 // The same for a file looked up before (data/file_read.h), as the import reads

@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr int MAX_COPIES = 100;  // NAME.save, then .save.1 to .save.99
-constexpr char SAVE_SUFFIX[] = ".save";
+constexpr int MAX_COPIES = 100;         // NAME.save, then .save.1 to .save.99
 constexpr std::size_t NUMBER_ROOM = 3;  // ".99"
 
 constexpr std::size_t REASON_ROOM = 32;  // the longest words of a fault, or "error" and a number
@@ -78,14 +77,14 @@ std::string flat_name(const std::string& full) {
     for (char& c : flat) {
         if (c == '/' || c == '\\' || c == ':') c = '%';
     }
-    const std::size_t room = LONGEST_NAME - (sizeof SAVE_SUFFIX - 1) - NUMBER_ROOM;
+    const std::size_t room = LONGEST_NAME - (sizeof COPY_SUFFIX - 1) - NUMBER_ROOM;
     if (flat.size() > room) {
         // From the start of a whole character.
         std::size_t from = flat.size() - room;
         while (from < flat.size() && (static_cast<unsigned char>(flat[from]) & 0xC0) == 0x80) ++from;
         flat.erase(0, from);
     }
-    return flat + SAVE_SUFFIX;
+    return flat + COPY_SUFFIX;
 }
 
 void add_place(const std::string& folder, const std::string& file_name, bool private_only) {
@@ -106,8 +105,8 @@ void prepare_emergency_copy() {
     places.clear();
     const path_parts data = split_path(data_file_name());
     // Beside the file, under the name it was given, as the user knows it.
-    places.push_back({data.folder.empty() ? "." : data.folder, data.file + SAVE_SUFFIX,
-                      visible_text(std::string(data_file_name()) + SAVE_SUFFIX), false});
+    places.push_back({data.folder.empty() ? "." : data.folder, data.file + COPY_SUFFIX,
+                      visible_text(std::string(data_file_name()) + COPY_SUFFIX), false});
     const std::string flat = flat_name(full_path(data_file_name()));
     add_place(home_folder(), flat, true);
     add_place(temp_folder(), flat, true);

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+// What the copy's name adds to the data file's, before its number.
+inline constexpr char COPY_SUFFIX[] = ".save";
+
 // Works out, for the data file named now, every name the copy may take and
 // the room its line may need: a signal handler may not allocate. Call again
 // whenever the data file's name, the working directory or the environment changes.

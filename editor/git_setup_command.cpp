@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "console/other_program.h"
+#include "data/data_file_name.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "editor/command_io.h"
+#include "editor/emergency_copy.h"
 #include "editor/git_repository.h"
 #include "editor/text_commands.h"
 
@@ -15,9 +17,11 @@ namespace {
 // The line that sends rida.ini through the settings below. It is committed
 // with the mod, so every clone has it; the settings are not, so each clone
 // (or each user, with --global) needs them.
-constexpr std::string_view ATTRIBUTES_LINE = "rida.ini diff=zerariri merge=zerariri";
+const std::string ATTRIBUTES_LINE = std::string(DEFAULT_DATA_FILE_NAME) + " diff=zerariri merge=zerariri";
 // The editor's own files beside rida.ini, and the conflicts a merge leaves.
-const std::vector<std::string> IGNORED = {"rida.ini~", "rida.ini.save*", "rida.ini.conflicts.csv"};
+const std::vector<std::string> IGNORED = {std::string(DEFAULT_DATA_FILE_NAME) + BACKUP_SUFFIX,
+                                          std::string(DEFAULT_DATA_FILE_NAME) + COPY_SUFFIX + "*",
+                                          std::string(DEFAULT_DATA_FILE_NAME) + CONFLICTS_SUFFIX};
 
 struct setting {
     const char* key;
@@ -34,7 +38,7 @@ std::vector<setting> settings() {
         {"diff.zerariri.textconv", program + " --textconv"},
         {"diff.zerariri.xfuncname", "^国番号,.*$"},
         {"diff.zerariri.wordRegex", "[^,]+"},
-        {"merge.zerariri.name", "rida.ini, cell by cell"},
+        {"merge.zerariri.name", std::string(DEFAULT_DATA_FILE_NAME) + ", cell by cell"},
         {"merge.zerariri.driver", program + " --merge %O %A %B %P"},
     };
 }
@@ -107,8 +111,7 @@ int run_git_setup(int count, char** args) {
     std::vector<std::string> changed;
     if (place == git_place::work_tree) {
         std::string attributes, ignored;
-        if (!add_lines(".gitattributes", {std::string(ATTRIBUTES_LINE)}, attributes) ||
-            !add_lines(".gitignore", IGNORED, ignored)) {
+        if (!add_lines(".gitattributes", {ATTRIBUTES_LINE}, attributes) || !add_lines(".gitignore", IGNORED, ignored)) {
             return 1;
         }
         if (!attributes.empty()) changed.push_back(".gitattributes: added " + attributes + " (commit it with the mod)");

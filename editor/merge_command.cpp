@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/csv.h"
+#include "data/data_file_name.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -193,9 +194,9 @@ int run_merge(int count, char** args) {
                counted(m.taken, "change", "changes") + " merged in, " + counted(m.conflicts, "conflict", "conflicts") +
                    (m.result == m.ours ? "; the file was left as it was" : ""));
     if (m.conflicting.empty()) return m.conflicts > 0 ? exit_status::found : exit_status::done;
-    const std::string csv = path + ".conflicts.csv";
+    const std::string csv = path + CONFLICTS_SUFFIX;
     if (save_conflicts(csv, m.conflicts_csv())) {
-        const std::string import = "zerariri --import " + csv + (path == "rida.ini" ? "" : " " + path);
+        const std::string import = "zerariri --import " + csv + (path == DEFAULT_DATA_FILE_NAME ? "" : " " + path);
         print_line(stderr, m.file,
                    std::string("the conflicting cells keep ") + m.words->kept + "; " + m.words->listed + " in " + csv +
                        ", which " + import + " takes");

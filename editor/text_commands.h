@@ -12,6 +12,8 @@ int run_check(int count, char** args);
 int run_map(int count, char** args);
 // --merge BASE OURS THEIRS: what THEIRS changed from BASE merged into OURS, cell by cell.
 int run_merge(int count, char** args);
+// What the CSV of the cells that conflict adds to the merged file's name.
+inline constexpr char CONFLICTS_SUFFIX[] = ".conflicts.csv";
 // --diff A B: the cells that differ between two data files.
 int run_diff(int count, char** args);
 // --textconv FILE: the data file as text for git, whatever it holds.

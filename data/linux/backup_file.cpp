@@ -46,7 +46,7 @@ bool keep_backup(int dir, const char* name, const struct stat& old) {
     bool kept = false;
     if (link_under_temp_name(dir, name, temp)) {
         // The name was linked, not the file the save opened: another one put there meanwhile is not kept.
-        const std::string backup = std::string(name) + "~";
+        const std::string backup = std::string(name) + BACKUP_SUFFIX;
         kept = is_file(dir, temp, old) && renameat(dir, temp, dir, backup.c_str()) == 0;
         unfinished_dir = -1;
         // Where NAME~ was this file already (a save ended at this step), the rename leaves both names.
@@ -58,7 +58,7 @@ bool keep_backup(int dir, const char* name, const struct stat& old) {
 
 void drop_backup(int dir, const char* name, const struct stat& old) {
     const int saved_errno = errno;
-    const std::string backup = std::string(name) + "~";
+    const std::string backup = std::string(name) + BACKUP_SUFFIX;
     if (is_file(dir, backup.c_str(), old)) unlinkat(dir, backup.c_str(), 0);
     errno = saved_errno;
 }

@@ -36,7 +36,7 @@ volatile std::sig_atomic_t replaced = 0;
 volatile std::sig_atomic_t exchanging = 0;
 struct stat unfinished_new = {};
 struct stat unfinished_old = {};
-char unfinished_backup[TEMP_NAME_SIZE + 1];
+char unfinished_backup[TEMP_NAME_SIZE + sizeof BACKUP_SUFFIX - 1];
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -109,7 +109,7 @@ void settle_what_came_out(int dir, const struct stat& out) {
 bool has_other_names(int dir, const found_file& found) {
     if (found.st.st_nlink <= 1) return false;
     struct stat backup {};
-    const std::string backup_name = found.name + "~";
+    const std::string backup_name = found.name + BACKUP_SUFFIX;
     const bool backup_is_it = fstatat(dir, backup_name.c_str(), &backup, AT_SYMLINK_NOFOLLOW) == 0 &&
                               same_file(backup, found.st);
     return found.st.st_nlink > (backup_is_it ? 2u : 1u);
@@ -250,7 +250,7 @@ private:
             unfinished_old = found.st;
             const std::size_t length = found.name.size();
             std::memcpy(unfinished_backup, target, length);
-            std::memcpy(unfinished_backup + length, "~", 2);
+            std::memcpy(unfinished_backup + length, BACKUP_SUFFIX, sizeof BACKUP_SUFFIX);
             fstatat(dir, name, &unfinished_new, AT_SYMLINK_NOFOLLOW);
             exchanging = 1;
             if (file_ops.renameat(dir, name, dir, target, RENAME_EXCHANGE) == 0) {

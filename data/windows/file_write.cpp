@@ -218,7 +218,7 @@ public:
     }
     // A failure to keep it does not fail the save.
     void settle_backup(bool placed) override {
-        if (!placed || !windows_file_ops.move(backup.c_str(), (target + L"~").c_str())) {
+        if (!placed || !windows_file_ops.move(backup.c_str(), (target + utf8_to_wide(BACKUP_SUFFIX)).c_str())) {
             removed_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
         }
         backup.clear();
