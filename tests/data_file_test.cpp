@@ -33,6 +33,7 @@
 #include "data/file_write.h"
 #include "data/linux/file_attributes.h"
 #include "data/linux/file_calls.h"
+#include "data/linux/read_descriptor.h"
 #include "data/scenario_image.h"
 #include "data/table_origin.h"
 #include "data/tables.h"
@@ -1078,6 +1079,39 @@ TEST_F(data_file, the_status_line_names_the_file_as_soon_as_it_is_saved) {
     ASSERT_EQ(keys.shown_at_sleeps.size(), 1u);
     EXPECT_EQ(row_utf8(keys.shown_at_sleeps[0], 24), expected);
     EXPECT_EQ(row_utf8(keys.at("saved"), 24), expected);
+}
+
+// A read that a signal interrupts (one caught without SA_RESTART, as the
+// editor's are) goes on: the file is read whole, not refused as unreadable.
+TEST(ReadDescriptor, ASignalDuringAReadIsNoFailure) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    struct sigaction caught {
+    }, before{};
+    caught.sa_handler = [](int) {};
+    ASSERT_EQ(sigaction(SIGUSR1, &caught, &before), 0);
+    const pid_t parent = getpid();
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // While the read waits on the empty pipe: the signal, then the bytes.
+        close(fds[0]);
+        usleep(200 * 1000);
+        kill(parent, SIGUSR1);
+        usleep(100 * 1000);
+        const bool written = write(fds[1], "abc", 3) == 3;
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string contents;
+    const bool read = read_descriptor(fds[0], contents, 100);
+    const int error = errno;
+    close(fds[0]);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_TRUE(read) << std::strerror(error);
+    EXPECT_EQ(contents, "abc");
 }
 
 }  // namespace

@@ -7,21 +7,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "data/bounded_read.h"
 #include "data/linux/file_lookup.h"
-
-namespace {
-
-bool read_descriptor(int fd, std::string& contents, std::size_t limit) {
-    return read_bounded(contents, limit, [fd](char* buffer, std::size_t room) {
-        ssize_t n = 0;
-        do n = ::read(fd, buffer, room);
-        while (n < 0 && errno == EINTR);
-        return n;
-    });
-}
-
-}  // namespace
+#include "data/linux/read_descriptor.h"
 
 bool read_file(found_file& file, std::string& contents, std::size_t limit, std::uint64_t& size) {
     if (!open_found(file, O_RDONLY)) return false;

@@ -14,12 +14,12 @@
 #include <string>
 #include <utility>
 
-#include "data/bounded_read.h"
 #include "data/linux/backup_file.h"
 #include "data/linux/file_calls.h"
 #include "data/linux/file_lookup.h"
 #include "data/linux/held_signals.h"
 #include "data/linux/proc_path.h"
+#include "data/linux/read_descriptor.h"
 #include "data/save_calls.h"
 #include "data/scenario_image.h"
 
@@ -53,12 +53,7 @@ bool stamp_at(int dir, const char* name, file_stamp& stamp) {
     if (fd < 0) return true;  // one the user may write but not read
     struct stat opened {};
     stamp.head_read = fstat(fd, &opened) == 0 && same_file(opened, named) &&
-                      read_bounded(stamp.head, IMAGE_SIZE, [fd](char* buffer, std::size_t room) {
-                          ssize_t n = 0;
-                          do n = ::read(fd, buffer, room);
-                          while (n < 0 && errno == EINTR);
-                          return n;
-                      });
+                      read_descriptor(fd, stamp.head, IMAGE_SIZE);
     close(fd);
     return true;
 }

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "data/bounded_read.h"
+#include "data/linux/read_descriptor.h"
 
 namespace {
 
@@ -39,12 +39,7 @@ bool read_kept_file(const char* folder, const char* name, std::size_t size, kept
     if (fd < 0) return false;
     // Another file may have taken the name in between: only the one looked at counts.
     bool read = fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-                own_file_of(opened, size) && read_bounded(file.bytes, size + 1, [fd](char* buffer, std::size_t room) {
-                    ssize_t n = 0;
-                    do n = ::read(fd, buffer, room);
-                    while (n < 0 && errno == EINTR);
-                    return n;
-                });
+                own_file_of(opened, size) && read_descriptor(fd, file.bytes, size + 1);
     close(fd);
     read = read && file.bytes.size() == size;
     if (!read) return false;
