@@ -9,12 +9,11 @@ import subprocess
 import tempfile
 import unittest
 
-from tmux_session import (BINARY, IMAGE_SIZE, MARKERS, NOT_LOADED_QUESTION, PROMPT_ROW, QUESTION, TmuxSession,
-                          entry_number, field, file_size, marker_at, row_start, wait_until)
+from tmux_session import (BINARY, FIRST_ROW, IMAGE_SIZE, MARKERS, NOT_LOADED_QUESTION, PROMPT_ROW, QUESTION,
+                          TmuxSession, entry_number, field, file_size, marker_at, row_start, wait_until)
 
 TERMS = ["xterm-256color", "screen", "tmux-256color", "linux", "vt100", "rxvt-unicode"]
 LAST_FIELD_COL = MARKERS[-1]
-FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
 
 
 def flag_set(modes, flag):

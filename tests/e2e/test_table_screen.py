@@ -8,10 +8,9 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import (BINARY, ENV, MARKERS, SEPARATORS, TmuxSession, cell_text, entry_number, field, marker_at,
-                          misaligned)
+from tmux_session import (BINARY, ENV, MARKERS, SEPARATORS, TITLE, TmuxSession, cell_text, entry_number, field,
+                          marker_at, misaligned)
 
-TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
 
 
 class TableScreen(unittest.TestCase):

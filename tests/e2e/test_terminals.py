@@ -11,12 +11,10 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import BINARY, MARKERS, TmuxSession, marker_at, misaligned
+from tmux_session import BINARY, FIRST_ROW, MARKERS, TABLE_KEYS, TITLE, TmuxSession, marker_at, misaligned
 
-TITLE = "          <<< vudaz　データユーティリティ Ver.1.00 >>>"
 HEADER = " 国番号| 　国名　| 金 | 米 | 町 |石高|忠誠|兵力|訓練|    大名    |政治|戦闘|魅力"
-STATUS = "内蔵データ 変更無 矢印:選択 Space:入力 s:保存 l:読込 Esc:終了"
-FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
+STATUS = f"内蔵データ 変更無 {TABLE_KEYS}"
 
 # Whatever selects a character set other than ASCII into G0: a designation into G1-G3 (as enacs
 # does), any other set into G0, a set of several bytes, and the shifts that bring G1-G3 in.
@@ -168,7 +166,7 @@ class Terminals(unittest.TestCase):
                 log = os.path.join(self.scratch, f"{term}.{locale}.log")
                 with self.run_editor(term, locale, log) as s:
                     screen = s.wait_text("摂津")
-                    self.assertEqual(screen[0].rstrip(), TITLE)
+                    self.assertEqual(screen[0].rstrip(), " " * 10 + TITLE)
                     self.assertEqual(screen[1].rstrip(), HEADER)
                     self.assertEqual(screen[2].rstrip(), FIRST_ROW)
                     self.assertEqual(misaligned(screen[2:18]), [])

@@ -21,6 +21,9 @@ LEAVE_QUESTION = "変更を保存せずに終了しますか？(Yes=1/No=2)"
 BUILT_IN, CHANGED, UNCHANGED = "内蔵データ", "未保存", "変更無"
 TABLE_KEYS = "矢印:選択 Space:入力 s:保存 l:読込 Esc:終了"
 NUMBER_RULE = "1から999まで Enter:確定 /:取消"
+# The title (from column 10) and the first table row, marker and all, of the built-in scenario.
+TITLE = "<<< vudaz　データユーティリティ Ver.1.00 >>>"
+FIRST_ROW = "      1|>    奥羽|  42|  52|  36|  42|  48|  62|  40|   伊達 政宗|  67|  76|  60"
 SEPARATORS = [7, 17, 22, 27, 32, 37, 42, 47, 52, 65, 70, 75]  # the columns of the '|' between a row's values
 
 
