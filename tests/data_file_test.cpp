@@ -759,23 +759,6 @@ TEST_F(data_file, a_file_put_there_after_the_comparison_is_kept_as_the_backup) {
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
 }
 
-// Another writer that makes the file while this save makes it too: its file
-// is not replaced, and the save finds the file changed.
-TEST_F(data_file, a_file_made_meanwhile_by_another_writer_is_not_replaced) {
-    file_ops.renameat = [](int dir, const char* from, int to_dir, const char* to, unsigned flags) {
-        if (std::string_view(to) == "rida.ini" && !fs::exists("rida.ini")) {
-            write_bytes("rida.ini", std::string(IMAGE_SIZE, 't'));
-        }
-        return ::renameat2(dir, from, to_dir, to, flags);
-    };
-    const file_stamp nothing_seen{};
-    const file_outcome outcome = write_file("rida.ini", tables_image(), &nothing_seen);
-    file_ops = saved_calls;
-    EXPECT_EQ(outcome.result, file_result::changed);
-    EXPECT_EQ(read_bytes("rida.ini"), std::string(IMAGE_SIZE, 't'));
-    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
-}
-
 // Whatever the signal, the old contents keep a name: rida.ini itself until the
 // rename, and rida.ini~ from before it.
 TEST_F(data_file, a_signal_during_a_save_leaves_no_temporary_file_and_keeps_the_old_one) {

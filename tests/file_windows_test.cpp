@@ -138,8 +138,8 @@ TEST_F(file_windows, what_may_not_be_written_now_is_left_whole) {
     }
 }
 
-BOOL saved_move(const wchar_t* from, const wchar_t* to) {
-    return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+BOOL saved_move(const wchar_t* from, const wchar_t* to, bool replace) {
+    return MoveFileExW(from, to, (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH);
 }
 
 BOOL fails_with(DWORD error) {
@@ -153,10 +153,10 @@ TEST_F(file_windows, a_file_held_for_a_moment_is_replaced_once_it_is_free) {
     static int refusals, moves, removals;
     static DWORD refused_with, paused_ms;
     windows_file_ops.pause = [](DWORD ms) { paused_ms += ms; };
-    windows_file_ops.move = [](const wchar_t* from, const wchar_t* to) {
-        if (std::wstring_view(to).ends_with(L'~')) return saved_move(from, to);  // the backup, once saved
+    windows_file_ops.move = [](const wchar_t* from, const wchar_t* to, bool replace) {
+        if (std::wstring_view(to).ends_with(L'~')) return saved_move(from, to, replace);  // the backup, once saved
         ++moves;
-        return moves <= refusals ? fails_with(refused_with) : saved_move(from, to);
+        return moves <= refusals ? fails_with(refused_with) : saved_move(from, to, replace);
     };
     windows_file_ops.remove = [](const wchar_t* path) {
         ++removals;

@@ -8,24 +8,25 @@
 #include <string>
 
 enum class save_step {
-    look_up,        // every open of a name, the lookup's too
-    open_name,      // every open of the file by its own name
-    open_old,       // the old file's open for writing
-    make_new,       // making the new file, with a name or without
-    make_unnamed,   // making a file without a name
-    name_new,       // giving a file made without a name its temporary name
-    write,          // every write
-    write_short,    // writes of at most 100 bytes; one of fewer fails with the error, if any
-    write_nothing,  // writes that write nothing at all, and say so
-    attributes,     // copying the old file's attributes to the new one
-    flush,          // syncing the file written to disk (not the folder)
-    close,          // closing it
-    cut,            // cutting the file written in place to size
-    put_in_place,   // the rename, or the move, of the new file to the file's name
-    sync_folder,    // syncing the folder after it
-    lock_folder,    // the lock on the folder that makes saves take turns
-    lock_file,      // the lock on the file, where the folder takes none
-    deliver,        // the page's handing of the bytes to the player
+    look_up,               // every open of a name, the lookup's too
+    open_name,             // every open of the file by its own name
+    open_old,              // the old file's open for writing
+    make_new,              // making the new file, with a name or without
+    make_unnamed,          // making a file without a name
+    name_new,              // giving a file made without a name its temporary name
+    write,                 // every write
+    write_short,           // writes of at most 100 bytes; one of fewer fails with the error, if any
+    write_nothing,         // writes that write nothing at all, and say so
+    attributes,            // copying the old file's attributes to the new one
+    flush,                 // syncing the file written to disk (not the folder)
+    close,                 // closing it
+    cut,                   // cutting the file written in place to size
+    put_in_place,          // the rename, or the move, of the new file to the file's name
+    sync_folder,           // syncing the folder after it
+    lock_folder,           // the lock on the folder that makes saves take turns
+    lock_file,             // the lock on the file, where the folder takes none
+    deliver,               // the page's handing of the bytes to the player
+    another_writer_first,  // not a fault: another writer makes rida.ini just before the rename
     count
 };
 
@@ -52,6 +53,9 @@ void arm_step(const step_fault& fault);
 int fault_now(save_step step);
 // Whether the step is armed at all (write_short works differently even without an error).
 bool armed(save_step step);
+// What another writer does where another_writer_first is armed: makes
+// rida.ini, where nothing has that name yet.
+void another_writer_makes_the_file();
 
 // What each system implements: the table set aside and restored, every step
 // working again; the step's stand-in installed; the save sent in place (the

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
@@ -429,6 +430,31 @@ std::string case_name(const testing::TestParamInfo<save_fault_case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(every_step, save_faults, testing::ValuesIn(cases), case_name);
 
+// Two first saves: where nothing stood under the name and the caller
+// compares, the new file takes the name only while it is still free. A file
+// another writer made meanwhile is found changed, and stays.
+class another_writer : public testing::Test {
+protected:
+    void SetUp() override {
+        disarm_steps();
+        keep_calls();
+    }
+    void TearDown() override { restore_calls(); }
+
+    work_dir dir{"zerariri-meanwhile"};
+};
+
+TEST_F(another_writer, a_file_made_meanwhile_is_not_replaced) {
+    if (THIS_SYSTEM.system == WEB) GTEST_SKIP() << "only the page writes its file system";
+    arm_step({save_step::another_writer_first});
+    const file_stamp nothing_seen{};
+    const file_outcome outcome = write_file("rida.ini", tables_image(), &nothing_seen);
+    restore_calls();
+    EXPECT_EQ(outcome.result, file_result::changed);
+    EXPECT_EQ(read_bytes("rida.ini"), std::string(IMAGE_SIZE, 't'));
+    EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
+}
+
 // Every temporary name that may be tried is tried before a save gives up:
 // names planted where the letters would fall send it on to the last of them.
 // A hundred, said here again, so that a change to the number is seen.
@@ -506,4 +532,8 @@ int fault_now(save_step step) {
     if (fault.step != step || fault.times == 0) return 0;
     if (fault.times > 0) --fault.times;
     return fault.error;
+}
+
+void another_writer_makes_the_file() {
+    if (!std::filesystem::exists("rida.ini")) write_bytes("rida.ini", std::string(IMAGE_SIZE, 't'));
 }

@@ -218,18 +218,22 @@ public:
     }
     // A failure to keep it does not fail the save.
     void settle_backup(bool placed) override {
-        if (!placed || !windows_file_ops.move(backup.c_str(), (target + utf8_to_wide(BACKUP_SUFFIX)).c_str())) {
+        if (!placed || !windows_file_ops.move(backup.c_str(), (target + utf8_to_wide(BACKUP_SUFFIX)).c_str(), true)) {
             removed_while_held([&] { return windows_file_ops.remove(backup.c_str()); });
         }
         backup.clear();
     }
     int deliver(std::string_view) override { return 0; }
-    // The old file was opened for writing a moment ago: access denied to
-    // replacing it now is another program's hold, one that lets others write
-    // but not delete it. A hold is no refusal that writing in place could get
-    // round: the save fails, as held.
-    int put_in_place(bool) override {
-        if (retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str()); })) {
+    // Where nothing stood under the name and the caller compares, the name is
+    // taken only while it is free: a file another writer made meanwhile
+    // fails the move (EEXIST), as changed. The old file was opened for
+    // writing a moment ago: access denied to replacing it now is another
+    // program's hold, one that lets others write but not delete it. A hold
+    // is no refusal that writing in place could get round: the save fails,
+    // as held.
+    int put_in_place(bool compared) override {
+        const bool replace = old_exists() || !compared;
+        if (retried_while_held(wait, [&] { return windows_file_ops.move(temp.c_str(), target.c_str(), replace); })) {
             replaced = 1;
             temp.clear();
             unfinished_name[0] = L'\0';

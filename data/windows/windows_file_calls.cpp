@@ -14,8 +14,8 @@ windows_file_calls windows_file_ops = {
     SetEndOfFile,
     FlushFileBuffers,
     CloseHandle,
-    [](const wchar_t* from, const wchar_t* to) {
-        return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    [](const wchar_t* from, const wchar_t* to, bool replace) {
+        return MoveFileExW(from, to, (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH);
     },
     DeleteFileW,
     Sleep,

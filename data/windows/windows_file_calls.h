@@ -10,7 +10,8 @@ struct windows_file_calls {
     BOOL (*set_end)(HANDLE file);
     BOOL (*flush)(HANDLE file);
     BOOL (*close)(HANDLE file);
-    BOOL (*move)(const wchar_t* from, const wchar_t* to);  // replacing, written through
+    // Written through; replacing what stands at to only where replace says so.
+    BOOL (*move)(const wchar_t* from, const wchar_t* to, bool replace);
     BOOL (*remove)(const wchar_t* path);
     void (*pause)(DWORD milliseconds);
 };

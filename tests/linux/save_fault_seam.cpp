@@ -77,6 +77,7 @@ void install_step(save_step) {
         return error != 0 ? fails_with(error) : ::linkat(from_dir, from, to_dir, to, flags);
     };
     file_ops.renameat = [](int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+        if (armed(save_step::another_writer_first)) another_writer_makes_the_file();
         const int error = fault_now(save_step::put_in_place);
         return error != 0 ? fails_with(error) : ::renameat2(from_dir, from, to_dir, to, flags);
     };

@@ -66,6 +66,7 @@ void install_step(save_step) {
         return error != 0 ? fails_with(error) : closed;
     };
     web_file_ops.rename = [](const char* from, const char* to) {
+        if (armed(save_step::another_writer_first)) another_writer_makes_the_file();
         const int error = fault_now(save_step::put_in_place);
         return error != 0 ? fails_with(error) : ::rename(from, to);
     };

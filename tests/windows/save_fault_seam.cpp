@@ -76,10 +76,10 @@ void install_step(save_step) {
         const int error = closed ? fault_now(save_step::close) : 0;
         return error != 0 ? fails_with(error) : closed;
     };
-    windows_file_ops.move = [](const wchar_t* from, const wchar_t* to) {
+    windows_file_ops.move = [](const wchar_t* from, const wchar_t* to, bool replace) {
+        if (armed(save_step::another_writer_first)) another_writer_makes_the_file();
         const int error = fault_now(save_step::put_in_place);
-        return error != 0 ? fails_with(error)
-                          : MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return error != 0 ? fails_with(error) : kept_calls.move(from, to, replace);
     };
     windows_file_ops.pause = [](DWORD) {};  // a hold outlasts every pause
 }
