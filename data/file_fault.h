@@ -28,3 +28,7 @@ enum class file_fault {
 // The fault of the system's error number error (errno); other for one that
 // has no fault of its own. Async-signal-safe.
 file_fault fault_of(int error);
+// The same for the error numbers that every system's C library has, the one
+// table of them that each system's fault_of takes; the over-quota error, which
+// each numbers in its own way, it tells apart itself. Async-signal-safe.
+file_fault common_fault_of(int error);
