@@ -63,11 +63,12 @@ void model_scroll_down(screen_model& m, int top, int bottom) {
 }
 
 void model_paint(screen_model& m, int col, int row, int count, std::uint8_t attr) {
-    for (int at = row * SCREEN_COLS + col; count > 0 && at < m.rows * SCREEN_COLS; ++at, --count) {
-        if (at < 0) continue;
-        m.cells[at].attr = attr;
-        model_touch_rows(m, at / SCREEN_COLS, at / SCREEN_COLS);
-    }
+    const int start = row * SCREEN_COLS + col;
+    const int first = std::max(start, 0), end = std::min(start + count, m.rows * SCREEN_COLS);
+    if (first >= end) return;
+    for (int at = first; at < end; ++at) m.cells[at].attr = attr;
+    // The rows once, not for each cell: a frame paints some two thousand.
+    model_touch_rows(m, first / SCREEN_COLS, (end - 1) / SCREEN_COLS);
 }
 
 void model_clear(screen_model& m, int bottom) {

@@ -164,11 +164,12 @@ constexpr short pc_colours[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYA
 // clang-format on
 
 // The curses attributes of a PC attribute byte; colour pairs are made as first needed.
-attr_t curses_attr(std::uint8_t pc, short& pair) {
+// colours: has_colors(), asked once an update rather than for each cell.
+attr_t curses_attr(std::uint8_t pc, bool colours, short& pair) {
     pair = 0;
     attr_t attrs = (pc & 0x08) ? A_BOLD : A_NORMAL;
     // Without colours, a background of its own shows as reverse video.
-    if (!has_colors()) return (pc & 0x70) != 0 ? attrs | A_REVERSE : attrs;
+    if (!colours) return (pc & 0x70) != 0 ? attrs | A_REVERSE : attrs;
     // Pair 0, as start() made it: nearly every cell, so asked first.
     if ((pc & 0x77) == BLANK_ATTR) return attrs;
     const short fg = pc_colours[pc & 0x07], bg = pc_colours[(pc >> 4) & 0x07];
@@ -217,23 +218,11 @@ curses_backend* curses_backend::start(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // The editor reads the keys itself, and an update cut short because a key
+    // came would only be finished by the next: no looking for keys meanwhile.
+    typeahead(-1);
     set_program_modes();
-    // From here curses sends its first output.
-    first_update_without_enacs([] {
-        // Standard output is caught meanwhile, so these reach the terminal with
-        // curses' own. The keypad in the mode the decoder reads; not through
-        // keypad(), which would also build curses' own table of keys, and curses reads none.
-        send_to_terminal(capability_sent("smkx"));
-        send_to_terminal(modes_on());
-        if (has_colors()) {
-            start_color();
-            // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
-            // nothing: curses goes back to pair 0 after every update, and would otherwise
-            // switch the colours away and back on each one, some 35 bytes.
-            assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
-        }
-        curs_set(0);  // hidden until the screen shows it
-    });
+    // curses sends nothing until the first update, which the first frame is.
     static curses_backend backend;
     return &backend;
 }
@@ -243,7 +232,13 @@ void curses_backend::stop() { restore_terminal(); }
 int curses_backend::cols() { return COLS; }
 int curses_backend::rows() { return LINES; }
 
-void curses_backend::present(screen_model& m) {
+namespace {
+
+bool cursor_shown = false;
+screen_model* first_frame = nullptr;
+
+// The model's rows that changed, into curses' screen, and the cursor where it belongs.
+void draw(screen_model& m) {
     const int rows = std::min(m.rows, LINES);
     // Rows written away from the caret's leave the terminal's cursor there, as
     // curses leaves it where it wrote last: from there the next update (a
@@ -252,6 +247,7 @@ void curses_backend::present(screen_model& m) {
     // caret; one of the caret's row and those beside it (with the row below
     // them, which a touched row marks too) leaves it where it ended, as near as
     // the caret for the next.
+    const bool colours = has_colors();
     bool far = false;
     for (int r = 0; r < rows; ++r) far = far || (m.dirty_rows[r] && (r < m.caret_row - 1 || r > m.caret_row + 2));
     for (int r = 0; r < rows; ++r) {
@@ -267,7 +263,7 @@ void curses_backend::present(screen_model& m) {
                 break;
             }
             short pair = 0;
-            const attr_t attrs = curses_attr(g.attr, pair);
+            const attr_t attrs = curses_attr(g.attr, colours, pair);
             const wchar_t text[] = {g.wc, L'\0'};
             setcchar(&line[count++], text, attrs, pair, nullptr);
         }
@@ -275,14 +271,48 @@ void curses_backend::present(screen_model& m) {
         if (cut >= 0) mvwhline(stdscr, r, cut, ' ', COLS - cut);
         m.dirty_rows[r] = false;
     }
-    if (m.cursor_visible != cursor_shown_) {
+    if (m.cursor_visible != cursor_shown) {
         curs_set(m.cursor_visible ? 1 : 0);
-        cursor_shown_ = m.cursor_visible;
+        cursor_shown = m.cursor_visible;
     }
     // A hidden cursor need not be put anywhere but where the next update starts.
     const bool park = m.cursor_visible || far;
     leaveok(stdscr, park ? FALSE : TRUE);
     if (park) wmove(stdscr, m.caret_row, m.caret_col);
+}
+
+// curses' first steps that send anything, and the first frame, as one update.
+void set_up_and_draw_first_frame() {
+    // Standard output is caught meanwhile, so these reach the terminal with
+    // curses' own. The keypad in the mode the decoder reads; not through
+    // keypad(), which would also build curses' own table of keys, and curses reads none.
+    send_to_terminal(capability_sent("smkx"));
+    send_to_terminal(modes_on());
+    if (has_colors()) {
+        start_color();
+        // Nearly every cell has the attribute of blanked cells. As pair 0 it costs
+        // nothing: curses goes back to pair 0 after every update, and would otherwise
+        // switch the colours away and back on each one, some 35 bytes.
+        assume_default_colors(pc_colours[BLANK_ATTR & 0x07], pc_colours[(BLANK_ATTR >> 4) & 0x07]);
+    }
+    curs_set(0);  // hidden until the screen shows it
+    if (first_frame != nullptr) draw(*first_frame);
+}
+
+}  // namespace
+
+void curses_backend::present(screen_model& m) {
+    if (!terminal_is_taken()) {
+        // The first frame goes out with curses' first output, in one write,
+        // where the file that catches that output may hold it; else after it.
+        first_frame = first_update_holds_a_frame() ? &m : nullptr;
+        first_update_without_enacs(set_up_and_draw_first_frame);
+        if (first_frame != nullptr) {
+            first_frame = nullptr;
+            return;
+        }
+    }
+    draw(m);
     wrefresh(stdscr);
 }
 

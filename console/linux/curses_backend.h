@@ -29,5 +29,4 @@ public:
 
 private:
     curses_backend() = default;
-    bool cursor_shown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,8 +16,7 @@
 namespace {
 
 // What curses writes while set_up runs and the screen is first updated, caught
-// in a file: as big as the blank screen makes it (written cell by cell on
-// terminals that cannot clear in the current colours). terminal is a copy of
+// in a file: as big as the first frame makes it. terminal is a copy of
 // standard output, put back after.
 std::string caught_output(void (*set_up)(), std::FILE* file, int terminal) {
     // Every signal waits meanwhile, so that no handler writes to the file or
@@ -61,6 +61,7 @@ void first_update_without_enacs(void (*set_up)()) {
     const int terminal = file != nullptr ? dup(STDOUT_FILENO) : -1;
     if (terminal < 0) {  // nowhere to catch it: the update goes out as it is
         if (file != nullptr) std::fclose(file);
+        terminal_taken();
         set_up();
         wrefresh(stdscr);
         return;
@@ -71,5 +72,14 @@ void first_update_without_enacs(void (*set_up)()) {
     const std::string enacs = capability_sent("enacs");
     const std::size_t at = enacs.empty() ? std::string::npos : output.find(enacs);
     if (at != std::string::npos) output.erase(at, enacs.size());
+    terminal_taken();
     send_to_terminal(output);
+}
+
+bool first_update_holds_a_frame() {
+    // Generous: a cell in colours of its own in a multibyte encoding takes some 20 bytes.
+    constexpr rlim_t MOST_BYTES_A_CELL = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    return limit.rlim_cur / MOST_BYTES_A_CELL >= static_cast<rlim_t>(COLS) * static_cast<rlim_t>(LINES);
 }

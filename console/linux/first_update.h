@@ -1,11 +1,11 @@
 // curses' first output to the terminal, without the string that enables line graphics.
 #pragma once
 
-// Runs set_up, curses' first steps after newterm that send anything, and a
-// first update of the blank screen, holding back all they send; then sends it
-// on to the terminal with the description's enacs left out. Call it once, before
-// anything is drawn, and after the calls that set the terminal's modes: while
-// set_up runs, standard output is not the terminal.
+// Runs set_up, curses' first steps after newterm that send anything and the
+// drawing of the first frame, and the first update, holding back all they
+// send; then sends it on to the terminal with the description's enacs left
+// out, in one write. Call it once, for the first frame, after the calls that
+// set the terminal's modes: while set_up runs, standard output is not the terminal.
 //
 // Why: newterm queues enacs, which designates line graphics into the G1
 // character set (screen, tmux, linux, vt100). Under EUC-JP, G1 holds the
@@ -20,3 +20,8 @@
 // once, so that each frame reached the terminal in some twenty pieces; after
 // it, an update goes out in one write.
 void first_update_without_enacs(void (*set_up)());
+
+// Whether the file that catches curses' first output may hold a whole frame of
+// the screen with it: not under a file-size limit (ulimit -f) smaller than
+// the most a frame may take.
+bool first_update_holds_a_frame();

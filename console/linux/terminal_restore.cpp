@@ -23,6 +23,7 @@
 namespace {
 
 volatile std::sig_atomic_t restored = 1;  // nothing to restore until curses starts
+volatile std::sig_atomic_t taken = 0;     // curses' first output sent: the screen is its
 termios saved_modes;
 bool have_modes = false;
 
@@ -148,7 +149,7 @@ void end_from_signal(int sig) {
         if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
-    if (restore) {
+    if (restore && taken) {
         // Output stopped by Ctrl-S (or tcflow) goes on first.
         tcflow(STDOUT_FILENO, TCOON);
         write_for(STDOUT_FILENO, {reset.bytes, reset.size}, SIGNAL_RESTORE_MS);
@@ -203,6 +204,9 @@ void terminal_restore_ready(bool pointer) {
 }
 
 std::string_view modes_on() { return {modes_set.bytes, modes_set.size}; }
+
+void terminal_taken() { taken = 1; }
+bool terminal_is_taken() { return taken != 0; }
 
 void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
 void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
@@ -265,6 +269,11 @@ void drop_terminal_input(int first_ms, int quiet_ms, int limit_ms) {
 void restore_terminal() {
     if (restored) return;
     restored = 1;
+    if (!taken) {
+        give_back_modes();
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        return;
+    }
     send(modes_unset);
     endwin();
     // Whatever the editor left unread (the rest of a key's sequence) would reach the shell.

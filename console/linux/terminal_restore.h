@@ -27,6 +27,10 @@ constexpr char POINTER_OFF[] = "\033[?1006l\033[?1000l";
 void terminal_restore_ready(bool pointer);
 // The modes the terminal is put in while the table screen runs.
 std::string_view modes_on();
+// Call just before curses' first output goes to the terminal: until then a
+// restore gives back the modes alone, as nothing on the screen is curses'.
+void terminal_taken();
+bool terminal_is_taken();
 void restore_terminal();
 // Gives the terminal back the modes saved before curses started, sending
 // nothing: for a terminal that curses took over and that is refused before
