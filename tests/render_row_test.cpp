@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/render_row.h"
 #include "text/cp932.h"
@@ -72,6 +73,31 @@ TEST(RenderRow, ChangeAtTheEndOfARowShowsTheNextAgain) {
     m.caret_row = 0;
     model_write(m, "y");
     EXPECT_EQ(m.dirty_rows, (std::vector<bool>{true, true, false}));
+}
+
+TEST(RenderRow, PaintColoursItsCellsAndMarksEachRowTheyReach) {
+    struct paint_case {
+        int col, row, count;
+        std::vector<bool> dirty;  // of a screen of four rows
+        int first, last;          // the cells painted, as row * SCREEN_COLS + col
+    };
+    const paint_case cases[] = {
+        {5, 1, 10, {false, true, true, false}, SCREEN_COLS + 5, SCREEN_COLS + 14},
+        {75, 0, 10, {true, true, true, false}, 75, SCREEN_COLS + 4},                           // on into the next row
+        {-3, 0, 5, {true, true, false, false}, 0, 1},                                          // from before the screen
+        {78, 3, 10, {false, false, false, true}, 3 * SCREEN_COLS + 78, 3 * SCREEN_COLS + 79},  // past its end
+        {0, 2, 0, {false, false, false, false}, 1, 0},                                         // nothing
+    };
+    for (const paint_case& c : cases) {
+        screen_model m;
+        model_reset(m, 4);
+        m.dirty_rows.assign(m.rows, false);
+        model_paint(m, c.col, c.row, c.count, 0x1E);
+        EXPECT_EQ(m.dirty_rows, c.dirty) << c.col << "," << c.row << " " << c.count;
+        for (int at = 0; at < m.rows * SCREEN_COLS; ++at) {
+            EXPECT_EQ(m.cells[at].attr == 0x1E, at >= c.first && at <= c.last) << at;
+        }
+    }
 }
 
 TEST(RenderRow, CharacterTakesTheAttributeOfItsFirstByte) {

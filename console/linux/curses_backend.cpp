@@ -256,16 +256,25 @@ void draw(screen_model& m) {
         // one call: cell by cell, curses spends more than the whole refresh.
         cchar_t line[SCREEN_COLS];
         int count = 0, cut = -1;
+        // A cell in the attribute of the one before is a copy of it with its own
+        // character: setcchar once for each run of an attribute, not for each cell.
+        std::uint8_t last_attr = 0;
         for (const glyph& g : render_row(m, r, terminal_width)) {
             // A display narrower than the model cuts the row at a whole character.
             if (g.col + g.width > COLS) {
                 cut = g.col;
                 break;
             }
-            short pair = 0;
-            const attr_t attrs = curses_attr(g.attr, colours, pair);
-            const wchar_t text[] = {g.wc, L'\0'};
-            setcchar(&line[count++], text, attrs, pair, nullptr);
+            if (count == 0 || g.attr != last_attr) {
+                short pair = 0;
+                const attr_t attrs = curses_attr(g.attr, colours, pair);
+                const wchar_t text[] = {g.wc, L'\0'};
+                setcchar(&line[count++], text, attrs, pair, nullptr);
+                last_attr = g.attr;
+            } else {
+                line[count] = line[count - 1];
+                line[count++].chars[0] = g.wc;
+            }
         }
         mvwadd_wchnstr(stdscr, r, 0, line, count);
         if (cut >= 0) mvwhline(stdscr, r, cut, ' ', COLS - cut);
