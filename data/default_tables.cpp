@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "data/scenario_image.h"
-#include "data/table_origin.h"
 #include "data/tables.h"
 #include "text/cp932.h"
 
@@ -98,7 +97,4 @@ scenario_image built_in_scenario() {
     return image;
 }
 
-void set_default_tables() {
-    set_tables(built_in_scenario());
-    set_table_origin(table_source::built_in);
-}
+void set_default_tables() { set_tables(built_in_scenario()); }

@@ -1,51 +1,34 @@
 #include "data/table_origin.h"
 
-#include <cstring>
 #include <string>
 
-#include "data/data_file_name.h"
 #include "data/fields.h"
-#include "data/scenario_image.h"
 
-namespace {
+signal_handler_reach signal_handlers;
 
-table_source source = table_source::built_in;
-scenario_image origin;
-file_stamp origin_on_disk;
-bool saved = false;
-
-}  // namespace
-
-void note_data_file_written(const std::string& image) {
-    origin_on_disk = {};
+void note_data_file_written(table_file& file, const std::string& image) {
+    file.on_disk = {};
     // The bytes the tables were read from or written as, not what the file
     // holds a moment later: a writer in between is seen at the next save.
-    if (stamp_file(data_file_name(), origin_on_disk)) {
-        origin_on_disk.head = image;
-        origin_on_disk.head_read = true;
+    if (stamp_file(file.name, file.on_disk)) {
+        file.on_disk.head = image;
+        file.on_disk.head_read = true;
     }
 }
 
-void set_table_origin(table_source from, const file_stamp* seen) {
-    origin = tables_scenario();
-    source = from;
+void set_table_origin(table_file& file, table_source from, const file_stamp* seen) {
+    file.origin = tables_scenario();
+    file.source = from;
     if (from == table_source::data_file && seen != nullptr) {
-        origin_on_disk = *seen;
+        file.on_disk = *seen;
     } else if (from == table_source::data_file) {
-        note_data_file_written(image_bytes(origin));
+        note_data_file_written(file, image_bytes(file.origin));
     } else {
-        origin_on_disk = {};
-        saved = false;
+        file.on_disk = {};
+        file.saved = false;
     }
 }
 
-bool saved_this_session() { return saved; }
-void note_saved_this_session() { saved = true; }
+bool tables_changed(const table_file& file) { return !tables_hold(file.origin); }
 
-table_source table_origin() { return source; }
-
-const file_stamp& origin_file() { return origin_on_disk; }
-
-bool tables_changed() { return !tables_hold(origin); }
-
-bool field_changed(int f, int r) { return field_image(f, r, origin) != field_image(f, r); }
+bool field_changed(const table_file& file, int f, int r) { return field_image(f, r, file.origin) != field_image(f, r); }

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "data/data_file.h"
+#include "data/data_file_name.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
 #include "editor/exit_status.h"
@@ -10,7 +10,7 @@
 
 int run_check(int count, char** args) {
     if (count > 1) return usage_error("--check [FILE]");
-    const char* name = count == 1 ? args[0] : data_file_name();
+    const char* name = count == 1 ? args[0] : DEFAULT_DATA_FILE_NAME;
     std::string bytes;
     if (const file_outcome read = read_input(name, bytes); !read.ok()) return refuse(read, exit_status::trouble);
     // One byte more than the image tells a longer file from a whole one.

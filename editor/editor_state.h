@@ -4,11 +4,13 @@
 
 #include <cstddef>
 
+#include "data/table_origin.h"
 #include "editor/kept_copies.h"
 #include "editor/table_view.h"
 #include "editor/undo_history.h"
 
 struct editor_state {
+    table_file file;  // the data file, where the tables came from, the last save
     table_view view;
     undo_history undo;     // the values typed since the tables were set up, loaded or a copy taken
     kept_copy_found kept;  // the emergency copy offered back

@@ -66,9 +66,15 @@ struct copy_place {
     bool private_only;  // readable by the user alone, whatever the data file allows
 };
 
-std::vector<copy_place> places;
-text_buffer name;
-text_buffer note;
+// All that the signal handler reaches but the table file (signal_handlers),
+// made ready beforehand: it may not allocate.
+struct copy_for_signals {
+    std::vector<copy_place> places;
+    text_buffer name;
+    text_buffer note;
+    char image[IMAGE_SIZE];  // the file's bytes, put together where nothing need be allocated
+};
+copy_for_signals for_signals;
 
 // The data file's full path as one name: every separator a '%'. Where that is
 // longer than a folder takes, its end, which names the file and the folders nearest it.
@@ -89,7 +95,7 @@ std::string flat_name(const std::string& full) {
 
 void add_place(const std::string& folder, const std::string& file_name, bool private_only) {
     if (folder.empty()) return;
-    places.push_back({folder, file_name, visible_text(join_path(folder, file_name)), private_only});
+    for_signals.places.push_back({folder, file_name, visible_text(join_path(folder, file_name)), private_only});
 }
 
 // In the words of every read and save: one fault is said one way.
@@ -101,13 +107,15 @@ void append_reason(int error, text_buffer& out) {
 
 }  // namespace
 
-void prepare_emergency_copy() {
+void prepare_emergency_copy(const table_file& file) {
+    signal_handlers.file = &file;
+    std::vector<copy_place>& places = for_signals.places;
     places.clear();
-    const path_parts data = split_path(data_file_name());
+    const path_parts data = split_path(file.name);
     // Beside the file, under the name it was given, as the user knows it.
     places.push_back({data.folder.empty() ? "." : data.folder, data.file + COPY_SUFFIX,
-                      visible_text(std::string(data_file_name()) + COPY_SUFFIX), false});
-    const std::string flat = flat_name(full_path(data_file_name()));
+                      visible_text(std::string(file.name) + COPY_SUFFIX), false});
+    const std::string flat = flat_name(full_path(file.name));
     add_place(home_folder(), flat, true);
     add_place(temp_folder(), flat, true);
 
@@ -116,13 +124,13 @@ void prepare_emergency_copy() {
         longest = std::max(longest, place.name.size());
         all += 2 * place.shown.size() + ALL_TAKEN.size() + REASON_ROOM + 2 * NUMBER_ROOM + 4;
     }
-    name.make_room(longest + NUMBER_ROOM);
-    note.make_room(std::max(WRITTEN.size(), LOST.size()) + all + 1);
+    for_signals.name.make_room(longest + NUMBER_ROOM);
+    for_signals.note.make_room(std::max(WRITTEN.size(), LOST.size()) + all + 1);
 }
 
 void visit_emergency_copy_names(const std::function<void(const copy_name&)>& visit) {
     copy_name name;
-    for (const copy_place& place : places) {
+    for (const copy_place& place : for_signals.places) {
         name.folder = place.folder;
         for (int n = 0; n < MAX_COPIES; ++n) {
             const std::string number = n > 0 ? "." + std::to_string(n) : "";
@@ -134,15 +142,15 @@ void visit_emergency_copy_names(const std::function<void(const copy_name&)>& vis
 }
 
 std::string_view write_emergency_copy() {
-    if (!tables_changed()) return {};
-    // The file's bytes, put together where nothing need be allocated.
-    static char image[IMAGE_SIZE];
+    const table_file* file = signal_handlers.file;
+    if (file == nullptr || !tables_changed(*file)) return {};
+    auto& [places, name, note, image] = for_signals;
     copy_tables(image);
     note.clear();
     note << LOST;
     for (std::size_t p = 0; p < places.size(); ++p) {
         const copy_place& place = places[p];
-        const unsigned mode = place.private_only ? 0600 : copy_permissions(data_file_name());
+        const unsigned mode = place.private_only ? 0600 : copy_permissions(file->name);
         if (p > 0) note << "; ";
         int n = 0;
         for (; n < MAX_COPIES; ++n) {

@@ -12,15 +12,19 @@
 #include <string>
 #include <string_view>
 
+#include "data/table_origin.h"
+
 // What the copy's name adds to the data file's, before its number.
 inline constexpr char COPY_SUFFIX[] = ".save";
 
-// Works out, for the data file named now, every name the copy may take and
-// the room its line may need: a signal handler may not allocate. Call again
-// whenever the data file's name, the working directory or the environment changes.
-void prepare_emergency_copy();
+// Works out, for the data file of file, every name the copy may take and the
+// room its line may need: a signal handler may not allocate. Points
+// signal_handlers at file, whose tables the copy then takes. Call again
+// whenever the data file's name, the working directory or the environment
+// changes; file must outlive every copy written.
+void prepare_emergency_copy(const table_file& file);
 
-// Every name a copy of the data file named now may have, given to visit one
+// Every name a copy of the data file last prepared for may have, given to visit one
 // by one in the order the copy tries them: its folder, its name there, and
 // both as the line that names the copy shows them (UTF-8, without control
 // characters). For finding the copies again. There are a few hundred, so only

@@ -2,14 +2,14 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "data/data_file.h"
+#include "data/data_file_name.h"
 #include "editor/command_io.h"
 #include "editor/scenario_csv.h"
 #include "editor/text_commands.h"
 
 int run_export(int count, char** args) {
     csv_form form = csv_form::exact;
-    const char* name = data_file_name();
+    const char* name = DEFAULT_DATA_FILE_NAME;
     int names = 0;
     for (int i = 0; i < count; ++i) {
         if (std::string_view(args[i]) == "--excel") form = csv_form::spreadsheet;

@@ -21,27 +21,27 @@ constexpr int OUTCOME_TICKS = 10;  // how long a save's outcome is held in sight
 
 // A question names the file as the screen can show it, and stays on the
 // prompt row: of a longer name, the end.
-std::string question_about_file(msg question) {
+std::string question_about_file(const table_file& file, msg question) {
     const std::string& asks = screen_message(question);
     const std::size_t room = SCREEN_COLS - (asks.size() - 2);  // without its %s
-    return filled(asks, {end_within(name_to_cp932(data_file_name()), room)});
+    return filled(asks, {end_within(name_to_cp932(file.name), room)});
 }
 
-std::string overwrite_question() { return question_about_file(msg::ask_overwrite); }
+std::string overwrite_question(const table_file& file) { return question_about_file(file, msg::ask_overwrite); }
 
-std::string changed_question() { return question_about_file(msg::ask_overwrite_changed); }
+std::string changed_question(const table_file& file) { return question_about_file(file, msg::ask_overwrite_changed); }
 
 // The built-in table over a data file it did not come from says so: a mod
 // is replaced by the defaults. Over one that holds the built-in scenario
 // itself, or what the save would write, the usual question does.
-std::string question_before_replacing() {
-    if (table_origin() == table_source::data_file) return overwrite_question();
+std::string question_before_replacing(const table_file& file) {
+    if (file.source == table_source::data_file) return overwrite_question(file);
     scenario_image image;
     file_stamp seen;
-    const bool read = read_data_file(image, seen).ok();
+    const bool read = read_data_file(file, image, seen).ok();
     const std::string bytes = read ? image_bytes(image) : "";
     const bool no_mod = read && (bytes == image_bytes(built_in_scenario()) || bytes == tables_image());
-    return no_mod ? overwrite_question() : question_about_file(msg::ask_overwrite_not_loaded);
+    return no_mod ? overwrite_question(file) : question_about_file(file, msg::ask_overwrite_not_loaded);
 }
 
 bool confirmed(int row, const std::string& question) {
@@ -49,7 +49,7 @@ bool confirmed(int row, const std::string& question) {
 }
 
 bool changed_confirmed(editor_state& state, int row) {
-    const std::string question = changed_question();
+    const std::string question = changed_question(state.file);
     state.asked_columns = question.size();
     return confirmed(row, question);
 }
@@ -76,13 +76,13 @@ std::size_t blanks_after(file_result result) {
 void show_outcome(const editor_state& state, int row, const file_outcome& outcome) {
     const std::string text = screen_text(outcome);
     const std::size_t own = text.size() + blanks_after(outcome.result) * IDEOGRAPHIC_SPACE_COLUMNS;
-    put_message(row, text, std::max({own, overwrite_question().size(), state.asked_columns}));
+    put_message(row, text, std::max({own, overwrite_question(state.file).size(), state.asked_columns}));
 }
 
 }  // namespace
 
 std::string save_blank(const editor_state& state) {
-    return covering("", std::max(overwrite_question().size(), state.asked_columns));
+    return covering("", std::max(overwrite_question(state.file).size(), state.asked_columns));
 }
 
 namespace {
@@ -91,21 +91,22 @@ namespace {
 // it is and nothing was saved.
 bool saved_after_asking(editor_state& state, int row) {
     state.asked_columns = 0;
-    const bool changed = data_file_changed();
+    table_file& file = state.file;
+    const bool changed = data_file_changed(file);
     if (changed ? !changed_confirmed(state, row)
-                : file_exists(data_file_name()) && !confirmed(row, question_before_replacing())) {
-        if (changed) note_their_file_kept();
+                : file_exists(file.name) && !confirmed(row, question_before_replacing(file))) {
+        if (changed) note_their_file_kept(file);
         return false;
     }
     // Compared again under the save's lock: another program may write while
     // the question stands.
-    file_outcome outcome = save_tables(changed);
+    file_outcome outcome = save_tables(file, changed);
     if (outcome.result == file_result::changed) {
         if (!changed_confirmed(state, row)) {
-            note_their_file_kept();
+            note_their_file_kept(file);
             return false;
         }
-        outcome = save_tables(true);
+        outcome = save_tables(file, true);
     }
     show_outcome(state, row, outcome);
     if (outcome.ok()) kept_copy_saved(state.kept);
@@ -132,7 +133,7 @@ std::string load_refusal(const file_outcome& read) {
 }  // namespace
 
 bool offer_kept_copy(editor_state& state, int row) {
-    const found_copy found = find_kept_copies(state.kept);
+    const found_copy found = find_kept_copies(state.kept, state.file);
     if (found.count == 0) return false;
     // With the count, in fewer words, to leave the name its room.
     const std::string others = std::to_string(found.count - 1);
@@ -145,7 +146,7 @@ bool offer_kept_copy(editor_state& state, int row) {
         leave_kept_copy(state.kept);
         return false;
     }
-    take_kept_copy(state.kept, state.undo);
+    take_kept_copy(state.kept, state.undo, state.file);
     return true;
 }
 
@@ -154,20 +155,20 @@ bool load_after_asking(editor_state& state, int row) {
     const std::string blank(SCREEN_COLS, ' ');
     scenario_image image;
     file_stamp seen;
-    file_outcome read = read_data_file(image, seen);
+    file_outcome read = read_data_file(state.file, image, seen);
     put_message(row, blank);
-    if (read.ok() && tables_changed()) {
+    if (read.ok() && tables_changed(state.file)) {
         const answer answered = ask_yes_no(row, question, true);
         put_message(row, blank);
         if (answered != answer::yes) return false;
         // Read again: another program may have written the file while the question stood.
-        read = read_data_file(image, seen);
+        read = read_data_file(state.file, image, seen);
     }
     if (!read.ok()) {
         put_message(row, load_refusal(read));
         return false;
     }
-    use_data_file_image(image, seen);
+    use_data_file_image(state.file, image, seen);
     forget_changes(state.undo);  // undo goes back to the file as loaded, no further
     forget_kept_copy(state.kept);
     return true;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "data/data_file.h"
+#include "data/data_file_name.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/scenario_image.h"
@@ -52,7 +52,7 @@ void print_dropped(const std::string& file, std::uint64_t size) {
 int run_import(int count, char** args) {
     if (count < 1 || count > 2) return usage_error("--import CSV [FILE]");
     const char* csv_name = args[0];
-    const char* name = count == 2 ? args[1] : data_file_name();
+    const char* name = count == 2 ? args[1] : DEFAULT_DATA_FILE_NAME;
     const std::string file = std::string(name) + ": ";
     // "-" as the data file makes the import a filter: the image in, the image out.
     const bool filter = std::string_view(name) == "-";

@@ -14,12 +14,12 @@ bool counts(const kept_file& copy, const file_stamp& data) {
 
 }  // namespace
 
-found_copy find_kept_copies(kept_copy_found& found) {
+found_copy find_kept_copies(kept_copy_found& found, const table_file& file) {
     found = {};
     // Without a data file nothing is looked for: a plain start in a folder of
     // its own costs no search.
     file_stamp data;
-    if (!stamp_file(data_file_name(), data)) return {};
+    if (!stamp_file(file.name, data)) return {};
     int count = 0;
     visit_emergency_copy_names([&](const copy_name& name) {
         kept_file copy;
@@ -37,11 +37,11 @@ found_copy find_kept_copies(kept_copy_found& found) {
     return {found.where.shown, count};
 }
 
-void take_kept_copy(kept_copy_found& found, undo_history& undo) {
-    if (table_origin() != table_source::data_file) {
+void take_kept_copy(kept_copy_found& found, undo_history& undo, table_file& file) {
+    if (file.source != table_source::data_file) {
         scenario_image image;
         file_stamp seen;
-        if (read_data_file(image, seen).ok()) use_data_file_image(image, seen);
+        if (read_data_file(file, image, seen).ok()) use_data_file_image(file, image, seen);
     }
     forget_changes(undo);  // undo goes back to the file, as the table starts on it
     found.before = tables_scenario();

@@ -7,6 +7,7 @@
 
 #include "data/kept_file.h"
 #include "data/scenario_image.h"
+#include "data/table_origin.h"
 #include "editor/emergency_copy.h"
 #include "editor/undo_history.h"
 
@@ -32,13 +33,13 @@ struct found_copy {
 // where it is the user's own regular file of an image's size, found without
 // following a link, newer than the data file and not what it holds; nothing
 // else is opened, let alone read. found holds the newest (or none).
-found_copy find_kept_copies(kept_copy_found& found);
+found_copy find_kept_copies(kept_copy_found& found, const table_file& file);
 
 // Takes the copy found into the table: the tables start from the data file
 // (or the built-in scenario, where it cannot be read), and every field where
 // the copy differs is stored as a change that u takes back (undo starts
 // there); bytes that no field shows go in as they are.
-void take_kept_copy(kept_copy_found& found, undo_history& undo);
+void take_kept_copy(kept_copy_found& found, undo_history& undo, table_file& file);
 // Leaves the copy found where it is, named on the status line.
 void leave_kept_copy(kept_copy_found& found);
 

@@ -37,7 +37,7 @@ int refuse_option(const char* option) {
 // nullptr for the built-in scenario.
 const char* file_to_load(int argc, char** argv) {
     const char* first = argv[1];
-    if (form_of(first) != nullptr) return argc > 2 && !asks_for_usage(argv[2]) ? argv[2] : data_file_name();
+    if (form_of(first) != nullptr) return argc > 2 && !asks_for_usage(argv[2]) ? argv[2] : DEFAULT_DATA_FILE_NAME;
     // A word that looks like an option never names a file.
     return first[0] != '-' && names_data_file(first) ? first : nullptr;
 }
@@ -51,14 +51,15 @@ int main(int argc, char** argv) {
     set_default_tables();
     use_terminal_locale();
     use_locale_language();
+    editor_state editor;  // the table screen's, from the built-in scenario
     if (argc > 1) {
         const char* first = argv[1];
         const program_form* form = form_of(first);
         if (form != nullptr && form->run != nullptr) return form->run(argc - 2, argv + 2);
         if (form == nullptr && std::strncmp(first, "--", 2) == 0) return refuse_option(first);
         if (const char* name = file_to_load(argc, argv)) {
-            set_data_file_name(name);
-            if (const file_outcome loaded = load_data(); !loaded.ok()) return refuse_load(loaded);
+            editor.file.name = name;
+            if (const file_outcome loaded = load_data(editor.file); !loaded.ok()) return refuse_load(loaded);
         }
     }
 
@@ -69,9 +70,8 @@ int main(int argc, char** argv) {
         return exit_status::failed;
     }
     console_open(*terminal);
-    prepare_emergency_copy();
+    prepare_emergency_copy(editor.file);
     on_ending_signal(write_emergency_copy);
-    editor_state editor;
     const bool left_unasked = run_table_screen(editor);
     on_ending_signal(nullptr);
     // The end of input leaves without asking: what the table holds is kept.

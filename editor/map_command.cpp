@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "console/terminal.h"
-#include "data/data_file.h"
+#include "data/data_file_name.h"
 #include "data/scenario_image.h"
 #include "editor/command_io.h"
 #include "editor/scenario_map.h"
@@ -10,7 +10,7 @@
 int run_map(int count, char** args) {
     if (count > 1) return usage_error("--map [FILE]");
     scenario_image image;
-    if (const file_outcome read = read_image(count == 1 ? args[0] : data_file_name(), image); !read.ok()) {
+    if (const file_outcome read = read_image(count == 1 ? args[0] : DEFAULT_DATA_FILE_NAME, image); !read.ok()) {
         return refuse(read);
     }
     const std::string dot = scenario_map_dot(image);

@@ -38,23 +38,23 @@ constexpr std::size_t MIN_NAME_WIDTH = 12;
 
 // The data file's name goes in as the screen can show it, in no more than the
 // columns that the format's text leaves of room.
-std::string with_file_name(std::optional<msg> format, std::size_t room) {
+std::string with_file_name(const table_file& file, std::optional<msg> format, std::size_t room) {
     const std::string text = format ? screen_message(*format) : "%s";
     const std::string load_key = table_key_name(msg::status_key_load);  // the second place, where a form has it
     const std::size_t around = filled(text, {"", load_key}).size();
     const std::size_t width = std::max(room > around ? room - around : 0, MIN_NAME_WIDTH);
-    return filled(text, {end_within(name_to_cp932(data_file_name()), width), load_key});
+    return filled(text, {end_within(name_to_cp932(file.name), width), load_key});
 }
 
 const source_text& source(const editor_state& state) {
-    if (table_origin() == table_source::data_file) return from_file;
+    if (state.file.source == table_source::data_file) return from_file;
     return state.file_beside ? built_in_beside_file : built_in;
 }
 
 // How the last save ended, while the tables are as it left them: a failure
 // with its reason. A success needs no words: the file's name stands first.
-std::string outcome_text() {
-    const file_outcome* last = last_save_outcome();
+std::string outcome_text(const table_file& file) {
+    const file_outcome* last = last_save_outcome(file);
     if (last == nullptr || last->ok()) return "";
     return " " + status_words(*last);
 }
@@ -104,9 +104,9 @@ std::string cut_to(std::string text, std::size_t width) {
 
 // The first form of the source that leaves room for rest, before it; empty
 // where none does.
-std::string in_first_form(const source_text& from, const std::string& rest) {
+std::string in_first_form(const table_file& file, const source_text& from, const std::string& rest) {
     for (const std::optional<msg> format : from.forms) {
-        std::string text = with_file_name(format, std::string::npos) + rest;
+        std::string text = with_file_name(file, format, std::string::npos) + rest;
         if (text.size() <= STATUS_WIDTH) return text;
     }
     return {};
@@ -119,23 +119,24 @@ std::string in_first_form(const source_text& from, const std::string& rest) {
 // from its start, so that the state and the beginning of what follows it stay
 // in sight; only then is the end cut.
 std::string status_text(const editor_state& state, const typed_cell* typing) {
-    std::string rest = " " + screen_message(tables_changed() ? msg::status_changed : msg::status_unchanged);
+    const table_file& file = state.file;
+    std::string rest = " " + screen_message(tables_changed(file) ? msg::status_changed : msg::status_unchanged);
     const source_text& from = source(state);
     if (typing != nullptr) {
         rest += " " + typed_cell_text(*typing);
     } else {
-        rest += outcome_text();
+        rest += outcome_text(file);
         const std::string keys = " " + table_key_summary();
-        if (std::string text = in_first_form(from, rest + kept_text(state.kept, std::string::npos) + keys);
+        if (std::string text = in_first_form(file, from, rest + kept_text(state.kept, std::string::npos) + keys);
             !text.empty())
             return text;
-        const std::size_t used = with_file_name(std::end(from.forms)[-1], std::string::npos).size() + rest.size() +
-                                 keys.size();
+        const std::size_t used = with_file_name(file, std::end(from.forms)[-1], std::string::npos).size() +
+                                 rest.size() + keys.size();
         rest += kept_text(state.kept, used < STATUS_WIDTH ? STATUS_WIDTH - used : 0) + keys;
     }
-    if (std::string text = in_first_form(from, rest); !text.empty()) return text;
+    if (std::string text = in_first_form(file, from, rest); !text.empty()) return text;
     const std::size_t room = rest.size() < STATUS_WIDTH ? STATUS_WIDTH - rest.size() : 0;
-    return cut_to(with_file_name(std::end(from.forms)[-1], room) + rest, STATUS_WIDTH);
+    return cut_to(with_file_name(file, std::end(from.forms)[-1], room) + rest, STATUS_WIDTH);
 }
 
 void show_status(const editor_state& state, const typed_cell* typing) {
@@ -159,5 +160,5 @@ void show_status(const editor_state& state, const typed_cell* typing) {
 // Only the built-in scenario's line says whether a file stands beside it: a
 // table from the file looks nothing up.
 void look_for_data_file(editor_state& state) {
-    state.file_beside = table_origin() == table_source::built_in && file_exists(data_file_name());
+    state.file_beside = state.file.source == table_source::built_in && file_exists(state.file.name);
 }

@@ -77,13 +77,15 @@ std::string row_text(int i, row_values* values = nullptr) {
 // The selected cell's columns in its row, its blanks too (a short value alone
 // would hardly show), marked or as draw_row leaves them; none past the row's
 // end, where long names moved the cell.
-void paint_typed_cell(const table_view& view, const value_span& value, int row, bool marked) {
+void paint_typed_cell(const editor_state& state, const value_span& value, int row, bool marked) {
+    const table_view& view = state.view;
     const int width = std::max(value.size, field_table[view.selected_field].width);
     const auto paint = [row](int col, int count, std::uint8_t attr) {
         paint_cells(col, row, std::clamp(SCREEN_COLS - col, 0, count), attr);
     };
     paint(value.at + value.size - width, width, marked ? TYPED_ATTR : BLANK_ATTR);
-    if (!marked && field_changed(view.selected_field, view.selected_entry)) paint(value.at, value.size, CHANGED_ATTR);
+    if (!marked && field_changed(state.file, view.selected_field, view.selected_entry))
+        paint(value.at, value.size, CHANGED_ATTR);
 }
 
 // The first column of the two-byte character of text that covers col, or -1
@@ -124,11 +126,12 @@ void put_marker(const table_view& view, bool shown) {
 // shows it once the value is given up. Only the attributes change: the row's
 // text, written again, would run on into the next row where names are longer
 // than their cells.
-void mark_typed_cell(table_view& view, bool marked) {
+void mark_typed_cell(editor_state& state, bool marked) {
+    table_view& view = state.view;
     view.typing = marked;
     row_values values;
     row_text(view.selected_entry, &values);
-    paint_typed_cell(view, values[view.selected_field], screen_row(view, view.selected_entry), marked);
+    paint_typed_cell(state, values[view.selected_field], screen_row(view, view.selected_entry), marked);
 }
 
 // Esc leaves at once where nothing would be lost; with unsaved changes it asks
@@ -136,8 +139,8 @@ void mark_typed_cell(table_view& view, bool marked) {
 bool may_leave(editor_state& state) {
     const table_view& view = state.view;
     const std::string& question = screen_message(msg::ask_leave);
-    state.left_unasked = !console_input_ended() && !tables_changed();
-    if (console_input_ended() || !tables_changed()) return true;
+    state.left_unasked = !console_input_ended() && !tables_changed(state.file);
+    if (console_input_ended() || !tables_changed(state.file)) return true;
     if (ask_yes_no(view.prompt_row, question, true) != answer::no) return true;  // the end of input leaves too
     put_message(view.prompt_row, std::string(question.size(), ' '));
     return false;
@@ -148,11 +151,11 @@ void save_and_erase(editor_state& state) {
     // The outcome in sight at once, not after the message's half second.
     save_data(state, view.prompt_row, [&state] {
         look_for_data_file(state);
-        draw_table(state.view);
+        draw_table(state);
         show_status(state);
     });
     put_message(view.prompt_row, save_blank(state));
-    draw_table(view);  // a save leaves no value changed
+    draw_table(state);  // a save leaves no value changed
 }
 
 // l loads the data file that the status line names; a copy of it that an
@@ -160,29 +163,30 @@ void save_and_erase(editor_state& state) {
 void load_file(editor_state& state) {
     const table_view& view = state.view;
     if (!load_after_asking(state, view.prompt_row)) return;
-    draw_table(view);
+    draw_table(state);
     show_status(state);
-    if (offer_kept_copy(state, view.prompt_row)) draw_table(view);
+    if (offer_kept_copy(state, view.prompt_row)) draw_table(state);
 }
 
-void draw_screen(const table_view& view) {
+void draw_screen(const editor_state& state) {
     clear_window(screen_last_row());
     set_cursor(1, 1);
     put_text(header_text());
     put_text("\n");
-    draw_table(view);
+    draw_table(state);
 }
 
 // After a resize: the same selection on a screen of the new height, with no
 // entries hidden above while rows stand empty below the last one. Whatever
 // stood on the prompt row (a prompt, typed text, a question) moves to the new one.
-void redraw_after_resize(table_view& view, const screen_model& before) {
+void redraw_after_resize(editor_state& state, const screen_model& before) {
+    table_view& view = state.view;
     const int old_prompt_row = view.prompt_row;
     lay_out_view(view, screen_last_row() + 1);
     int top = std::min<int>(view.view_top, std::max(0, LAST_ENTRY - view.rows_below_top));
     top = std::clamp(top, view.selected_entry - view.rows_below_top, static_cast<int>(view.selected_entry));
     view.view_top = static_cast<std::int16_t>(top);
-    draw_screen(view);
+    draw_screen(state);
     for (int r = 0; r < 2; ++r) copy_row_from(before, old_prompt_row + r, view.prompt_row + r);
     const int offset = before.caret_row - old_prompt_row;
     if (offset == 0 || offset == 1) set_cursor(before.caret_col, view.prompt_row + offset);
@@ -196,8 +200,8 @@ void set_up_screen(editor_state& state) {
     lay_out_view(view, screen_last_row() + 1);
     cursor_off();
     look_for_data_file(state);
-    draw_screen(view);
-    console_on_resize([&view](const screen_model& before) { redraw_after_resize(view, before); });
+    draw_screen(state);
+    console_on_resize([&state](const screen_model& before) { redraw_after_resize(state, before); });
 }
 
 void tear_down_screen() {
@@ -206,35 +210,37 @@ void tear_down_screen() {
     clear_window(screen_last_row());
 }
 
-void move_down(table_view& view) {
+void move_down(editor_state& state) {
+    table_view& view = state.view;
     ++view.selected_entry;
     if (view.selected_entry - view.view_top > view.rows_below_top) {
         ++view.view_top;
         scroll_up_line(FIRST_TABLE_ROW, view.prompt_row);
-        draw_row(view, view.selected_entry);
+        draw_row(state, view.selected_entry);
     }
 }
 
-void move_up(table_view& view) {
+void move_up(editor_state& state) {
+    table_view& view = state.view;
     --view.selected_entry;
     if (view.selected_entry + 1 == view.view_top) {
         --view.view_top;
         scroll_down_line(FIRST_TABLE_ROW, view.prompt_row);
-        draw_row(view, view.selected_entry);
+        draw_row(state, view.selected_entry);
         set_cursor(0, view.prompt_row);
         put_text(std::string(SCREEN_COLS, ' '));
     }
 }
 
 // Moves the selection to entry r a row at a time, scrolling as the arrows do.
-void select_entry(table_view& view, int r) {
-    while (view.selected_entry < r) move_down(view);
-    while (view.selected_entry > r) move_up(view);
+void select_entry(editor_state& state, int r) {
+    while (state.view.selected_entry < r) move_down(state);
+    while (state.view.selected_entry > r) move_up(state);
 }
 
 void set_field(table_view& view, int f) { view.selected_field = static_cast<std::int16_t>(f); }
-void select_down(editor_state& state) { select_entry(state.view, std::min(state.view.selected_entry + 1, LAST_ENTRY)); }
-void select_up(editor_state& state) { select_entry(state.view, std::max(state.view.selected_entry - 1, 0)); }
+void select_down(editor_state& state) { select_entry(state, std::min(state.view.selected_entry + 1, LAST_ENTRY)); }
+void select_up(editor_state& state) { select_entry(state, std::max(state.view.selected_entry - 1, 0)); }
 void select_left(editor_state& state) { set_field(state.view, std::max(state.view.selected_field - 1, 0)); }
 void select_right(editor_state& state) { set_field(state.view, std::min(state.view.selected_field + 1, LAST_FIELD)); }
 void select_first_field(editor_state& state) { set_field(state.view, 0); }
@@ -242,48 +248,48 @@ void select_last_field(editor_state& state) { set_field(state.view, LAST_FIELD);
 // One screen of rows, rows_below_top (the last row in view becomes the first), as
 // far as the first or last entry; at least one where the view holds one row.
 int page(const table_view& view) { return std::max<int>(view.rows_below_top, 1); }
-void page_up(editor_state& state) {
-    select_entry(state.view, std::max(state.view.selected_entry - page(state.view), 0));
-}
+void page_up(editor_state& state) { select_entry(state, std::max(state.view.selected_entry - page(state.view), 0)); }
 void page_down(editor_state& state) {
-    select_entry(state.view, std::min(state.view.selected_entry + page(state.view), LAST_ENTRY));
+    select_entry(state, std::min(state.view.selected_entry + page(state.view), LAST_ENTRY));
 }
 void select_first_cell(editor_state& state) {
     set_field(state.view, 0);
-    select_entry(state.view, 0);
+    select_entry(state, 0);
 }
 void select_last_cell(editor_state& state) {
     set_field(state.view, LAST_FIELD);
-    select_entry(state.view, LAST_ENTRY);
+    select_entry(state, LAST_ENTRY);
 }
 
 // The cell that undo or redo changed: selected, scrolled into view, its row drawn again.
-void show_change(table_view& view, const stored_change* change) {
+void show_change(editor_state& state, const stored_change* change) {
     if (change == nullptr) return;
-    set_field(view, change->field);
-    select_entry(view, change->entry);
-    draw_row(view, change->entry);
+    set_field(state.view, change->field);
+    select_entry(state, change->entry);
+    draw_row(state, change->entry);
 }
-void undo(editor_state& state) { show_change(state.view, undo_change(state.undo)); }
-void redo(editor_state& state) { show_change(state.view, redo_change(state.undo)); }
+void undo(editor_state& state) { show_change(state, undo_change(state.undo)); }
+void redo(editor_state& state) { show_change(state, redo_change(state.undo)); }
 void enter_value(editor_state& state) { edit_cell(state); }
 // The console has repainted the screen; the file may have changed meanwhile.
 void look_again(editor_state& state) { look_for_data_file(state); }
 
 // The wheel moves the rows a step as the arrows do past the edge of the view;
 // the selection stays where it was unless the step takes its row out of view.
-void wheel_down(table_view& view) {
+void wheel_down(editor_state& state) {
+    const table_view& view = state.view;
     const int last_in_view = view.view_top + view.rows_below_top;
     if (last_in_view >= LAST_ENTRY) return;
     const int keep = std::max<int>(view.selected_entry, view.view_top + 1);
-    select_entry(view, last_in_view + 1);
-    select_entry(view, keep);
+    select_entry(state, last_in_view + 1);
+    select_entry(state, keep);
 }
-void wheel_up(table_view& view) {
+void wheel_up(editor_state& state) {
+    const table_view& view = state.view;
     if (view.view_top == 0) return;
     const int keep = std::min<int>(view.selected_entry, view.view_top - 1 + view.rows_below_top);
-    select_entry(view, view.view_top - 1);
-    select_entry(view, keep);
+    select_entry(state, view.view_top - 1);
+    select_entry(state, keep);
 }
 
 // A press of the first button selects what it points at, as the arrows would;
@@ -291,13 +297,13 @@ void wheel_up(table_view& view) {
 // types its value, as Space does. The wheel scrolls; nothing else acts.
 void act_on_pointer(editor_state& state, const pointer_report& p) {
     table_view& view = state.view;
-    if (p.action == pointer_action::wheel_down) wheel_down(view);
-    if (p.action == pointer_action::wheel_up) wheel_up(view);
+    if (p.action == pointer_action::wheel_down) wheel_down(state);
+    if (p.action == pointer_action::wheel_up) wheel_up(state);
     if (p.action != pointer_action::press || p.button != FIRST_BUTTON) return;
     const pointed_cell at = cell_at(view, p.col, p.row);
     const bool on_selected = at.entry == view.selected_entry && at.field == view.selected_field;
     if (at.field >= 0) set_field(view, at.field);
-    if (at.entry >= 0) select_entry(view, at.entry);
+    if (at.entry >= 0) select_entry(state, at.entry);
     if (on_selected) enter_value(state);
 }
 
@@ -395,7 +401,8 @@ std::string header_text() {
 }
 
 // Values that differ from where the table came from stand out: what a save would change.
-void draw_row(const table_view& view, int i) {
+void draw_row(const editor_state& state, int i) {
+    const table_view& view = state.view;
     row_values values;
     const std::string text = row_text(i, &values);
     const int row = screen_row(view, i);
@@ -403,15 +410,16 @@ void draw_row(const table_view& view, int i) {
     put_text(text);
     paint_cells(0, row, static_cast<int>(text.size()), BLANK_ATTR);
     for (int f = 0; f < FIELD_COUNT; ++f) {
-        if (field_changed(f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
+        if (field_changed(state.file, f, i)) paint_cells(values[f].at, row, values[f].size, CHANGED_ATTR);
     }
-    if (view.typing && i == view.selected_entry) paint_typed_cell(view, values[view.selected_field], row, true);
+    if (view.typing && i == view.selected_entry) paint_typed_cell(state, values[view.selected_field], row, true);
 }
 
-void draw_table(const table_view& view) {
+void draw_table(const editor_state& state) {
+    const table_view& view = state.view;
     set_cursor(10, 0);
     put_text(title_text());
-    for (int i = view.view_top; i <= view.view_top + view.rows_below_top && i <= LAST_ENTRY; ++i) draw_row(view, i);
+    for (int i = view.view_top; i <= view.view_top + view.rows_below_top && i <= LAST_ENTRY; ++i) draw_row(state, i);
 }
 
 // The cell stays marked while its value is typed, also where a resize draws
@@ -419,7 +427,7 @@ void draw_table(const table_view& view) {
 void edit_cell(editor_state& state) {
     table_view& view = state.view;
     const int f = view.selected_field, r = view.selected_entry;
-    mark_typed_cell(view, true);
+    mark_typed_cell(state, true);
     const std::optional<cell_value> value = ask_cell_value(state);
     if (value) {
         std::string before(field_image(f, r));
@@ -430,8 +438,8 @@ void edit_cell(editor_state& state) {
         }
         note_change(state.undo, f, r, std::move(before));
     }
-    mark_typed_cell(view, false);
-    if (value) draw_row(view, r);
+    mark_typed_cell(state, false);
+    if (value) draw_row(state, r);
     show_status(state);
 }
 
@@ -473,7 +481,7 @@ bool run_table_screen(editor_state& state) {
     show_status(state);
     put_marker(view, true);
     console_show();
-    if (offer_kept_copy(state, view.prompt_row)) draw_table(view);
+    if (offer_kept_copy(state, view.prompt_row)) draw_table(state);
     for (;;) {
         show_status(state);
         put_marker(view, true);

@@ -10,8 +10,8 @@
 #include "editor/table_view.h"
 
 // Entry i's row where the view shows it, and every row in view under the title.
-void draw_row(const table_view& view, int i);
-void draw_table(const table_view& view);
+void draw_row(const editor_state& state, int i);
+void draw_table(const editor_state& state);
 // Types a new value into the selected field: asks for it on the prompt row
 // with the cell marked, stores it, notes it for undo and draws the row again.
 void edit_cell(editor_state& state);

@@ -54,6 +54,7 @@ choice chosen(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string work_dir;  // a folder of its own, in $TMPDIR where it is set
+editor_state editor;   // the table screen's, on the file last loaded
 int start_dir = -1;    // where libFuzzer finds its corpus and artifacts by relative names
 
 void remove_work_dir() { rmdir(work_dir.c_str()); }
@@ -66,7 +67,8 @@ bool load(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
                "the data file could not be written");
     const table_snapshot before = snapshot_tables();
-    const bool loaded = load_data().ok();
+    editor = {};
+    const bool loaded = load_data(editor.file).ok();
     std::remove("rida.ini");
     FUZZ_CHECK(fchdir(start_dir) == 0, "the starting folder is gone");
     FUZZ_CHECK(loaded || snapshot_tables() == before, "a failed load changed the tables");
@@ -166,12 +168,12 @@ bool differs_in_single_bytes(const cell* shown, const cell* plain) {
 std::vector<cell> check_each_row() {
     scripted_backend backend(FULL_HEIGHT);
     console_open(backend);
-    table_view view;
-    lay_out_view(view, FULL_HEIGHT);
+    editor.view = {};
+    lay_out_view(editor.view, FULL_HEIGHT);
     std::vector<cell> drawn;
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         clear_window(screen_last_row());
-        draw_row(view, i);
+        draw_row(editor, i);
         const screen_model& s = console_screen();
         const int first = FIRST_TABLE_ROW + i;
         for (std::size_t k = 0; k < s.cells.size(); ++k) {
@@ -246,7 +248,6 @@ void check_marker_on(int entry, int field, const std::vector<cell>& drawn) {
         before = shown;
     };
     console_open(backend);
-    editor_state editor;
     run_table_screen(editor);
     console_close();
 }
@@ -254,11 +255,12 @@ void check_marker_on(int entry, int field, const std::vector<cell>& drawn) {
 void draw_at_scroll_position(int rows, int top) {
     scripted_backend backend(rows);
     console_open(backend);
-    table_view view;
+    table_view& view = editor.view;
+    view = {};
     lay_out_view(view, rows);
     view.view_top = static_cast<std::int16_t>(top % (std::max(0, ENTRY_COUNT - 1 - view.rows_below_top) + 1));
     clear_window(screen_last_row());
-    draw_table(view);
+    draw_table(editor);
     for (int r = 0; r < rows; ++r) check_glyphs(console_screen(), r, terminal_width);
     console_close();
 }

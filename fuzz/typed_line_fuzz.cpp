@@ -69,9 +69,9 @@ constexpr std::uint16_t keys[] = {
 };
 
 // The screen the entry starts from.
-void draw_start(const table_view& view) {
+void draw_start(const editor_state& editor) {
     clear_window(screen_last_row());
-    draw_table(view);
+    draw_table(editor);
 }
 
 // Bytes as terminal input: 0x00-0x7F that character, control characters
@@ -135,17 +135,18 @@ void check_tables(const table_snapshot& before, const table_snapshot& after, int
 // The screen an entry that started from the tables before should leave: the
 // prompt's columns blanked, and the entry's row drawn again from the tables
 // after when a value was stored.
-screen_model screen_after_entry(const table_view& view, const table_snapshot& before, const table_snapshot& after,
+screen_model screen_after_entry(const editor_state& editor, const table_snapshot& before, const table_snapshot& after,
                                 int rows, bool stored) {
+    const table_view& view = editor.view;
     scripted_backend backend(rows);
     console_open(backend);
     restore_tables(before);
-    draw_start(view);
+    draw_start(editor);
     restore_tables(after);
     set_cursor(0, view.prompt_row);
     put_text(std::string(stored ? STORED_BLANK : PROMPT_BLANK, ' '));
-    if (stored) draw_row(view, view.selected_entry);
-    show_status(editor_state{});  // as every entry leaves it, on a screen with no file beside
+    if (stored) draw_row(editor, view.selected_entry);
+    show_status(editor);  // as every entry leaves it
     const screen_model screen = console_screen();
     console_close();
     return screen;
@@ -156,12 +157,13 @@ screen_model screen_after_entry(const table_view& view, const table_snapshot& be
 // tables are as they were, a value may still have been stored: the same one.
 // Nothing typed stays on the prompt row or the row below, where a long line
 // runs on: each of their cells is blank or as the entry should leave it.
-void check_screen(const table_view& view, const screen_model& shown, const table_snapshot& before,
+void check_screen(const editor_state& editor, const screen_model& shown, const table_snapshot& before,
                   const table_snapshot& after) {
+    const table_view& view = editor.view;
     FUZZ_CHECK(!shown.cursor_visible, "the cursor stays shown");
     const int prompt_row = view.prompt_row;
-    const screen_model cancelled = screen_after_entry(view, before, after, shown.rows, false);
-    const screen_model stored = screen_after_entry(view, before, after, shown.rows, true);
+    const screen_model cancelled = screen_after_entry(editor, before, after, shown.rows, false);
+    const screen_model stored = screen_after_entry(editor, before, after, shown.rows, true);
     const auto same = [&](const screen_model& expected) {
         return std::equal(shown.row(0), shown.row(prompt_row) + PROMPT_BLANK, expected.row(0));
     };
@@ -208,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.view_top = static_cast<std::int16_t>(std::max(0, r - view.rows_below_top));
     view.selected_field = static_cast<std::int16_t>(f);
     view.selected_entry = static_cast<std::int16_t>(r);
-    draw_start(view);
+    draw_start(editor);
 
     const table_snapshot before = snapshot_tables();
     edit_cell(editor);
@@ -224,6 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    backend.taken.size(), queued);
     }
     check_tables(before, after, f, r);
-    check_screen(view, shown, before, after);
+    check_screen(editor, shown, before, after);
     return 0;
 }

@@ -14,9 +14,9 @@
 
 namespace fs = std::filesystem;
 
-bool load_written(std::string_view bytes) {
+bool load_written(std::string_view bytes, table_file& file) {
     write_bytes("rida.ini", bytes);
-    return load_data().ok();
+    return load_data(file).ok();
 }
 
 std::string read_bytes(const fs::path& path) {
@@ -40,25 +40,23 @@ std::set<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
-editor_state save_with(scripted_backend& keys) {
-    editor_state editor;
+void save_with(scripted_backend& keys, editor_state& editor) {
     console_open(keys);
     save_data(editor, keys.rows() - 2);  // the prompt row, as the table screen lays it out
     console_close();
-    return editor;
 }
 
-named_data_file::named_data_file(const std::string& n) : name(n) { set_data_file_name(name.c_str()); }
-named_data_file::~named_data_file() { set_data_file_name("rida.ini"); }
+named_data_file::named_data_file(table_file& f, const std::string& n) : file(f), name(n) { file.name = name.c_str(); }
+named_data_file::~named_data_file() { file.name = DEFAULT_DATA_FILE_NAME; }
 
 void expect_save_asking(const std::string& name, const std::string& question) {
     const fs::path file(std::u8string(name.begin(), name.end()));
-    write_bytes(file, tables_image());         // what the built-in table holds: the usual question
-    set_table_origin(table_source::built_in);  // an editor that never saw the file
-    const named_data_file named(name);
+    write_bytes(file, tables_image());  // what the built-in table holds: the usual question
+    editor_state editor;                // one that never saw the file
+    const named_data_file named(editor.file, name);
     scripted_backend keys;
     keys.type("1");
-    const editor_state editor = save_with(keys);
+    save_with(keys, editor);
     ASSERT_EQ(keys.waits.size(), 1u) << "asked once, and answered";
     const std::string asked = row_utf8(keys.waits.front(), 23);
     EXPECT_EQ(asked.substr(0, question.size()), question);

@@ -88,21 +88,26 @@ protected:
     void SetUp() override {
         saved_calls = file_ops;
         set_default_tables();
-        set_table_origin(table_source::built_in);
     }
     void TearDown() override { file_ops = saved_calls; }
+    // As the program starts: the built-in scenario, in a new editor.
+    void start_again() {
+        set_default_tables();
+        editor = {};
+    }
 
     // Calls save_data() with these characters typed; returns how many it left unread.
     std::size_t save_typing(std::string_view typed) {
         scripted_backend keys;
         keys.type(typed);
-        save_with(keys);
+        save_with(keys, editor);
         sleeps = keys.sleeps;
         deadline = keys.last_deadline;
         return keys.pending();
     }
 
     work_dir dir{"zerariri-data"};
+    editor_state editor;  // the built-in scenario, as the program starts
     file_calls saved_calls{};
     int sleeps = 0;
     timespec deadline{};
@@ -147,7 +152,7 @@ TEST_F(data_file, load_then_save_gives_an_identical_file) {
     const std::string image = patterned_image();
     write_bytes("rida.ini", image);
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(load_data().ok());
+    ASSERT_TRUE(load_data(editor.file).ok());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     save_typing("1");
     EXPECT_EQ(read_bytes("rida.ini"), image);
@@ -170,10 +175,10 @@ TEST_F(data_file, a_save_over_a_file_the_table_never_came_from_says_what_it_repl
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        set_default_tables();
+        start_again();
         const std::string file = c.same_bytes ? tables_image() : patterned_image();
         if (c.loaded) {
-            ASSERT_TRUE(load_written(file));
+            ASSERT_TRUE(load_written(file, editor.file));
         } else {
             write_bytes("rida.ini", file);
         }
@@ -196,8 +201,8 @@ TEST_F(data_file, only_1_or_2_answer_the_question) {
     for (const answer_case& c : cases) {
         SCOPED_TRACE(c.typed);
         const std::string old = patterned_image();
-        set_default_tables();  // a new editor each time, which loads the file and changes a value
-        ASSERT_TRUE(load_written(old));
+        start_again();  // a new editor each time, which loads the file and changes a value
+        ASSERT_TRUE(load_written(old, editor.file));
         province_table[3].gold = 500;
         EXPECT_EQ(save_typing(std::string("\x1b\rYNyn") + c.typed), 0u);
         EXPECT_EQ(read_bytes("rida.ini"), c.writes ? tables_image() : old);
@@ -310,8 +315,8 @@ TEST_F(data_file, the_first_save_of_a_session_keeps_the_file_it_replaced_as_the_
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~", "victim"}));
 
     const std::string second = read_bytes("rida.ini");
-    set_default_tables();  // as the program starts again
-    ASSERT_TRUE(load_data().ok());
+    start_again();  // as the program starts again
+    ASSERT_TRUE(load_data(editor.file).ok());
     province_table[3].gold = 600;
     save_typing("1");
     EXPECT_EQ(read_bytes("rida.ini~"), second);
@@ -537,7 +542,7 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
         ASSERT_EQ(chown(folder, c.dir_owner, c.dir_owner), 0);
         ASSERT_EQ(chmod(folder, c.dir_mode), 0);
 
-        const file_outcome outcome = load_data();
+        const file_outcome outcome = load_data(editor.file);
         const bool loaded = outcome.ok();
         EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_text(outcome)), c.followed ? "" : "rida.iniを読めません");
         EXPECT_EQ(loaded, c.followed);
@@ -545,7 +550,7 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
             EXPECT_EQ(tables_image(), old);
         }
 
-        set_default_tables();
+        start_again();
         save_typing("1");
         const std::string& message = c.followed ? SAVED : CANNOT_OPEN;
         EXPECT_EQ(prompt_start(message), message);
@@ -652,7 +657,7 @@ TEST_F(data_file, only_a_regular_file_is_read_or_written_and_nothing_waits) {
         c.make();
         const shown_in_child shown = run_in_child([&] {
             alarm(10);  // a wait ends the child, and fails the test
-            const file_outcome outcome = load_data();
+            const file_outcome outcome = load_data(editor.file);
             save_typing("1");
             return (outcome.ok() ? "loaded" : cp932_to_locale(screen_text(outcome))) + "|" + prompt_start(CANNOT_OPEN);
         });
@@ -722,7 +727,8 @@ pid_t hold_a_save(bool unnamed, held_at where) {
         }
         scripted_backend keys;
         keys.type("1");
-        save_with(keys);
+        editor_state editor;
+        save_with(keys, editor);
         _exit(0);
     }
     close(fds[1]);
@@ -917,7 +923,7 @@ TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a
     for (const other_writer_case& c : other_writer_cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& name : names_in(".")) fs::remove(name);
-        ASSERT_TRUE(load_written(patterned_image()));
+        ASSERT_TRUE(load_written(patterned_image(), editor.file));
         province_table[3].gold = 500;
         c.other();
         const bool during = c.other == write_theirs_during_the_question;
@@ -931,8 +937,8 @@ TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a
             EXPECT_EQ(prompt_start(SAVED), SAVED);
         }
         EXPECT_TRUE(read_bytes("rida.ini") == (c.ours ? tables_image() : theirs)) << "the file";
-        EXPECT_EQ(tables_changed(), !c.ours);
-        const file_outcome* last = last_save_outcome();
+        EXPECT_EQ(tables_changed(editor.file), !c.ours);
+        const file_outcome* last = last_save_outcome(editor.file);
         const bool refused = c.last_asked == CHANGED_QUESTION;
         if (refused) {
             ASSERT_NE(last, nullptr);
@@ -947,7 +953,7 @@ TEST_F(data_file, a_file_changed_by_another_program_is_not_overwritten_without_a
 // Once saved, the file is what the editor saw last: the next save asks the
 // usual question, and a second editor's save in between is noticed.
 TEST_F(data_file, a_save_is_what_the_next_save_compares_with) {
-    ASSERT_TRUE(load_written(patterned_image()));
+    ASSERT_TRUE(load_written(patterned_image(), editor.file));
     province_table[3].gold = 500;
     save_typing("1");
     ASSERT_EQ(read_bytes("rida.ini"), tables_image());
@@ -1022,13 +1028,13 @@ TEST_F(data_file, the_status_line_keeps_a_saves_outcome_until_the_next_change) {
     for (const status_case& c : status_cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& name : names_in(".")) fs::remove(name);
-        ASSERT_TRUE(load_written(patterned_image()));
+        editor = {};
+        ASSERT_TRUE(load_written(patterned_image(), editor.file));
         scripted_backend keys{25};
         keys.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited").type("s").type(c.typed).mark("saved");
         keys.type(" ").line("7").mark("changed again");
         c.install();
         console_open(keys);
-        editor_state editor;
         run_table_screen(editor);
         console_close();
         file_ops = saved_calls;
@@ -1055,7 +1061,6 @@ TEST_F(data_file, the_status_line_names_the_file_as_soon_as_it_is_saved) {
     scripted_backend keys{25};
     keys.type("s").mark("saved");
     console_open(keys);
-    editor_state editor;
     run_table_screen(editor);
     console_close();
     const std::string expected = utf8(status_row("rida.ini 変更無 " + STATUS_KEYS));

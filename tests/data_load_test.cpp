@@ -40,7 +40,8 @@ TEST(DataLoad, AWholeImageLoadsAndAnythingLessIsRefused) {
         if (c.size >= 0) write_bytes("rida.ini", image);
         if (c.size == -2) fs::create_directory("rida.ini");
 
-        const file_outcome outcome = load_data();
+        table_file file;
+        const file_outcome outcome = load_data(file);
         const bool loaded = outcome.ok();
         EXPECT_EQ(loaded ? "" : error_line(outcome), c.error);
         EXPECT_EQ(loaded ? "" : cp932_to_locale(screen_text(outcome)) + "\n", c.output);
@@ -54,13 +55,14 @@ TEST(DataFileName, LoadsFromTheNamedFileAndItsLoadMessageNamesIt) {
     fs::create_directory("mods");
     const std::string image = patterned_image();
     write_bytes("mods/a.ini", image);
+    table_file file;
     {
-        const named_data_file named("mods/a.ini");
-        EXPECT_TRUE(load_data().ok());
+        const named_data_file named(file, "mods/a.ini");
+        EXPECT_TRUE(load_data(file).ok());
     }
     {
-        const named_data_file named("mods/none.ini");
-        const file_outcome refused = load_data();
+        const named_data_file named(file, "mods/none.ini");
+        const file_outcome refused = load_data(file);
         EXPECT_EQ(error_line(refused), "mods/none.ini: no such file\n");
         EXPECT_EQ(cp932_to_locale(screen_text(refused)), "mods/none.iniを読めません");
     }

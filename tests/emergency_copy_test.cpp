@@ -105,7 +105,7 @@ protected:
         flat = (game / "rida.ini").string();
         std::replace(flat.begin(), flat.end(), '/', '%');
         flat += ".save";
-        prepare_emergency_copy();
+        prepare_emergency_copy(file);
     }
     void TearDown() override {
         file_ops = saved_calls;
@@ -121,6 +121,7 @@ protected:
     }
 
     work_dir dir{"zerariri-copy"};
+    table_file file;  // the built-in scenario, as the program starts
     file_calls saved_calls{};
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_environment;
     fs::path home, temp, game;
@@ -176,7 +177,7 @@ TEST_F(EmergencyCopy, APlantedLinkInAStickySharedFolderIsNotFollowed) {
         ASSERT_EQ(lchown("shared/rida.ini.save", NOBODY, NOBODY), 0);  // another user's
     }
     ASSERT_EQ(chdir("shared"), 0);
-    prepare_emergency_copy();
+    prepare_emergency_copy(file);
     province_table[0].gold = 500;
     const std::string note(write_emergency_copy());
     ASSERT_EQ(chdir(".."), 0);
@@ -299,7 +300,7 @@ TEST_F(EmergencyCopy, WhereNoPlaceTakesACopyTheLineSaysWhyForEach) {
     open_fault = {EXDEV, -1};
     unsetenv("HOME");  // the home folder from the user database then
     setenv("TMPDIR", "/nowhere", 1);
-    prepare_emergency_copy();
+    prepare_emergency_copy(file);
     const std::string note(write_emergency_copy());
     EXPECT_TRUE(note.starts_with(LOST + "rida.ini.save: error " + std::to_string(EXDEV) + "; /")) << note;
     EXPECT_TRUE(note.ends_with("; /nowhere/" + flat + ": no such file\n")) << note;
@@ -314,7 +315,7 @@ TEST_F(EmergencyCopy, AFolderThatTakesNoFileSendsTheCopyHome) {
     home = reachable.path() / "home";
     fs::create_directory(home);
     setenv("HOME", home.c_str(), 1);
-    prepare_emergency_copy();
+    prepare_emergency_copy(file);
     ASSERT_EQ(chmod(reachable.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(".", 0555), 0);
     if (geteuid() == 0) {
@@ -360,8 +361,8 @@ TEST_F(EmergencyCopy, AVeryLongPathKeepsItsWholeName) {
     fs::create_directories(folder);
     const std::string name = (folder / "rida.ini").string();
     ASSERT_GT(fs::absolute(name).string().size(), 700u);
-    set_data_file_name(name.c_str());
-    prepare_emergency_copy();
+    file.name = name.c_str();
+    prepare_emergency_copy(file);
     province_table[0].gold = 500;
     EXPECT_EQ(write_emergency_copy(), WRITTEN + name + ".save\n");
     EXPECT_EQ(read_bytes(name + ".save"), tables_image());
@@ -369,7 +370,6 @@ TEST_F(EmergencyCopy, AVeryLongPathKeepsItsWholeName) {
     inject_faults();
     link_fault = {ENOSPC, 1};
     const std::string note(write_emergency_copy());
-    set_data_file_name("rida.ini");
     const std::set<std::string> in_home = names_in(home);
     ASSERT_EQ(in_home.size(), 1u);
     const std::string copy = *in_home.begin();

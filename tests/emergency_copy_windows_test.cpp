@@ -47,7 +47,6 @@ protected:
         province_table[0].gold = 500;
     }
     void TearDown() override {
-        set_data_file_name("rida.ini");
         for (const auto& [name, value] : saved) _wputenv_s(name.c_str(), value.c_str());
     }
     static void use_folders(const fs::path& profile, const fs::path& temporary) {
@@ -64,13 +63,14 @@ protected:
     }
 
     work_dir dir{"zerariri-copy"};
+    editor_state editor;  // the built-in scenario, as the program starts
     std::vector<std::pair<std::wstring, std::wstring>> saved;
     fs::path home, temp;
 };
 
 TEST_F(emergency_copy_windows, takes_the_first_free_name_beside_the_file_and_leaves_nothing_else) {
     write_bytes("rida.ini.save", "older copy");
-    prepare_emergency_copy();
+    prepare_emergency_copy(editor.file);
     EXPECT_EQ(write_emergency_copy(), WRITTEN + "rida.ini.save.1\n");
     EXPECT_EQ(read_bytes("rida.ini.save.1"), tables_image());
     EXPECT_EQ(read_bytes("rida.ini.save"), "older copy");
@@ -80,19 +80,19 @@ TEST_F(emergency_copy_windows, takes_the_first_free_name_beside_the_file_and_lea
 // A data file whose folder has gone: the copy goes to the profile folder, and
 // where that has gone too, to the temporary folder.
 TEST_F(emergency_copy_windows, a_folder_that_takes_no_copy_sends_it_on) {
-    set_data_file_name("gone\\rida.ini");
+    editor.file.name = "gone\\rida.ini";
     const std::string flat = flat_name("gone\\rida.ini");
-    prepare_emergency_copy();
+    prepare_emergency_copy(editor.file);
     EXPECT_EQ(write_emergency_copy(), WRITTEN + utf8(home / named(flat)) + "\n");
     EXPECT_EQ(read_bytes(home / named(flat)), tables_image());
 
     use_folders(home / "gone", temp);
-    prepare_emergency_copy();
+    prepare_emergency_copy(editor.file);
     EXPECT_EQ(write_emergency_copy(), WRITTEN + utf8(temp / named(flat)) + "\n");
     EXPECT_EQ(read_bytes(temp / named(flat)), tables_image());
 
     use_folders(home / "gone", temp / "gone");
-    prepare_emergency_copy();
+    prepare_emergency_copy(editor.file);
     const std::string note(write_emergency_copy());
     EXPECT_EQ(note, "zerariri: the unsaved changes are lost: gone\\rida.ini.save: no such file; " +
                         utf8(home / "gone" / named(flat)) + ": no such file; " + utf8(temp / "gone" / named(flat)) +
@@ -113,21 +113,20 @@ TEST_F(emergency_copy_windows, a_copy_is_found_again_and_a_save_of_it_removes_it
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetFileTime(file, nullptr, nullptr, &old);
     CloseHandle(file);
-    ASSERT_TRUE(load_data().ok());
-    prepare_emergency_copy();
+    ASSERT_TRUE(load_data(editor.file).ok());
+    prepare_emergency_copy(editor.file);
     fs::create_directory("rida.ini.save");
     write_bytes("rida.ini.save.1", mod.substr(0, 100));
     write_bytes("rida.ini.save.2", mod);
     write_bytes(home / flat_name("rida.ini"), "not a copy");
-    editor_state editor;
-    EXPECT_EQ(find_kept_copies(editor.kept).shown, "rida.ini.save.2");
+    EXPECT_EQ(find_kept_copies(editor.kept, editor.file).shown, "rida.ini.save.2");
     fs::rename("rida.ini.save.2", home / flat_name("rida.ini"));
-    const found_copy found = find_kept_copies(editor.kept);
+    const found_copy found = find_kept_copies(editor.kept, editor.file);
     EXPECT_EQ(found.count, 1);
     EXPECT_EQ(found.shown, utf8(home / flat_name("rida.ini")));
-    take_kept_copy(editor.kept, editor.undo);
+    take_kept_copy(editor.kept, editor.undo, editor.file);
     EXPECT_EQ(tables_image(), mod);
-    EXPECT_TRUE(save_tables(false).ok());
+    EXPECT_TRUE(save_tables(editor.file, false).ok());
     kept_copy_saved(editor.kept);
     EXPECT_FALSE(fs::exists(home / flat_name("rida.ini")));
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini.save", "rida.ini.save.1", "rida.ini~"}));

@@ -54,7 +54,6 @@ protected:
     void TearDown() override {
         file_ops = saved_calls;
         set_default_tables();
-        set_table_origin(table_source::built_in);
     }
 
     // The table screen on the built-in table with these keys typed.
@@ -117,7 +116,8 @@ TEST_F(FileOutcome, AFileThatCannotBeReadIsSaidOneWayEverywhere) {
         // Before the table screen: standard output as it always said it, then the line.
         const child_result start = run_child([&] {
             c.make();
-            return refuse_load(load_data());
+            table_file file;
+            return refuse_load(load_data(file));
         });
         EXPECT_EQ(start.status, 1);
         EXPECT_EQ(start.out, std::string(c.said) + "\n");
@@ -273,7 +273,8 @@ TEST_F(FileOutcome, EachFaultHasOneWordingForReadSaveAndCopy) {
             setenv("HOME", "home", 1);
             setenv("TMPDIR", "tmp", 1);
             set_default_tables();
-            prepare_emergency_copy();
+            const table_file file;
+            prepare_emergency_copy(file);
             province_table[0].gold = 500;
             file_ops.openat = [](int, const char*, int, mode_t) { return fails_with(error); };
             const std::string_view note = write_emergency_copy();

@@ -34,7 +34,6 @@ protected:
     void SetUp() override {
         saved_calls = windows_file_ops;
         set_default_tables();
-        set_table_origin(table_source::built_in);
     }
     void TearDown() override {
         windows_file_ops = saved_calls;
@@ -46,11 +45,12 @@ protected:
     std::string save_typing(std::string_view typed, const std::string& expected) {
         scripted_backend keys;
         keys.type(typed);
-        save_with(keys);
+        save_with(keys, editor);
         return prompt_start(expected);
     }
 
     work_dir dir{"zerariri-data"};
+    editor_state editor;  // the built-in scenario, as the program starts
     windows_file_calls saved_calls{};
 };
 
@@ -59,7 +59,7 @@ TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
     EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});
 
-    ASSERT_TRUE(load_written(patterned_image(2000)));
+    ASSERT_TRUE(load_written(patterned_image(2000), editor.file));
     EXPECT_EQ(save_typing("1", SAVED), SAVED);
     EXPECT_EQ(read_bytes("rida.ini"), patterned_image());
     // The file it replaced, whole, as the backup.
@@ -70,7 +70,7 @@ TEST_F(file_windows, a_new_file_and_a_replaced_one_hold_the_tables_exactly) {
 // Another program wrote the loaded file: the save asks its own question, and 2
 // leaves that program's file.
 TEST_F(file_windows, a_file_another_program_wrote_is_asked_about) {
-    ASSERT_TRUE(load_written(patterned_image()));
+    ASSERT_TRUE(load_written(patterned_image(), editor.file));
     province_table[3].gold = 500;
     const std::string theirs(IMAGE_SIZE, 't');
     write_bytes("rida.ini", theirs);
@@ -279,8 +279,8 @@ TEST_F(held_by_another_program, a_long_hold_of_any_sharing_mode_is_reported_afte
             hold(h, c.share, 5000);
             EXPECT_EQ(save_typing("1", CANNOT_WRITE), CANNOT_WRITE);
             EXPECT_TRUE(h.still_holding()) << "the save waited for the whole hold";
-            ASSERT_NE(last_save_outcome(), nullptr);
-            EXPECT_EQ(last_save_outcome()->fault, file_fault::held) << "whatever it lets others do";
+            ASSERT_NE(last_save_outcome(editor.file), nullptr);
+            EXPECT_EQ(last_save_outcome(editor.file)->fault, file_fault::held) << "whatever it lets others do";
         }
         EXPECT_TRUE(read_bytes("rida.ini") == old) << "the old file changed";
         EXPECT_EQ(names_in("."), std::set<std::string>{"rida.ini"});

@@ -73,7 +73,7 @@ protected:
         flat = (fs::current_path() / "rida.ini").string();
         std::replace(flat.begin(), flat.end(), '/', '%');
         flat += ".save";
-        prepare_emergency_copy();
+        prepare_emergency_copy(editor.file);
         data_file();
     }
     void TearDown() override {
@@ -90,7 +90,7 @@ protected:
     static void data_file() { copy_at("rida.ini", image_with_gold(42), -60); }
     // The table screen as /l starts it.
     void run_loaded() {
-        ASSERT_TRUE(load_data().ok());
+        ASSERT_TRUE(load_data(editor.file).ok());
         run();
     }
     static void copy(const fs::path& path, int gold, int seconds = 0) { copy_at(path, image_with_gold(gold), seconds); }
@@ -197,7 +197,7 @@ TEST_F(KeptCopies, TheNewestOfEveryPlaceIsOfferedWithTheCount) {
     EXPECT_TRUE(asked.ends_with("%rida.ini.save に未保存の変更があります(ほか2件)。戻しますか？(Yes=1/No=2)")) << asked;
     EXPECT_TRUE(asked.starts_with("...")) << "the home folder's long name gives way from its start";
     EXPECT_EQ(gold(backend.at("taken")), "500");
-    EXPECT_EQ(table_origin(), table_source::data_file);
+    EXPECT_EQ(editor.file.source, table_source::data_file);
     const std::string taken = tables_image();
     EXPECT_EQ(taken, image_with_gold(500));
 }

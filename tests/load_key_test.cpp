@@ -73,7 +73,7 @@ TEST_F(LoadKey, LoadsTheFileOverTheBuiltInTable) {
     EXPECT_EQ(status(loaded), padded("rida.ini 変更無 " + STATUS_KEYS));
     EXPECT_EQ(message(loaded), std::string(SCREEN_COLS, ' '));
     EXPECT_EQ(tables_image(), mod);
-    EXPECT_EQ(table_origin(), table_source::data_file);
+    EXPECT_EQ(editor.file.source, table_source::data_file);
 }
 
 // With unsaved changes: 1 drops them for the file, and undo then stops at the
@@ -138,7 +138,7 @@ TEST_F(LoadKey, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
         EXPECT_TRUE(gold_marked(refused));
         EXPECT_EQ(status(refused), status(backend.at("edited")));
         EXPECT_EQ(gold(backend.at("undone")), " 42");
-        EXPECT_EQ(table_origin(), table_source::built_in);
+        EXPECT_EQ(editor.file.source, table_source::built_in);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(LoadKey, TheFileIsReadAfterTheAnswer) {
     };
     run();
     EXPECT_EQ(tables_image(), later);
-    EXPECT_FALSE(tables_changed());
+    EXPECT_FALSE(tables_changed(editor.file));
 }
 
 // A refusal takes the whole row; what comes next on the row (the save's
@@ -193,7 +193,7 @@ TEST_F(LoadKey, ReadsTheFileThatTheCommandLineNamed) {
     fs::create_directory("mods");
     write_bytes("mods/a.ini", mod_image());
     {
-        const named_data_file named("mods/a.ini");
+        const named_data_file named(editor.file, "mods/a.ini");
         backend.type("l").mark("loaded");
         run();
     }
@@ -202,7 +202,7 @@ TEST_F(LoadKey, ReadsTheFileThatTheCommandLineNamed) {
 
     again();
     const std::string name = "mods/" + std::string(60, 'n') + ".ini";
-    const named_data_file named(name);
+    const named_data_file named(editor.file, name);
     backend.type("l").mark("refused");
     run();
     const std::string shown = message(backend.at("refused"));

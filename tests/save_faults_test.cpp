@@ -52,7 +52,6 @@ struct save_fault_case {
 // stands only while these tables do, and so goes with the test.
 void set_tables_edited() {
     set_default_tables();
-    set_table_origin(table_source::built_in);
     province_table[0].gold = 7;
 }
 
@@ -380,6 +379,7 @@ protected:
     void TearDown() override { restore_calls(); }
 
     work_dir dir{"zerariri-faults"};
+    editor_state editor;  // the built-in scenario, as the program starts
 };
 
 TEST_P(save_faults, each_failing_step_is_reported_and_leaves_no_stray_file) {
@@ -396,12 +396,12 @@ TEST_P(save_faults, each_failing_step_is_reported_and_leaves_no_stray_file) {
     }
     scripted_backend keys;
     keys.type("1");
-    save_with(keys);
+    save_with(keys, editor);
     restore_calls();
 
     EXPECT_EQ(prompt_start(c.message), c.message);
-    ASSERT_NE(last_save_outcome(), nullptr);
-    EXPECT_EQ(last_save_outcome()->fault, c.reported);
+    ASSERT_NE(last_save_outcome(editor.file), nullptr);
+    EXPECT_EQ(last_save_outcome(editor.file)->fault, c.reported);
     const bool backup = c.backup && THIS_SYSTEM.keeps_backups;
     if (backup) names.insert("rida.ini~");
     EXPECT_EQ(names_in("."), names);
@@ -483,6 +483,7 @@ protected:
     static inline std::uint64_t next = 0;
     std::uint64_t (*kept_random)() = nullptr;
     work_dir dir{"zerariri-names"};
+    editor_state editor;  // the built-in scenario, as the program starts
 };
 
 TEST_F(temp_names, a_save_tries_every_name_before_it_gives_up) {
@@ -496,12 +497,12 @@ TEST_F(temp_names, a_save_tries_every_name_before_it_gives_up) {
         plant(planted);
         scripted_backend keys;
         keys.type("1");
-        save_with(keys);
+        save_with(keys, editor);
 
         const std::string& message = every_name_taken ? CANNOT_WRITE : SAVED;
         EXPECT_EQ(prompt_start(message), message);
-        ASSERT_NE(last_save_outcome(), nullptr);
-        EXPECT_EQ(last_save_outcome()->fault, every_name_taken ? file_fault::names_taken : file_fault::none);
+        ASSERT_NE(last_save_outcome(editor.file), nullptr);
+        EXPECT_EQ(last_save_outcome(editor.file)->fault, every_name_taken ? file_fault::names_taken : file_fault::none);
         EXPECT_EQ(read_bytes("rida.ini"), every_name_taken ? old : tables_image());
         // Every name tried stands only where it was planted: what the save
         // made under the others is gone, or was renamed.

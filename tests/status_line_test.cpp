@@ -77,7 +77,7 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
         if (c.file_there) write_bytes("rida.ini", patterned_image());
         look_for_data_file(editor);
         set_default_tables();
-        set_table_origin(c.origin);
+        set_table_origin(editor.file, c.origin);
         if (c.changed) province_table[3].gold = 500;
         const typed_cell typing{c.typing, 8, cp932(c.refused)};
         EXPECT_EQ(utf8(status_text(editor, c.typing < 0 ? nullptr : &typing)), c.text);
@@ -87,7 +87,7 @@ TEST_F(StatusLine, TextsForEachOriginAndWhatIsTyped) {
 // Where a short name leaves room, the built-in table names the key that loads
 // the file, as the keys at the line's end name it, in each language's order.
 TEST_F(StatusLine, TheHintNamesTheLoadKeyOfTheKeyTable) {
-    const named_data_file named("a");
+    const named_data_file named(editor.file, "a");
     write_bytes("a", patterned_image());
     look_for_data_file(editor);
     EXPECT_EQ(utf8(status_text(editor)), "内蔵データ(a未読込 l:読込) 変更無 " + STATUS_KEYS);
@@ -158,7 +158,7 @@ TEST_F(StatusLine, EveryTextFitsAndHasNoCharacterOfDisputedWidth) {
             for (const bool changed : {false, true}) {
                 set_default_tables();
                 std::memcpy(province_table[15].name, longest_name.data(), NAME_SIZE);  // no terminator
-                set_table_origin(origin);
+                set_table_origin(editor.file, origin);
                 if (changed) province_table[0].gold = 1;
                 for (int f = -1; f < FIELD_COUNT; ++f) {
                     const typed_cell typing{std::max(f, 0), 15, cp932("99バイト")};
@@ -191,9 +191,9 @@ TEST_F(StatusLine, ALongFileNameIsShortenedFromItsStart) {
     ASSERT_EQ(cp932_to_unicode(cp932(path_400)).size(), 400u);
     const typed_cell typing{8, 0, cp932("12バイト")};
     for (const std::string& path : {path_60, path_400}) {
-        const named_data_file named(path);
+        const named_data_file named(editor.file, path);
         set_default_tables();
-        set_table_origin(table_source::data_file);
+        set_table_origin(editor.file, table_source::data_file);
         for (const bool changed : {false, true}) {
             if (changed) province_table[3].gold = 500;
             for (const typed_cell* t : {static_cast<const typed_cell*>(nullptr), &typing}) {
@@ -242,7 +242,7 @@ TEST_F(StatusLine, EveryReasonForAFailedSaveFitsBesideTheKeys) {
 // An edit marks its value and the status line; typing the old value back, and a
 // save, clear both. The file was loaded, so the save asks first.
 TEST_F(StatusLine, ChangedValuesStandOutUntilTypedBackOrSaved) {
-    ASSERT_TRUE(load_written(tables_image()));
+    ASSERT_TRUE(load_written(tables_image(), editor.file));
     backend.press(KEY_WORD_RIGHT).type(" ").line("500").mark("edited");  // gold of entry 0: 42 → 500
     backend.type(" ").line("42").mark("typed back");
     backend.type(" ").line("7").mark("changed again").type("s1");  // and saved
@@ -326,11 +326,10 @@ TEST_F(StatusLine, EscAsksBeforeUnsavedChangesAreDropped) {
 // why: the folder is missing), the values stay marked, and Esc still asks
 // before they are dropped.
 TEST_F(StatusLine, AFailedSaveLeavesTheChangesUnsaved) {
-    set_data_file_name("no-such-folder/rida.ini");
+    editor.file.name = "no-such-folder/rida.ini";
     backend.press(KEY_WORD_RIGHT).type(" ").line("500").type("s").mark("save failed");
     backend.type("\x1b").mark("asked").type("2").mark("stayed");
     run();
-    set_data_file_name("rida.ini");
     const screen_model& failed = backend.at("save failed");
     const std::string unsaved = padded("内蔵データ 未保存 保存失敗:ファイルなし 矢印:選択 Space:入力 s:保存 l:読込");
     EXPECT_EQ(status_utf8(failed), unsaved);
@@ -345,7 +344,7 @@ TEST_F(StatusLine, EscWithoutUnsavedChangesLeavesAtOnce) {
     backend.type(" ").line("AB").type(" ").line("奥羽").type("\x1b").type("x");
     run();
     EXPECT_EQ(backend.pending(), 1u);
-    EXPECT_FALSE(tables_changed());
+    EXPECT_FALSE(tables_changed(editor.file));
 }
 
 }  // namespace

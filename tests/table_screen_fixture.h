@@ -16,9 +16,11 @@ protected:
 
     void SetUp() override { set_default_tables(); }
 
-    // For a table of cases: the built-in scenario again, and an empty script.
+    // For a table of cases: the built-in scenario again, a new editor on it,
+    // and an empty script.
     void restart() {
         set_default_tables();
+        editor = {};
         backend = scripted_backend{25};
     }
 

@@ -129,7 +129,8 @@ TEST_F(Tables, StoresReachTheirOwnFieldOnly) {
 // A change is seen in either table, in any field and any entry, and goes
 // again once the old bytes are back: the two tables lie apart in memory.
 TEST_F(Tables, AChangeToAnyFieldIsUnsavedUntilItIsUndone) {
-    set_table_origin(table_source::built_in);
+    table_file file;
+    set_table_origin(file, table_source::built_in);
     for (int f = 0; f < FIELD_COUNT; ++f) {
         for (const int r : {0, ENTRY_COUNT - 1}) {
             SCOPED_TRACE("field " + std::to_string(f) + ", entry " + std::to_string(r));
@@ -139,10 +140,10 @@ TEST_F(Tables, AChangeToAnyFieldIsUnsavedUntilItIsUndone) {
             } else {
                 store_number(f, r, static_cast<std::int16_t>(stored_number(f, r) + 1));
             }
-            EXPECT_TRUE(tables_changed());
-            EXPECT_TRUE(field_changed(f, r));
+            EXPECT_TRUE(tables_changed(file));
+            EXPECT_TRUE(field_changed(file, f, r));
             store_field_image(f, r, before);
-            EXPECT_FALSE(tables_changed());
+            EXPECT_FALSE(tables_changed(file));
         }
     }
 }

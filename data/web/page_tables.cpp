@@ -17,7 +17,12 @@ char image_buffer[IMAGE_SIZE];
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int web_tables_changed() { return tables_changed() ? 1 : 0; }
+// The page asks between two keys, outside the program's flow: it reaches the
+// table file as a signal handler does.
+EMSCRIPTEN_KEEPALIVE int web_tables_changed() {
+    const table_file* file = signal_handlers.file;
+    return file != nullptr && tables_changed(*file) ? 1 : 0;
+}
 
 // The tables' bytes, in a buffer that the next call overwrites.
 EMSCRIPTEN_KEEPALIVE const char* web_tables_image() {
