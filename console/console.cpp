@@ -9,13 +9,19 @@
 #include "text/messages.h"
 
 namespace {
-screen_model screen;
-console_backend* backend = nullptr;
-bool input_ended = false;
-std::function<void(const screen_model&)> resize_hook;
+
+// The console while it is open: one display, which every screen draws on and
+// reads its keys from.
+struct open_console {
+    screen_model screen;
+    console_backend* backend = nullptr;
+    bool input_ended = false;
+    std::function<void(const screen_model&)> resize_hook;  // with what it draws
+};
+open_console console;
 
 bool fits(int cols, int rows) { return cols >= MIN_COLS && rows >= MIN_ROWS; }
-bool display_fits() { return fits(backend->cols(), backend->rows()); }
+bool display_fits() { return fits(console.backend->cols(), console.backend->rows()); }
 
 // An ASCII 'x': most terminals draw the multiplication sign one column wide.
 std::string size_text(int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); }
@@ -27,10 +33,10 @@ std::string too_small_notice() { return filled(screen_message(msg::too_small), {
 // Every input passes here, after the screen has been shown. Ctrl-L repaints
 // before any screen sees it.
 input_event read_input() {
-    if (input_ended) return input_event::end();
-    backend->present(screen);
-    const input_event e = backend->next_input();
-    input_ended = e.kind == input_event::type::end_of_input;
+    if (console.input_ended) return input_event::end();
+    console.backend->present(console.screen);
+    const input_event e = console.backend->next_input();
+    console.input_ended = e.kind == input_event::type::end_of_input;
     if (e.word == KEY_WORD_CTRL_L) console_repaint();
     return e;
 }
@@ -41,23 +47,23 @@ input_event read_input() {
 // other programs, would otherwise stay beside the notice where the terminal
 // keeps them.
 void follow_resize() {
-    const screen_model before = screen;
+    const screen_model before = console.screen;
     while (!display_fits()) {
-        model_reset(screen, std::max(backend->rows(), 1));
-        model_clear(screen, screen.rows - 1);
-        screen.cursor_visible = false;
-        model_write(screen, too_small_notice());
-        backend->repaint();
+        model_reset(console.screen, std::max(console.backend->rows(), 1));
+        model_clear(console.screen, console.screen.rows - 1);
+        console.screen.cursor_visible = false;
+        model_write(console.screen, too_small_notice());
+        console.backend->repaint();
         input_event e;
         do {
             e = read_input();
             if (e.kind == input_event::type::end_of_input) return;
         } while (e.kind != input_event::type::resize);
     }
-    model_reset(screen, backend->rows());
-    screen.cursor_visible = before.cursor_visible;
-    backend->repaint();
-    if (resize_hook) resize_hook(before);
+    model_reset(console.screen, console.backend->rows());
+    console.screen.cursor_visible = before.cursor_visible;
+    console.backend->repaint();
+    if (console.resize_hook) console.resize_hook(before);
 }
 
 }  // namespace
@@ -69,49 +75,53 @@ std::string display_too_small(std::string_view display, int cols, int rows) {
 }
 
 void console_open(console_backend& b) {
-    backend = &b;
-    input_ended = false;
-    resize_hook = {};
-    model_reset(screen, b.rows());
+    console.backend = &b;
+    console.input_ended = false;
+    console.resize_hook = {};
+    model_reset(console.screen, b.rows());
 }
 
-void console_on_resize(std::function<void(const screen_model&)> hook) { resize_hook = std::move(hook); }
+void console_on_resize(std::function<void(const screen_model&)> hook) { console.resize_hook = std::move(hook); }
 
 void copy_row_from(const screen_model& saved, int saved_row, int row) {
-    if (saved_row < 0 || saved_row >= saved.rows || row < 0 || row >= screen.rows) return;
-    std::copy(saved.row(saved_row), saved.row(saved_row) + SCREEN_COLS, screen.row(row));
-    model_touch_rows(screen, row, row);
+    if (saved_row < 0 || saved_row >= saved.rows || row < 0 || row >= console.screen.rows) return;
+    std::copy(saved.row(saved_row), saved.row(saved_row) + SCREEN_COLS, console.screen.row(row));
+    model_touch_rows(console.screen, row, row);
 }
 
 void console_close() {
-    if (backend == nullptr) return;
-    backend->present(screen);
-    backend = nullptr;
+    if (console.backend == nullptr) return;
+    console.backend->present(console.screen);
+    console.backend = nullptr;
 }
 
-const screen_model& console_screen() { return screen; }
+const screen_model& console_screen() { return console.screen; }
 
 void set_cursor(int col, int row) {
-    screen.caret_col = std::clamp(col, 0, SCREEN_COLS - 1);
-    screen.caret_row = std::clamp(row, 0, screen.rows - 1);
+    console.screen.caret_col = std::clamp(col, 0, SCREEN_COLS - 1);
+    console.screen.caret_row = std::clamp(row, 0, console.screen.rows - 1);
 }
 
-void cursor_on() { screen.cursor_visible = true; }
-void cursor_off() { screen.cursor_visible = false; }
+void cursor_on() { console.screen.cursor_visible = true; }
+void cursor_off() { console.screen.cursor_visible = false; }
 
-void scroll_up_line(int top, int bottom) { model_scroll_up(screen, top, std::min(bottom, screen.rows - 1)); }
-void scroll_down_line(int top, int bottom) { model_scroll_down(screen, top, std::min(bottom, screen.rows - 1)); }
-void clear_window(int bottom) { model_clear(screen, std::min(bottom, screen.rows - 1)); }
-int screen_last_row() { return screen.rows - 1; }
+void scroll_up_line(int top, int bottom) {
+    model_scroll_up(console.screen, top, std::min(bottom, console.screen.rows - 1));
+}
+void scroll_down_line(int top, int bottom) {
+    model_scroll_down(console.screen, top, std::min(bottom, console.screen.rows - 1));
+}
+void clear_window(int bottom) { model_clear(console.screen, std::min(bottom, console.screen.rows - 1)); }
+int screen_last_row() { return console.screen.rows - 1; }
 
 void console_repaint() {
-    model_touch_rows(screen, 0, screen.rows - 1);
-    backend->repaint();
+    model_touch_rows(console.screen, 0, console.screen.rows - 1);
+    console.backend->repaint();
 }
 
-void put_text(std::string_view bytes) { model_write(screen, bytes); }
+void put_text(std::string_view bytes) { model_write(console.screen, bytes); }
 
-void paint_cells(int col, int row, int count, std::uint8_t attr) { model_paint(screen, col, row, count, attr); }
+void paint_cells(int col, int row, int count, std::uint8_t attr) { model_paint(console.screen, col, row, count, attr); }
 
 input_event next_key() {
     input_event e = read_input();
@@ -120,28 +130,28 @@ input_event next_key() {
     return e;
 }
 
-void console_show() { backend->present(screen); }
+void console_show() { console.backend->present(console.screen); }
 
 bool key_ready() {
-    backend->present(screen);
-    return input_ended || backend->input_waiting();
+    console.backend->present(console.screen);
+    return console.input_ended || console.backend->input_waiting();
 }
 
 bool input_within(int ms) {
-    backend->present(screen);
-    return input_ended || backend->input_within(ms);
+    console.backend->present(console.screen);
+    return console.input_ended || console.backend->input_within(ms);
 }
 
 void discard_waiting_input() {
-    backend->present(screen);
-    backend->discard_input();
+    console.backend->present(console.screen);
+    console.backend->discard_input();
 }
 
-bool console_input_ended() { return input_ended; }
+bool console_input_ended() { return console.input_ended; }
 
 void wait_ticks(int n) {
-    backend->present(screen);
-    backend->sleep_until(tick_deadline(n));
+    console.backend->present(console.screen);
+    console.backend->sleep_until(tick_deadline(n));
 }
 
-void console_bell() { backend->bell(); }
+void console_bell() { console.backend->bell(); }
