@@ -22,23 +22,31 @@
 
 namespace {
 
-volatile std::sig_atomic_t restored = 1;  // nothing to restore until curses starts
-volatile std::sig_atomic_t taken = 0;     // curses' first output sent: the screen is its
-termios saved_modes;
-bool have_modes = false;
-
-// What endwin() would send, prepared ahead because a signal handler may not
-// call into curses: attributes off, cursor shown, keypad off, main screen back.
 struct byte_string {
     char bytes[256];
     std::size_t size = 0;
 };
-byte_string reset;
-// curses redraws the screen after a suspend but leaves the keypad in cursor
-// mode, where arrows arrive in a form it does not decode: this turns it back.
-byte_string resume;
-// The modes set and given back, beside the keypad's.
-byte_string modes_set, modes_unset;
+
+// All that the signal handlers reach (those of the ending signals, of the
+// suspend and of the resume), and the exit's restore: made ready before any
+// of them may run, as a handler may not allocate or call into curses.
+struct for_signal_handlers {
+    volatile std::sig_atomic_t restored = 1;  // nothing to restore until curses starts
+    volatile std::sig_atomic_t taken = 0;     // curses' first output sent: the screen is its
+    termios saved_modes;
+    bool have_modes = false;
+    // What endwin() would send: attributes off, cursor shown, keypad off, main screen back.
+    byte_string reset;
+    // curses redraws the screen after a suspend but leaves the keypad in cursor
+    // mode, where arrows arrive in a form it does not decode: this turns it back.
+    byte_string resume;
+    // The modes set and given back, beside the keypad's.
+    byte_string modes_set, modes_unset;
+    struct sigaction curses_stop {};
+    std::string_view (*volatile ending_hook)() = nullptr;
+    void (*volatile ending_cleanup)() = nullptr;
+};
+for_signal_handlers handlers;
 
 // Every signal whose default action ends the process, but SIGXFSZ, which the
 // program ignores so that a file-size limit makes a write fail instead; and the
@@ -46,10 +54,6 @@ byte_string modes_set, modes_unset;
 constexpr int fatal_signals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-
-struct sigaction curses_stop {};
-std::string_view (*volatile ending_hook)() = nullptr;
-void (*volatile ending_cleanup)() = nullptr;
 
 void append(byte_string& to, std::string_view value) {
     if (to.size + value.size() > sizeof to.bytes) return;
@@ -65,7 +69,7 @@ void send(const byte_string& s) { send_to_terminal({s.bytes, s.size}); }
 
 void resend_keypad_mode(int) {
     const int saved_errno = errno;
-    if (!restored) send(resume);
+    if (!handlers.restored) send(handlers.resume);
     errno = saved_errno;
 }
 
@@ -74,12 +78,12 @@ void resend_keypad_mode(int) {
 // read yet.
 void stop_with_paste_off(int sig) {
     const int saved_errno = errno;
-    if (!restored) {
-        send(modes_unset);
+    if (!handlers.restored) {
+        send(handlers.modes_unset);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
     errno = saved_errno;
-    curses_stop.sa_handler(sig);
+    handlers.curses_stop.sa_handler(sig);
 }
 
 // What a terminal that takes nothing may cost the way out: the restore, then the line.
@@ -138,21 +142,21 @@ void end_by_signal(int sig) {
 // copy, the writes each for a bounded time. Only then does a second signal
 // that came meanwhile end the program, at once.
 void end_from_signal(int sig) {
-    const auto cleanup = ending_cleanup;
+    const auto cleanup = handlers.ending_cleanup;
     if (cleanup != nullptr) cleanup();
-    const auto hook = ending_hook;
+    const auto hook = handlers.ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
-    const bool restore = !restored;
+    const bool restore = !handlers.restored;
     if (restore) {
-        restored = 1;
+        handlers.restored = 1;
         // Not TCSAFLUSH, which waits until every byte is out; what was typed is dropped all the same.
-        if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+        if (handlers.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &handlers.saved_modes);
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
-    if (restore && taken) {
+    if (restore && handlers.taken) {
         // Output stopped by Ctrl-S (or tcflow) goes on first.
         tcflow(STDOUT_FILENO, TCOON);
-        write_for(STDOUT_FILENO, {reset.bytes, reset.size}, SIGNAL_RESTORE_MS);
+        write_for(STDOUT_FILENO, {handlers.reset.bytes, handlers.reset.size}, SIGNAL_RESTORE_MS);
     }
     if (!note.empty()) write_for(STDERR_FILENO, note, SIGNAL_NOTE_MS);
     end_by_signal(sig);
@@ -168,7 +172,7 @@ void install_signal_cleanup() {
 }
 
 void install_terminal_restore() {
-    have_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    handlers.have_modes = tcgetattr(STDIN_FILENO, &handlers.saved_modes) == 0;
     std::atexit(restore_terminal);
     struct sigaction action {};
     action.sa_handler = resend_keypad_mode;
@@ -178,38 +182,38 @@ void install_terminal_restore() {
 }
 
 void terminal_restore_ready(bool pointer) {
-    reset.size = resume.size = modes_set.size = modes_unset.size = 0;
-    append(modes_set, PASTE_ON);
-    append(modes_unset, PASTE_OFF);
+    handlers.reset.size = handlers.resume.size = handlers.modes_set.size = handlers.modes_unset.size = 0;
+    append(handlers.modes_set, PASTE_ON);
+    append(handlers.modes_unset, PASTE_OFF);
     if (pointer) {
-        append(modes_set, POINTER_ON);
-        append(modes_unset, POINTER_OFF);
+        append(handlers.modes_set, POINTER_ON);
+        append(handlers.modes_unset, POINTER_OFF);
     }
-    append_capability(reset, "sgr0");
-    append_capability(reset, "cnorm");
-    append_capability(reset, "rmkx");
-    append(reset, {modes_unset.bytes, modes_unset.size});
-    append_capability(reset, "rmcup");
-    append_capability(resume, "smkx");
-    append(resume, {modes_set.bytes, modes_set.size});
-    restored = 0;
+    append_capability(handlers.reset, "sgr0");
+    append_capability(handlers.reset, "cnorm");
+    append_capability(handlers.reset, "rmkx");
+    append(handlers.reset, {handlers.modes_unset.bytes, handlers.modes_unset.size});
+    append_capability(handlers.reset, "rmcup");
+    append_capability(handlers.resume, "smkx");
+    append(handlers.resume, {handlers.modes_set.bytes, handlers.modes_set.size});
+    handlers.restored = 0;
 
     // curses handles the suspend itself; paste marks and pointer reports go off first.
-    if (sigaction(SIGTSTP, nullptr, &curses_stop) == 0 && !(curses_stop.sa_flags & SA_SIGINFO) &&
-        curses_stop.sa_handler != SIG_DFL && curses_stop.sa_handler != SIG_IGN) {
-        struct sigaction action = curses_stop;
+    if (sigaction(SIGTSTP, nullptr, &handlers.curses_stop) == 0 && !(handlers.curses_stop.sa_flags & SA_SIGINFO) &&
+        handlers.curses_stop.sa_handler != SIG_DFL && handlers.curses_stop.sa_handler != SIG_IGN) {
+        struct sigaction action = handlers.curses_stop;
         action.sa_handler = stop_with_paste_off;
         sigaction(SIGTSTP, &action, nullptr);
     }
 }
 
-std::string_view modes_on() { return {modes_set.bytes, modes_set.size}; }
+std::string_view modes_on() { return {handlers.modes_set.bytes, handlers.modes_set.size}; }
 
-void terminal_taken() { taken = 1; }
-bool terminal_is_taken() { return taken != 0; }
+void terminal_taken() { handlers.taken = 1; }
+bool terminal_is_taken() { return handlers.taken != 0; }
 
-void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
-void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
+void on_ending_signal(std::string_view (*hook)()) { handlers.ending_hook = hook; }
+void on_ending_signal_cleanup(void (*cleanup)()) { handlers.ending_cleanup = cleanup; }
 
 void send_to_terminal(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -220,7 +224,7 @@ void send_to_terminal(std::string_view bytes) {
 }
 
 void give_back_modes() {
-    if (have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    if (handlers.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &handlers.saved_modes);
 }
 
 namespace {
@@ -267,14 +271,14 @@ void drop_terminal_input(int first_ms, int quiet_ms, int limit_ms) {
 }
 
 void restore_terminal() {
-    if (restored) return;
-    restored = 1;
-    if (!taken) {
+    if (handlers.restored) return;
+    handlers.restored = 1;
+    if (!handlers.taken) {
         give_back_modes();
         tcflush(STDIN_FILENO, TCIFLUSH);
         return;
     }
-    send(modes_unset);
+    send(handlers.modes_unset);
     endwin();
     // Whatever the editor left unread (the rest of a key's sequence) would reach the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
