@@ -25,8 +25,7 @@
 
 namespace {
 
-key_decoder decoder;
-int resize_pipe[2] = {-1, -1};
+int resize_pipe[2] = {-1, -1};  // the resize signal's handler writes a byte to it
 
 void note_resize(int) {
     const int saved_errno = errno;
@@ -77,7 +76,7 @@ int esc_delay() {
 }
 
 // Call once curses has loaded the terminal's description.
-void start_reading_keys() {
+void start_reading_keys(key_decoder& decoder) {
     decoder.esc_delay_ms = esc_delay();
     for (const described_capability& c : key_capabilities) {
         const char* bytes = capability(c.name);
@@ -132,7 +131,7 @@ bool terminal_input_waiting() {
 // Waits up to timeout_ms (-1: for as long as it takes) for input or a resize,
 // and hands what the terminal sent to the decoder. Only the end of the file or
 // a hang-up ends the input.
-void wait_for_input(int timeout_ms) {
+void wait_for_input(key_decoder& decoder, int timeout_ms) {
     pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
     if (poll(fds, 2, timeout_ms) <= 0 || fds[0].revents == 0) return;
     char bytes[4096];
@@ -213,7 +212,6 @@ curses_backend* curses_backend::start(std::string& error) {
     }
     watch_resizes();
     terminal_restore_ready(pointer_wanted());
-    start_reading_keys();
     cbreak();
     noecho();
     nonl();
@@ -224,6 +222,7 @@ curses_backend* curses_backend::start(std::string& error) {
     set_program_modes();
     // curses sends nothing until the first update, which the first frame is.
     static curses_backend backend;
+    start_reading_keys(backend.decoder_);
     return &backend;
 }
 
@@ -328,17 +327,17 @@ void curses_backend::present(screen_model& m) {
 void curses_backend::repaint() { repaint_display(); }
 
 bool curses_backend::input_waiting() {
-    wait_for_input(0);
-    return decoder_holds_input(decoder) || decoder.ended || resize_waiting();
+    wait_for_input(decoder_, 0);
+    return decoder_holds_input(decoder_) || decoder_.ended || resize_waiting();
 }
 
 input_event curses_backend::next_input() {
     for (;;) {
         if (take_resize()) return input_event::resized();
         const std::int64_t now = now_ms();
-        if (const auto e = decoder_next(decoder, now)) return *e;
-        const std::int64_t due = decoder_deadline(decoder);
-        wait_for_input(due < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(due - now, 0)));
+        if (const auto e = decoder_next(decoder_, now)) return *e;
+        const std::int64_t due = decoder_deadline(decoder_);
+        wait_for_input(decoder_, due < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(due - now, 0)));
     }
 }
 
@@ -348,13 +347,13 @@ bool curses_backend::input_within(int ms) {
         if (input_waiting()) return true;
         const std::int64_t left = deadline - now_ms();
         if (left <= 0) return false;
-        wait_for_input(static_cast<int>(left));
+        wait_for_input(decoder_, static_cast<int>(left));
     }
 }
 
 void curses_backend::discard_input() {
-    while (!decoder.ended && terminal_input_waiting()) wait_for_input(0);
-    decoder_discard(decoder);
+    while (!decoder_.ended && terminal_input_waiting()) wait_for_input(decoder_, 0);
+    decoder_discard(decoder_);
 }
 
 void curses_backend::sleep_until(const timespec& deadline) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/key_decoder.h"
 
 class curses_backend final : public console_backend {
 public:
@@ -29,4 +30,5 @@ public:
 
 private:
     curses_backend() = default;
+    key_decoder decoder_;  // what the terminal sent, until it makes keys
 };
