@@ -49,6 +49,19 @@ TEST_F(Resize, KeepsTheSelectionOnScreenAndFillsTheRows) {
     EXPECT_EQ(row_bytes(up, 11, 0, marker(0)), "     14|>");
 }
 
+// The resize hook holds the screen's state: once the screen has left, a resize
+// that whatever reads the keys next meets draws no table over it.
+TEST_F(Resize, ALeftScreenDrawsNothingOnTheNextResize) {
+    backend.press(KEY_WORD_ESC).resize(80, 12);
+    console_open(backend);
+    run_table_screen(editor);
+    EXPECT_EQ(next_key().kind, input_event::type::resize);
+    const screen_model after = console_screen();
+    console_close();
+    EXPECT_EQ(after.rows, 12);
+    for (int row = 0; row < after.rows; ++row) EXPECT_EQ(row_bytes(after, row), std::string(80, ' ')) << "row " << row;
+}
+
 TEST_F(Resize, TypedTextMovesToTheNewPromptRow) {
     backend.type(" ab").resize(80, 12).type("c").mark("before Enter");
     backend.line("");
