@@ -8,77 +8,84 @@
 
 namespace {
 
-console_state saved;
-bool installed = false;
-bool bracketed_paste = false;
-bool pointer_reports = false;
-// Runs the restore once; a second caller, on another thread, waits until it is done.
-INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
+// All that the console's event handler, the crash filter and the abort
+// handler reach, and the exit's restore: set before any of them may run.
+struct for_signal_handlers {
+    console_state saved;
+    bool installed = false;
+    bool bracketed_paste = false;
+    bool pointer_reports = false;
+    // Runs the restore once; a second caller, on another thread, waits until it is done.
+    INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
+    std::string_view (*volatile ending_hook)() = nullptr;
+    void (*volatile ending_cleanup)() = nullptr;
+    // The thread that ends the program, and whether it is done (end_abruptly).
+    std::atomic<DWORD> ending_thread{0};
+    std::atomic<bool> ended{false};
+};
+for_signal_handlers handlers;
 
 BOOL CALLBACK restore_now(PINIT_ONCE, PVOID, PVOID*) {
     // wine's console goes on showing the buffer left, and its cursor, where
     // Windows shows the one that was active before: leave a blank one with the
     // cursor shown at its top.
     CONSOLE_SCREEN_BUFFER_INFO before{}, own{};
-    if (GetConsoleScreenBufferInfo(saved.screen, &before) && GetConsoleScreenBufferInfo(saved.own_screen, &own)) {
+    if (GetConsoleScreenBufferInfo(handlers.saved.screen, &before) &&
+        GetConsoleScreenBufferInfo(handlers.saved.own_screen, &own)) {
         const DWORD cells = static_cast<DWORD>(own.dwSize.X) * static_cast<DWORD>(own.dwSize.Y);
         DWORD done = 0;
-        FillConsoleOutputCharacterW(saved.own_screen, L' ', cells, {0, 0}, &done);
-        FillConsoleOutputAttribute(saved.own_screen, before.wAttributes, cells, {0, 0}, &done);
-        SetConsoleCursorPosition(saved.own_screen, {0, 0});
+        FillConsoleOutputCharacterW(handlers.saved.own_screen, L' ', cells, {0, 0}, &done);
+        FillConsoleOutputAttribute(handlers.saved.own_screen, before.wAttributes, cells, {0, 0}, &done);
+        SetConsoleCursorPosition(handlers.saved.own_screen, {0, 0});
     }
-    if (bracketed_paste) {
+    if (handlers.bracketed_paste) {
         DWORD written = 0;
-        WriteConsoleW(saved.own_screen, L"\x1b[?2004l", 8, &written, nullptr);  // bracketed paste off
+        WriteConsoleW(handlers.saved.own_screen, L"\x1b[?2004l", 8, &written, nullptr);  // bracketed paste off
     }
-    if (pointer_reports) {
+    if (handlers.pointer_reports) {
         DWORD written = 0;
-        WriteConsoleW(saved.own_screen, L"\x1b[?1006l\x1b[?1000l", 16, &written, nullptr);  // pointer reports off
+        WriteConsoleW(handlers.saved.own_screen, L"\x1b[?1006l\x1b[?1000l", 16, &written,
+                      nullptr);  // pointer reports off
     }
     CONSOLE_CURSOR_INFO cursor{};
-    if (GetConsoleCursorInfo(saved.own_screen, &cursor)) {
+    if (GetConsoleCursorInfo(handlers.saved.own_screen, &cursor)) {
         cursor.bVisible = TRUE;
-        SetConsoleCursorInfo(saved.own_screen, &cursor);
+        SetConsoleCursorInfo(handlers.saved.own_screen, &cursor);
     }
-    SetConsoleActiveScreenBuffer(saved.screen);
+    SetConsoleActiveScreenBuffer(handlers.saved.screen);
     // Keys still waiting would reach whatever reads the console next.
-    FlushConsoleInputBuffer(saved.input);
+    FlushConsoleInputBuffer(handlers.saved.input);
     // Quick Edit, which the program may have turned off, comes back only with the flag that lets a mode set it.
-    const DWORD extended = saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE) ? ENABLE_EXTENDED_FLAGS : 0;
-    SetConsoleMode(saved.input, saved.input_mode | extended);
-    SetConsoleCP(saved.input_code_page);
-    SetConsoleOutputCP(saved.output_code_page);
+    const DWORD extended =
+        handlers.saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE) ? ENABLE_EXTENDED_FLAGS : 0;
+    SetConsoleMode(handlers.saved.input, handlers.saved.input_mode | extended);
+    SetConsoleCP(handlers.saved.input_code_page);
+    SetConsoleOutputCP(handlers.saved.output_code_page);
     return TRUE;
 }
-
-std::string_view (*volatile ending_hook)() = nullptr;
-void (*volatile ending_cleanup)() = nullptr;
 
 // On every way out that does not ask: the hook's emergency copy, the console
 // given back, the cleanup (a save's new file removed), and the hook's line.
 // Once: a second event (another Ctrl-C, the window closed meanwhile) comes on
 // a thread of its own and waits until the first is done; a crash inside it,
 // on the same thread, leaves at once.
-std::atomic<DWORD> ending_thread{0};
-std::atomic<bool> ended{false};
-
 void end_abruptly() {
     DWORD first = 0;
-    if (!ending_thread.compare_exchange_strong(first, GetCurrentThreadId())) {
+    if (!handlers.ending_thread.compare_exchange_strong(first, GetCurrentThreadId())) {
         if (first == GetCurrentThreadId()) return;
-        while (!ended) Sleep(10);
+        while (!handlers.ended) Sleep(10);
         return;
     }
-    const auto hook = ending_hook;
+    const auto hook = handlers.ending_hook;
     const std::string_view note = hook != nullptr ? hook() : std::string_view{};
     restore_console();
-    const auto cleanup = ending_cleanup;
+    const auto cleanup = handlers.ending_cleanup;
     if (cleanup != nullptr) cleanup();
     DWORD written = 0;
     if (!note.empty()) {
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
     }
-    ended = true;
+    handlers.ended = true;
 }
 
 // Ctrl-C, Ctrl-Break, closing the window: restore, then end the program as
@@ -105,19 +112,19 @@ void restore_at_exit() { restore_console(); }
 }  // namespace
 
 void install_console_restore(const console_state& state) {
-    saved = state;
-    installed = true;
+    handlers.saved = state;
+    handlers.installed = true;
     std::atexit(restore_at_exit);
     SetConsoleCtrlHandler(on_console_event, TRUE);
     SetUnhandledExceptionFilter(on_crash);
     std::signal(SIGABRT, on_abort);
 }
 
-void note_bracketed_paste(bool on) { bracketed_paste = on; }
-void note_pointer_reports(bool on) { pointer_reports = on; }
-void on_ending_signal(std::string_view (*hook)()) { ending_hook = hook; }
-void on_ending_signal_cleanup(void (*cleanup)()) { ending_cleanup = cleanup; }
+void note_bracketed_paste(bool on) { handlers.bracketed_paste = on; }
+void note_pointer_reports(bool on) { handlers.pointer_reports = on; }
+void on_ending_signal(std::string_view (*hook)()) { handlers.ending_hook = hook; }
+void on_ending_signal_cleanup(void (*cleanup)()) { handlers.ending_cleanup = cleanup; }
 
 void restore_console() {
-    if (installed) InitOnceExecuteOnce(&restore_once, restore_now, nullptr, nullptr);
+    if (handlers.installed) InitOnceExecuteOnce(&handlers.restore_once, restore_now, nullptr, nullptr);
 }
