@@ -38,6 +38,13 @@ if(ZERARIRI_STATIC_CURSES)
   endif()
   target_link_options(zerariri PRIVATE -Wl,--as-needed)
 endif()
+# What the static libraries define is the program's own: none of it is offered
+# to other libraries, so that unused code is dropped with the rest (lld would
+# otherwise export, and keep, every curses function that the shared curses
+# libraries left on the link line name: 600 of them, 0.1 MB with their tables).
+if(ZERARIRI_STATIC_RUNTIME OR ZERARIRI_STATIC_CURSES)
+  target_link_options(zerariri PRIVATE -Wl,--exclude-libs,ALL)
+endif()
 
 # The kernel maps a program's pages 64 kB at a time around each one touched,
 # so the code and data of a start spread over the whole program keep all of
