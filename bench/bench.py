@@ -17,6 +17,7 @@ import copy
 import fcntl
 import os
 import pty
+import random
 import select
 import shutil
 import signal
@@ -573,12 +574,19 @@ def main():
                     lambda: scroll_session(editor, cwd, env, editor_fig),
                     lambda: peer_session([editor, "/l"], peer_cwd, env, load_ref, ESC, load_fig)]
         sessions += [lambda peer=peer: peer_round(peer) for peer in peers]
-        # Interleaved, so that all meet the same machine; each round starts one
-        # program later, as a start is some tenths of a millisecond faster or
-        # slower by what ran just before it (the one right after the cat came
-        # out about 10% faster than the same program elsewhere in the round).
-        for n in range(args.runs):
-            for session in sessions[n % len(sessions):] + sessions[:n % len(sessions)]:
+        # Interleaved, so that all meet the same machine, and in another order
+        # each round, as a start is some tenths of a millisecond faster or
+        # slower by what ran just before it: the one right after the cat came
+        # out about 10% faster than the same program elsewhere in the round, and
+        # one right after a session that ended in zerariri's second of reading
+        # and dropping late input (an idle processor) about 15% slower. Turning
+        # the round kept each program after the same one; the order is shuffled
+        # the same way in every run of the bench.
+        order = random.Random(42)
+        for _ in range(args.runs):
+            round_order = list(sessions)
+            order.shuffle(round_order)
+            for session in round_order:
                 session()
         cpu = idle([("editor", [editor]), ("floor", [floor])], cwd, env, IDLE_COUNT)
         editor_fig["idle_cpu_ms"], floor_fig["idle_cpu_ms"] = cpu["editor"], cpu["floor"]
