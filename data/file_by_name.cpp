@@ -14,7 +14,7 @@ bool read_file(const char* name, std::string& contents, std::size_t limit) {
 
 file_outcome write_file(const char* name, std::string_view bytes, const file_stamp* expected, old_file old) {
     file_outcome outcome = write_file(*look_up_file(name), bytes, expected, old);
-    outcome.path = name;
+    name_file(outcome, name);
     return outcome;
 }
 

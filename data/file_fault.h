@@ -2,6 +2,8 @@
 // the system's errors into it, made by each system's own code.
 #pragma once
 
+#include <string>
+
 // Why a read, a save or the emergency copy failed, in one vocabulary for every
 // system: each system's own errors come down to these once, in its own code
 // (fault_of, below), and each has one wording for the screen and
@@ -32,3 +34,17 @@ file_fault fault_of(int error);
 // table of them that each system's fault_of takes; the over-quota error, which
 // each numbers in its own way, it tells apart itself. Async-signal-safe.
 file_fault common_fault_of(int error);
+
+// What is missing where a name cannot be reached because a part of the way to
+// it is: the first folder of the name that is not there, or the target of a
+// link on the way, as the link holds it. Neither where the file alone is missing.
+struct missing_part {
+    enum class kind { none, folder, link_target };
+    kind what = kind::none;
+    std::string name;  // the folder as the name gives it ("a/b"), or the link's target
+};
+// Looks name up again, only after a call on it failed with "no such file" (so
+// that finding out costs the common path nothing), following only what a read
+// of it would follow. Where the look-up now finds every part there (another
+// program made it meanwhile), or the file alone missing, none. Each system's own.
+missing_part missing_part_of(const char* name);

@@ -14,8 +14,12 @@ file_outcome read_outcome(const char* path, bool read) {
 
 file_outcome cannot_read(const char* path, int error) {
     file_outcome outcome = failed_with(file_result::cannot_read, error);
-    outcome.path = path;
+    name_file(outcome, path);
     return outcome;
+}
+void name_file(file_outcome& outcome, std::string_view path) {
+    outcome.path = path;
+    if (outcome.error == ENOENT) outcome.missing = missing_part_of(outcome.path.c_str());
 }
 file_outcome failed_with(file_result result, int error) {
     file_outcome outcome{result, fault_of(error)};
@@ -66,9 +70,33 @@ fault_said words_for(file_fault fault) {
     return {msg::problem_io_error, ""};
 }
 
+// What is missing, in the words of each place: the screen's say the fault's
+// too, the phrase follows them.
+struct missing_said {
+    msg screen;
+    const char* error;
+};
+missing_said words_for(missing_part::kind missing) {
+    switch (missing) {
+        case missing_part::kind::none: break;
+        case missing_part::kind::folder: return {msg::problem_no_folder, "the folder \"%s\" is missing"};
+        case missing_part::kind::link_target:
+            return {msg::problem_no_link_target, "the link's target \"%s\" is missing"};
+    }
+    return {msg::problem_no_such_file, ""};
+}
+bool says_missing(const file_outcome& outcome) {
+    return outcome.fault == file_fault::no_such_file && outcome.missing.what != missing_part::kind::none;
+}
+
 // The words of standard error, the system's own for an error it has no fault for.
 std::string fault_phrase(const file_outcome& outcome) {
-    return outcome.fault == file_fault::other ? std::strerror(outcome.error) : words_for(outcome.fault).error;
+    if (outcome.fault == file_fault::other) return std::strerror(outcome.error);
+    std::string phrase = words_for(outcome.fault).error;
+    if (says_missing(outcome)) {
+        phrase += "; " + filled(words_for(outcome.missing.what).error, {visible_text(outcome.missing.name)});
+    }
+    return phrase;
 }
 
 // What a failed save says on standard error, before the reason's place: a
@@ -120,6 +148,11 @@ std::string status_words(const file_outcome& outcome) {
                             : outcome.fault == file_fault::none    ? ""
                                                                    : screen_message(words_for(outcome.fault).screen);
     return filled(screen_message(what), {why});
+}
+
+std::string missing_screen_words(const file_outcome& outcome) {
+    if (!says_missing(outcome)) return {};
+    return filled(screen_message(words_for(outcome.missing.what).screen), {name_to_cp932(outcome.missing.name)});
 }
 
 std::string reason_words(const file_outcome& outcome) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "data/file_fault.h"
@@ -27,6 +28,7 @@ struct file_outcome {
     std::string path;                     // the file, named as given; "-" for standard input
     int error = 0;                        // the system's error number, of other
     std::uint64_t size = 0;               // of too_short and too_long
+    missing_part missing;                 // of no_such_file, where a part of the way to the file is missing
 
     file_outcome() = default;
     file_outcome(file_result r, file_fault f = file_fault::none) : result(r), fault(f) {}
@@ -41,6 +43,10 @@ file_outcome read_outcome(const char* path, bool read);
 file_outcome cannot_read(const char* path, int error);
 // The outcome result of a write that failed with the system's error number error.
 file_outcome failed_with(file_result result, int error);
+// Names the file of outcome as given, path; where the call failed for want of
+// something (ENOENT), says what: a missing part of the way (missing_part_of),
+// looked up now, only on that failure.
+void name_file(file_outcome& outcome, std::string_view path);
 // The words of fault on standard error ("no such file", "disk full"); for
 // other, "error" and its number. Async-signal-safe: the emergency copy's line
 // is put together in a signal handler.
@@ -60,12 +66,17 @@ screen_said screen_words(const file_outcome& outcome);
 // Those words as the table screen shows them, the name as code page 932 can.
 std::string screen_text(const file_outcome& outcome);
 // The few words of the status line for a save that was not done, in code
-// page 932 and the language in use: "保存失敗:書込権限なし", "同期失敗:入出力エラー", "保存せず:他で変更済".
+// page 932 and the language in use: "保存失敗:書込権限なし", "同期失敗:入出力エラー", "保存せず:他で変更済";
 std::string status_words(const file_outcome& outcome);
+// What a failed save found missing on the way to the file, in the few words
+// of the screen with the fault's own ("ファイルなし(フォルダnosuchdirなし)",
+// "ファイルなし(リンク先gone.iniなし)"); empty where nothing is.
+std::string missing_screen_words(const file_outcome& outcome);
 // Why, in a phrase of ASCII (or the system's words for an error it has no
 // fault for): "no such file", "100 bytes, fewer than 1856", "cannot be opened
-// for writing (no permission); it was left as it was". Empty for a read that
-// was done.
+// for writing (no permission); it was left as it was"; what is missing after
+// the fault's words, a name from outside as visible_text shows it: "no such
+// file; the folder "a/b" is missing". Empty for a read that was done.
 std::string reason_words(const file_outcome& outcome);
 // One line for standard error, its newline too, in the locale's encoding: the
 // file, named as given, and why; every control character shown as

@@ -74,7 +74,12 @@ std::size_t blanks_after(file_result result) {
 }
 
 void show_outcome(const editor_state& state, int row, const file_outcome& outcome) {
-    const std::string text = screen_text(outcome);
+    std::string text = screen_text(outcome);
+    // What a failed save found missing, after its words, where the row has room.
+    if (const std::string missing = missing_screen_words(outcome);
+        !missing.empty() && text.size() + 1 + missing.size() <= SCREEN_COLS) {
+        text += " " + missing;
+    }
     const std::size_t own = text.size() + blanks_after(outcome.result) * IDEOGRAPHIC_SPACE_COLUMNS;
     put_message(row, text, std::max({own, overwrite_question(state.file).size(), state.asked_columns}));
 }

@@ -71,7 +71,7 @@ bool add_lines(const char* name, const std::vector<std::string>& lines, std::str
     // Compared with what was read, so that an edit made meanwhile is not lost.
     const file_stamp read = stamp_of_read(before, before.size());
     file_outcome saved = write_file(*file, text, file_exists(*file) ? &read : nullptr, old_file::drop);
-    saved.path = name;
+    name_file(saved, name);
     if (!saved.ok()) refuse(saved);
     return saved.ok();
 }

@@ -101,7 +101,7 @@ int run_import(int count, char** args) {
                     ": the file was replaced by the import before a signal ended it\n";
     on_ending_signal(note_if_replaced);
     file_outcome saved = write_file(*data_file, image_bytes(image), &read);
-    saved.path = name;
+    name_file(saved, name);
     if (!saved.ok())
         return refuse(saved, saved.result == file_result::not_synced ? exit_status::not_synced : exit_status::failed);
     print_line(stderr, file, exists ? changed : changed + " of the built-in scenario, saved as a new file");

@@ -145,7 +145,7 @@ struct merge {
 bool save_conflicts(const std::string& name, const std::string& csv) {
     const looked_up_file file = look_up_file(name.c_str());
     file_outcome saved = write_file(*file, csv, nullptr, old_file::drop);
-    saved.path = name;
+    name_file(saved, name);
     if (!saved.ok()) refuse(saved);
     return saved.ok();
 }
@@ -182,7 +182,7 @@ int run_merge(int count, char** args) {
         const std::size_t slash = path.find_last_of('/');
         file_outcome saved = write_file(*ours_file, m.result, &read, old_file::drop,
                                         slash == std::string::npos ? path : path.substr(slash + 1));
-        saved.path = ours_name;
+        name_file(saved, ours_name);
         if (!saved.ok()) {
             const int status = saved.result == file_result::changed      ? exit_status::found
                                : saved.result == file_result::not_synced ? exit_status::not_synced

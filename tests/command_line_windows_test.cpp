@@ -102,6 +102,15 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     const child_result missing = run_editor({"--check", "missing.ini"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "missing.ini: no such file\r\n");
+    // A folder on the way missing: named, for reads and saves alike.
+    const child_result no_folder = run_editor({"--check", "no folder\\rida.ini"});
+    EXPECT_EQ(no_folder.status, 2);
+    EXPECT_EQ(no_folder.err, "no folder\\rida.ini: no such file; the folder \"no folder\" is missing\r\n");
+    write_bytes("one.csv", "国番号,金\n1,500\n");
+    const child_result no_folder_saved = run_editor({"--import", "one.csv", "a\\b\\rida.ini"});
+    EXPECT_EQ(no_folder_saved.status, 1);
+    EXPECT_EQ(no_folder_saved.err, "zerariri: a\\b\\rida.ini: cannot be opened for writing (no such file; the folder "
+                                   "\"a\" is missing); it was left as it was\r\n");
 }
 
 // File names that the ANSI code page cannot hold reach every command whole.

@@ -552,7 +552,10 @@ TEST_F(data_file, links_are_followed_only_where_nobody_else_can_change_them) {
 
         start_again();
         save_typing("1");
-        const std::string& message = c.followed ? SAVED : CANNOT_OPEN;
+        // A link to no file names its target, as the last link holds it.
+        const std::string missing = std::string("セーブできません。 ファイルなし(リンク先") +
+                                    (c.one_hop_further ? "../" : "") + "elsewhere/victimなし)";
+        const std::string message = c.followed ? SAVED : c.target_exists ? CANNOT_OPEN : missing;
         EXPECT_EQ(prompt_start(message), message);
         EXPECT_EQ(read_bytes("elsewhere/victim"), c.followed ? tables_image() : c.target_exists ? old : "");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));

@@ -28,6 +28,7 @@
 #include "linux/forked_child.h"
 #include "screen_text.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +96,12 @@ const read_case read_cases[] = {
      "rida.iniを読めません", "I/O error", true},
     {"too short", [] { write_bytes("rida.ini", patterned_image(100)); }, "ファイルを読めません。",
      "100 bytes, fewer than 1856", true},
+    {"a dangling link",
+     [] {
+         fs::remove("rida.ini");
+         fs::create_symlink("x", "rida.ini");
+     },
+     "rida.iniを読めません", "no such file; the link's target \"x\" is missing", false},
 };
 
 // What each command says of the file that cannot be read, run as the program
@@ -192,6 +199,33 @@ const write_case write_cases[] = {
      "holds the new data, but its folder could not be synced (I/O error): a crash may still lose the change", 3},
 };
 
+// What a failed save found missing follows its words on the message row,
+// in each language, where the row has room for it; else the words alone.
+TEST_F(FileOutcome, TheMessageRowNamesWhatIsMissingWhereItFits) {
+    const std::string long_target = std::string(50, 'f') + "/rida.ini";
+    const struct {
+        std::string target;
+        int language;
+        std::string message;  // UTF-8, from the row's start
+    } cases[] = {
+        {"x/rida.ini", 0, "セーブできません。 ファイルなし(リンク先x/rida.iniなし)　"},
+        {"x/rida.ini", english(), "Cannot save. no such file (no link target x/rida.ini)　"},
+        {long_target, 0, CANNOT_OPEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_symlink(c.target, "rida.ini");
+        use_message_language(c.language);
+        const scripted_backend keys = screen("s");
+        use_message_language(0);
+        ASSERT_EQ(keys.shown_at_sleeps.size(), 1u) << "the outcome held in sight";
+        const std::string message = row_utf8(keys.shown_at_sleeps[0], MESSAGE_ROW);
+        EXPECT_TRUE(message.starts_with(c.message)) << message;
+        EXPECT_FALSE(fs::exists("x")) << "nothing made on the way";
+    }
+}
+
 TEST_F(FileOutcome, ASaveThatFailsIsSaidOneWayEverywhere) {
     for (const write_case& c : write_cases) {
         SCOPED_TRACE(c.what);
@@ -229,9 +263,10 @@ TEST_F(FileOutcome, EachFaultHasOneWordingForReadSaveAndCopy) {
     const struct {
         int error;
         const char* words;
-        const char* saved_to;  // where the save meets it: the data file refused, or a missing way to it
+        const char* saved_to;      // where the save meets it: the data file refused, or a missing way to it
+        const char* missing = "";  // what the save found missing on its way
     } faults[] = {
-        {ENOENT, "no such file", "missing/rida.ini"},
+        {ENOENT, "no such file", "missing/rida.ini", "; the folder \"missing\" is missing"},
         {ENOTDIR, "no such file", "rida.ini"},
         {EACCES, "no permission", "rida.ini"},
         {EPERM, "no permission", "rida.ini"},
@@ -260,6 +295,8 @@ TEST_F(FileOutcome, EachFaultHasOneWordingForReadSaveAndCopy) {
             const char* args[] = {"rida.ini"};
             return run_export(1, const_cast<char**>(args));
         });
+        // A file there that the read found missing (gone meanwhile, or made again
+        // since) has no missing part to name: the plain words.
         EXPECT_EQ(read.err, std::string("rida.ini: ") + f.words + "\n");
         const child_result saved = run_child([&] {
             fail_opening(O_WRONLY);
@@ -267,7 +304,7 @@ TEST_F(FileOutcome, EachFaultHasOneWordingForReadSaveAndCopy) {
             return run_import(2, const_cast<char**>(args));
         });
         EXPECT_NE(saved.err.find(std::string(f.saved_to) + ": "), std::string::npos) << saved.err;
-        EXPECT_NE(saved.err.find(std::string(" (") + f.words + ")"), std::string::npos) << saved.err;
+        EXPECT_NE(saved.err.find(std::string(" (") + f.words + f.missing + ")"), std::string::npos) << saved.err;
         const child_result copied = run_child([&] {
             for (const char* folder : {"home", "tmp"}) fs::create_directory(folder);
             setenv("HOME", "home", 1);

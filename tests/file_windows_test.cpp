@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/scripted_backend.h"
 #include "data/data_file.h"
+#include "data/file_outcome.h"
 #include "data/file_read.h"
 #include "data/file_write.h"
 #include "data/table_origin.h"
@@ -363,6 +368,76 @@ TEST_F(file_windows, an_unfinished_save_leaves_no_new_file_behind) {
     remove_unfinished_file();
     EXPECT_EQ(read_bytes("rida.ini"), tables_image());
     EXPECT_EQ(names_in("."), (std::set<std::string>{"rida.ini", "rida.ini~"}));
+}
+
+// A symbolic link's reparse data (a junction's, without the flags), holding
+// the target under its print name or only under the name it substitutes.
+std::vector<BYTE> link_data(ULONG tag, std::wstring_view target, bool printed) {
+    const USHORT bytes = static_cast<USHORT>(target.size() * sizeof(wchar_t));
+    const std::vector<USHORT> names = {0, printed ? USHORT(0) : bytes, 0, printed ? bytes : USHORT(0)};
+    std::vector<BYTE> data(sizeof(ULONG) + 2 * sizeof(USHORT));
+    std::memcpy(data.data(), &tag, sizeof tag);
+    const auto append = [&](const void* from, std::size_t size) {
+        const BYTE* b = static_cast<const BYTE*>(from);
+        data.insert(data.end(), b, b + size);
+    };
+    append(names.data(), names.size() * sizeof(USHORT));
+    if (tag == IO_REPARSE_TAG_SYMLINK) {
+        const ULONG relative = 1;
+        append(&relative, sizeof relative);
+    }
+    append(target.data(), bytes);
+    return data;
+}
+
+// What is missing on the way to a file: a folder, found in the file system as
+// it is; a link's target, through the calls' table, as wine makes no dangling
+// links of Windows' own (it shows a Unix one as nothing at all).
+TEST_F(file_windows, what_is_missing_on_the_way_is_named) {
+    fs::create_directory("a");
+    static std::vector<BYTE> reparse;
+    static DWORD unreached;
+    const struct {
+        const char* name;
+        std::vector<BYTE> link;  // of "dang", where it stands for a link
+        DWORD unreached;         // what opening "dang" with its links followed gives
+        const char* reason;
+    } cases[] = {
+        {"nosuchdir\\rida.ini", {}, 0, "no such file; the folder \"nosuchdir\" is missing"},
+        {"a\\b\\c\\rida.ini", {}, 0, "no such file; the folder \"a\\b\" is missing"},
+        {"a/b/rida.ini", {}, 0, "no such file; the folder \"a/b\" is missing"},
+        {"a\\rida.ini", {}, 0, "no such file"},
+        {"dang", link_data(IO_REPARSE_TAG_SYMLINK, L"nowhere", true), ERROR_FILE_NOT_FOUND,
+         "no such file; the link's target \"nowhere\" is missing"},
+        {"dang\\rida.ini", link_data(IO_REPARSE_TAG_MOUNT_POINT, L"C:\\gone", true), ERROR_PATH_NOT_FOUND,
+         "no such file; the link's target \"C:\\gone\" is missing"},
+        {"dang", link_data(IO_REPARSE_TAG_SYMLINK, L"C:\\\x1b[2J", false), ERROR_FILE_NOT_FOUND,
+         "no such file; the link's target \"C:\\\\x1b[2J\" is missing"},
+        // The link reaches its target now: made meanwhile, so the plain words.
+        {"dang", link_data(IO_REPARSE_TAG_SYMLINK, L"nowhere", true), 0, "no such file"},
+        {"dang", link_data(IO_REPARSE_TAG_SYMLINK, L"nowhere", true), ERROR_ACCESS_DENIED, "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reparse = c.link;
+        unreached = c.unreached;
+        if (!c.link.empty()) {
+            windows_file_ops.attributes = [](const wchar_t* path) -> DWORD {
+                const std::wstring_view name(path);
+                if (name == L"dang" || name.ends_with(L"\\dang")) return FILE_ATTRIBUTE_REPARSE_POINT;
+                return GetFileAttributesW(path);
+            };
+            windows_file_ops.reach = [](const wchar_t*) { return unreached; };
+            windows_file_ops.reparse_data = [](const wchar_t*, void* data, DWORD size, DWORD* returned) -> DWORD {
+                if (reparse.size() > size) return ERROR_MORE_DATA;
+                std::memcpy(data, reparse.data(), reparse.size());
+                *returned = static_cast<DWORD>(reparse.size());
+                return 0;
+            };
+        }
+        EXPECT_EQ(error_line(cannot_read(c.name, ENOENT)), std::string(c.name) + ": " + c.reason + "\n");
+        windows_file_ops = saved_calls;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "editor/text_commands.h"
 #include "linux/forked_child.h"
 #include "text/cp932.h"
+#include "text/messages.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -528,6 +529,50 @@ TEST_F(TextCommands, AnImportRewritesOnlyWhatChanged) {
     EXPECT_EQ(read_bytes("rida.ini"), expected);
 }
 
+// Where a part of the way to the file is missing, each command says so in the
+// words of "no such file" and names what is missing: a link's target as the
+// link holds it, or the first missing folder as the name gives it.
+TEST_F(TextCommands, WhatIsMissingOnTheWayIsNamed) {
+    write_bytes("ok.csv", "国番号\n");
+    fs::create_directories("a");
+    fs::create_symlink("gone.ini", "dangling.ini");
+    fs::create_symlink("no-folder/rida.ini", "to-no-folder.ini");
+    fs::create_symlink("gone", "gone-folder");
+    fs::create_symlink("a", "folder-link");
+    fs::create_symlink("t\x1b]0;x\x07", "hostile.ini");
+    const std::string saved = "zerariri: %s: cannot be opened for writing (no such file; %s); it was left as it was\n";
+    const struct {
+        const char* name;
+        std::string missing;  // after "no such file; "
+    } cases[] = {
+        {"dangling.ini", "the link's target \"gone.ini\" is missing"},
+        {"no-folder/rida.ini", "the folder \"no-folder\" is missing"},
+        {"a/b/c/rida.ini", "the folder \"a/b\" is missing"},
+        {"to-no-folder.ini", "the link's target \"no-folder/rida.ini\" is missing"},
+        {"gone-folder/rida.ini", "the link's target \"gone\" is missing"},
+        {"folder-link/b/rida.ini", "the folder \"folder-link/b\" is missing"},
+        {"./no-folder//rida.ini", "the folder \"./no-folder\" is missing"},
+        {"hostile.ini", "the link's target \"t\\x1b]0;x\\x07\" is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string read = std::string(c.name) + ": no such file; " + c.missing + "\n";
+        EXPECT_EQ(run({"--export", c.name}).err, read);
+        const child_result checked = run({"--check", c.name});
+        EXPECT_EQ(checked.err, read);
+        EXPECT_EQ(checked.status, 2);
+        const child_result imported = run({"--import", "ok.csv", c.name});
+        EXPECT_EQ(imported.err, filled(saved, {c.name, c.missing}));
+        EXPECT_EQ(imported.status, 1);
+    }
+    EXPECT_FALSE(fs::exists("gone.ini") || fs::exists("no-folder") || fs::exists("gone") || fs::exists("a/b"));
+    // The file alone missing, or the way to it no folder, is no missing part.
+    write_bytes("file", "");
+    for (const char* name : {"missing.ini", "a/missing.ini", "folder-link/missing.ini", "file/rida.ini"}) {
+        EXPECT_EQ(run({"--export", name}).err, std::string(name) + ": no such file\n");
+    }
+}
+
 // Each command names the file it cannot read and why; "/l" keeps its own messages.
 TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
     write_bytes("short.ini", std::string(1000, 'x'));
@@ -555,14 +600,7 @@ TEST_F(TextCommands, FilesThatCannotBeReadAreNamedWithTheReason) {
         {{"--import", "ok.csv", "short.ini"}, 1, "short.ini: 1000 bytes, fewer than 1856\n"},
         {{"--import", "ok.csv", "folder"}, 1, "folder: not a regular file\n"},
         {{"--import", "missing.csv"}, 1, "missing.csv: no such file\n"},
-        {{"--export", "dangling.ini"}, 1, "dangling.ini: no such file\n"},  // what is missing is its target
-        {{"--check", "dangling.ini"}, 2, "dangling.ini: no such file\n"},
-        {{"--import", "ok.csv", "dangling.ini"},
-         1,
-         "zerariri: dangling.ini: cannot be opened for writing (no such file); it was left as it was\n"},
-        {{"--import", "ok.csv", "no-such-folder/rida.ini"},
-         1,
-         "zerariri: no-such-folder/rida.ini: cannot be opened for writing (no such file); it was left as it was\n"},
+        {{"--export", "dangling.ini"}, 1, "dangling.ini: no such file; the link's target \"gone.ini\" is missing\n"},
         {{"--check", "missing.ini"}, 2, "missing.ini: no such file\n"},
         {{"--import", "\x1b[2J.csv"}, 1, "\\x1b[2J.csv: no such file\n"},
         {{"--export", "\x1b]0;t\x07"}, 1, "\\x1b]0;t\\x07: no such file\n"},

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/file_fault.h"
 #include "data/file_read.h"
 #include "data/linux/file_calls.h"
 
@@ -111,7 +112,22 @@ bool not_a_folder() {
     return false;
 }
 
-bool walk(const char* name, found_file& found) {
+// What a walk that found part missing was missing: with more to walk, a
+// folder of the name or of the last link's target; with none, a link's target.
+missing_part missing_at(bool from_name, bool last, std::string_view name, std::size_t name_end,
+                        const std::string& target) {
+    if (!from_name) return {missing_part::kind::link_target, target};
+    if (last) return {};
+    return {missing_part::kind::folder, std::string(name.substr(0, name_end))};
+}
+
+// Where the name's part that ends at or after from ends in name.
+std::size_t end_of_part(std::string_view name, std::size_t from) {
+    const std::size_t start = name.find_first_not_of('/', from);
+    return start == std::string_view::npos ? name.size() : std::min(name.find('/', start), name.size());
+}
+
+bool walk(const char* name, found_file& found, missing_part* missing = nullptr) {
     std::vector<std::string> parts;  // what is still to be walked, the next one last
     push_parts(parts, name);
     if (parts.empty()) {
@@ -120,14 +136,23 @@ bool walk(const char* name, found_file& found) {
         return false;
     }
     replace_fd(found.dir, open_folder(name[0] == '/' ? "/" : "."));
-    bool last_from_link = false;  // the last part is a link's target, not a name the user gave
+    bool last_from_link = false;                          // the last part is a link's target, not a name the user gave
+    std::size_t name_parts = parts.size(), name_end = 0;  // the name's parts still at the bottom; where the last ended
+    std::string target;                                   // of the last link followed
     for (int hops = 0; found.dir >= 0;) {
+        const bool from_name = parts.size() == name_parts;
+        if (from_name) {
+            --name_parts;
+            name_end = end_of_part(name, name_end);
+        }
         const std::string part = std::move(parts.back());
         parts.pop_back();
         const int fd = file_ops.openat(found.dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd < 0) {
             found.name = part;
             found.absent = errno == ENOENT;
+            if (missing != nullptr && errno == ENOENT)
+                *missing = missing_at(from_name, parts.empty(), name, name_end, target);
             // The file is not there yet; a link to nothing makes none, as the link's
             // target is not a name the user gave: its target is missing (ENOENT).
             return errno == ENOENT && parts.empty() && !last_from_link;
@@ -138,7 +163,6 @@ bool walk(const char* name, found_file& found) {
             return false;
         }
         if (S_ISLNK(st.st_mode)) {
-            std::string target;
             const bool followed = follow_link(found.dir, fd, st, ++hops, target);
             close(fd);
             if (!followed) return false;
@@ -199,6 +223,15 @@ bool open_found(found_file& found, int flags) {
 }
 
 void found_file_closer::operator()(found_file* file) const { delete file; }
+
+missing_part missing_part_of(const char* name) {
+    const int saved = errno;
+    found_file found;
+    missing_part missing;
+    walk(name, found, &missing);
+    errno = saved;
+    return missing;
+}
 
 looked_up_file look_up_file(const char* name) {
     looked_up_file file(new found_file);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "data/bounded_read.h"
+#include "data/file_fault.h"
 #include "data/web/file_lookup.h"
 
 void found_file_closer::operator()(found_file* file) const { delete file; }
@@ -19,6 +20,10 @@ looked_up_file look_up_file(const char* name) {
 }
 
 bool file_exists(const found_file& file) { return !file.absent; }
+
+// The page's files stand in one folder of the page's own, by the names of
+// the files the player picked: no folder or link of theirs is on the way.
+missing_part missing_part_of(const char*) { return {}; }
 
 bool file_exists(const char* name) {
     struct stat st {};

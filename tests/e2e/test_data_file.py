@@ -114,7 +114,9 @@ class DataFile(unittest.TestCase):
         cases = [("missing", lambda: None, "rida.iniを読めません", "rida.ini: no such file"),
                  ("short", short, "ファイルを読めません。", "rida.ini: 1855 bytes, fewer than 1856"),
                  ("a FIFO, which must not be waited on", lambda: os.mkfifo(self.path), "rida.iniを読めません",
-                  "rida.ini: not a regular file")]
+                  "rida.ini: not a regular file"),
+                 ("a dangling link", lambda: os.symlink("gone.ini", self.path), "rida.iniを読めません",
+                  'rida.ini: no such file; the link\'s target "gone.ini" is missing')]
         for what, make, message, reason in cases:
             with self.subTest(what):
                 if os.path.lexists(self.path):
