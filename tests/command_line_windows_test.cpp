@@ -109,8 +109,9 @@ TEST(CommandLine, TextCommandsPassTheirBytesUnchanged) {
     write_bytes("one.csv", "国番号,金\n1,500\n");
     const child_result no_folder_saved = run_editor({"--import", "one.csv", "a\\b\\rida.ini"});
     EXPECT_EQ(no_folder_saved.status, 1);
-    EXPECT_EQ(no_folder_saved.err, "zerariri: a\\b\\rida.ini: cannot be opened for writing (no such file; the folder "
-                                   "\"a\" is missing); it was left as it was\r\n");
+    EXPECT_EQ(no_folder_saved.err,
+              "zerariri: a\\b\\rida.ini: cannot be opened for writing (no such file; the folder "
+              "\"a\" is missing); it was left as it was\r\n");
 }
 
 // File names that the ANSI code page cannot hold reach every command whole.

@@ -29,7 +29,8 @@ windows_file_calls windows_file_ops = {
     },
     [](const wchar_t* path, void* data, DWORD size, DWORD* returned) -> DWORD {
         const HANDLE link = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr);
         if (link == INVALID_HANDLE_VALUE) return GetLastError();
         const BOOL read = DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, size, returned, nullptr);
         const DWORD error = read ? 0 : GetLastError();
