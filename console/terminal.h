@@ -47,6 +47,14 @@ void on_ending_signal(std::string_view (*hook)());
 // of a save cut short), set as the program starts. Under the same
 // rule: async-signal-safe calls only. nullptr runs nothing.
 void on_ending_signal_cleanup(void (*cleanup)());
+// For a way out that writes the emergency copy itself (the end of input): an
+// ending signal (on Windows: a console event) that comes from
+// hold_ending_signals() on waits until release_ending_signals(), once the
+// copy, the restore and the line are done, and then ends the program as it
+// would have, by its own default. Meanwhile it neither cuts them short nor
+// writes a second copy. Returns when none came.
+void hold_ending_signals();
+void release_ending_signals();
 // Text for a person in the charset that text leaves the program in (see
 // cp932_to_locale) to out, in the form the user's terminal shows; on Windows,
 // in the console's code page where out is a file or a pipe. False when it

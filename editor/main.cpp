@@ -73,13 +73,16 @@ int main(int argc, char** argv) {
     prepare_emergency_copy(editor.file);
     on_ending_signal(write_emergency_copy);
     const bool left_unasked = run_table_screen(editor);
+    // The end of input leaves without asking: what the table holds is kept, by
+    // this copy alone, and the hang-up that often follows waits for it and its line.
+    const bool input_ended = console_input_ended();
+    if (input_ended) hold_ending_signals();
     on_ending_signal(nullptr);
-    // The end of input leaves without asking: what the table holds is kept.
-    const std::string_view note = console_input_ended() ? write_emergency_copy() : std::string_view{};
+    const std::string_view note = input_ended ? write_emergency_copy() : std::string_view{};
     console_close();
     stop_terminal();
     if (left_unasked) drop_late_input();
-    if (note.empty()) return exit_status::done;
-    std::fwrite(note.data(), 1, note.size(), stderr);
-    return exit_status::failed;
+    if (!note.empty()) std::fwrite(note.data(), 1, note.size(), stderr);
+    if (input_ended) release_ending_signals();
+    return note.empty() ? exit_status::done : exit_status::failed;
 }

@@ -120,6 +120,13 @@ void each_ending_signal(action act) {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) act(sig);
 }
 
+void mask_ending_signals(int how) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    each_ending_signal([&ending](int sig) { sigaddset(&ending, sig); });
+    sigprocmask(how, &ending, nullptr);
+}
+
 // Ends the program by sig's own default action, or by that of a signal that
 // came while it was held (a second Ctrl-C, kill again): the user's last word.
 void end_by_signal(int sig) {
@@ -214,6 +221,11 @@ bool terminal_is_taken() { return handlers.taken != 0; }
 
 void on_ending_signal(std::string_view (*hook)()) { handlers.ending_hook = hook; }
 void on_ending_signal_cleanup(void (*cleanup)()) { handlers.ending_cleanup = cleanup; }
+
+// Released, a held signal runs end_from_signal, which finds the copy written,
+// the terminal given back and no line left to write, and ends the program.
+void hold_ending_signals() { mask_ending_signals(SIG_BLOCK); }
+void release_ending_signals() { mask_ending_signals(SIG_UNBLOCK); }
 
 void send_to_terminal(std::string_view bytes) {
     while (!bytes.empty()) {

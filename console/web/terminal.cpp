@@ -17,3 +17,5 @@ void drop_late_input() {}
 
 void on_ending_signal(std::string_view (*)()) {}
 void on_ending_signal_cleanup(void (*)()) {}
+void hold_ending_signals() {}
+void release_ending_signals() {}

@@ -19,9 +19,11 @@ struct for_signal_handlers {
     INIT_ONCE restore_once = INIT_ONCE_STATIC_INIT;
     std::string_view (*volatile ending_hook)() = nullptr;
     void (*volatile ending_cleanup)() = nullptr;
-    // The thread that ends the program, and whether it is done (end_abruptly).
+    // The thread that ends the program, whether it is done (end_abruptly), and
+    // whether an event came meanwhile.
     std::atomic<DWORD> ending_thread{0};
     std::atomic<bool> ended{false};
+    std::atomic<bool> waited{false};
 };
 for_signal_handlers handlers;
 
@@ -73,6 +75,7 @@ void end_abruptly() {
     DWORD first = 0;
     if (!handlers.ending_thread.compare_exchange_strong(first, GetCurrentThreadId())) {
         if (first == GetCurrentThreadId()) return;
+        handlers.waited = true;
         while (!handlers.ended) Sleep(10);
         return;
     }
@@ -124,6 +127,18 @@ void note_bracketed_paste(bool on) { handlers.bracketed_paste = on; }
 void note_pointer_reports(bool on) { handlers.pointer_reports = on; }
 void on_ending_signal(std::string_view (*hook)()) { handlers.ending_hook = hook; }
 void on_ending_signal_cleanup(void (*cleanup)()) { handlers.ending_cleanup = cleanup; }
+
+// The end of input's way out takes the place of an event's, as the first event
+// would: one that comes meanwhile waits, then ends the program as it does. Where
+// an event's way out is under way already, it ends the program with its own copy.
+void hold_ending_signals() {
+    DWORD first = 0;
+    if (!handlers.ending_thread.compare_exchange_strong(first, GetCurrentThreadId())) Sleep(INFINITE);
+}
+void release_ending_signals() {
+    handlers.ended = true;
+    if (handlers.waited) Sleep(INFINITE);
+}
 
 void restore_console() {
     if (handlers.installed) InitOnceExecuteOnce(&handlers.restore_once, restore_now, nullptr, nullptr);

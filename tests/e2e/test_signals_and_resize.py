@@ -30,6 +30,33 @@ def fill(fd):
         return took
 
 
+SLOW_FSYNC_TELLS = "SLOW_FSYNC_TELLS"
+
+
+def slow_fsync_library(folder):
+    """Builds in folder a library to put before the C library's, whose fsync waits 30 ms before it
+    syncs: the emergency copy's write slowed. Where $SLOW_FSYNC_TELLS names a descriptor, each fsync
+    first writes a byte to it, so that a test knows the copy is under way. None without a C compiler."""
+    source, library = os.path.join(folder, "slow_fsync.c"), os.path.join(folder, "slow_fsync.so")
+    with open(source, "w") as f:
+        f.write("#define _GNU_SOURCE\n#include <dlfcn.h>\n#include <stdlib.h>\n#include <time.h>\n"
+                "#include <unistd.h>\n"
+                "int fsync(int fd) { const char* tells = getenv(\"" + SLOW_FSYNC_TELLS + "\");\n"
+                "  if (tells) write(atoi(tells), \"s\", 1);\n"
+                "  struct timespec t = {0, 30000000}; nanosleep(&t, 0);\n"
+                "  return ((int (*)(int))dlsym(RTLD_NEXT, \"fsync\"))(fd); }\n")
+    made = shutil.which("cc") and subprocess.run(["cc", "-shared", "-fPIC", "-o", library, source, "-ldl"]).returncode == 0
+    return library if made else None
+
+
+def with_library(env, library):
+    """env with library put before the C library's."""
+    env = dict(env, LD_PRELOAD=library)
+    # a sanitized build wants its runtime first, and refuses to start behind it
+    env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
+    return env
+
+
 def write_foreign_text(session):
     """Text of another program on the editor's terminal, over the rows it drew, at the place
     of the notice and beyond the 80 columns."""
@@ -141,21 +168,14 @@ class Signals(unittest.TestCase):
         and then the second signal ends the editor."""
         work = tempfile.mkdtemp(prefix="zerariri-e2e-second-")
         self.addCleanup(shutil.rmtree, work)
-        slow = os.path.join(work, "slow_fsync.so")
-        with open(os.path.join(work, "slow_fsync.c"), "w") as f:
-            f.write("#define _GNU_SOURCE\n#include <dlfcn.h>\n#include <time.h>\n"
-                    "int fsync(int fd) { struct timespec t = {0, 30000000}; nanosleep(&t, 0);\n"
-                    "  return ((int (*)(int))dlsym(RTLD_NEXT, \"fsync\"))(fd); }\n")
-        made = shutil.which("cc") and subprocess.run(["cc", "-shared", "-fPIC", "-o", slow, f.name, "-ldl"]).returncode == 0
+        slow = slow_fsync_library(work)
         for slowed, gap in ((False, 0.001), (True, 0.01)):
             with self.subTest(slowed=slowed):
-                if slowed and not made:
+                if slowed and not slow:
                     self.skipTest("no C compiler to build the library that slows the copy")
                 env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
                 if slowed:
-                    env["LD_PRELOAD"] = slow
-                    # a sanitized build wants its runtime first, and refuses to start behind it
-                    env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
+                    env = with_library(env, slow)
                 for _ in range(50):
                     master, slave = os.openpty()
                     editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,

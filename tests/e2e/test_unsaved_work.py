@@ -13,7 +13,7 @@ import unittest
 
 from tmux_session import (BINARY, BUILT_IN, CHANGED, LEAVE_QUESTION, MARKERS, NUMBER_RULE, PROMPT_ROW, TABLE_KEYS,
                           TmuxSession, UNCHANGED, field, folder_for_every_user, marker_at, wait_until)
-from test_signals_and_resize import editor_pid
+from test_signals_and_resize import SLOW_FSYNC_TELLS, editor_pid, slow_fsync_library, with_library
 
 COPY_NOTE = "zerariri: the unsaved changes are in "
 
@@ -163,6 +163,58 @@ class UnsavedWork(unittest.TestCase):
                     self.assertEqual(err, "")
         self.assertEqual(self.read("rida.ini.save"), b"older copy")
         self.assertEqual(self.names(), ["rida.ini.save", "rida.ini.save.1"])
+
+    def test_a_signal_during_the_end_of_input_s_copy_waits_for_the_copy_and_its_line(self):
+        """The hang-up that follows the end of input, or a kill, while the editor writes its copy: a
+        library put before the C library's slows the copy's syncs and tells of each, and the signal
+        comes in the sync of the file or in that of its folder; 25 times each of SIGHUP and SIGTERM.
+        Every time the copy is written once, whole, the line names it, and then the signal ends the
+        editor."""
+        saved = self.what_s_writes()
+        tools = tempfile.mkdtemp(prefix="zerariri-e2e-slow-")
+        self.addCleanup(shutil.rmtree, tools)
+        library = slow_fsync_library(tools)
+        if library is None:
+            self.skipTest("no C compiler to build the library that slows the copy")
+        told, tell = os.pipe()
+        self.addCleanup(os.close, told)
+        self.addCleanup(os.close, tell)
+        env = with_library(dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                                **{SLOW_FSYNC_TELLS: str(tell)}), library)
+        for run in range(50):
+            sig, syncs = (signal.SIGHUP, signal.SIGTERM)[run % 2], 1 + run // 2 % 2
+            with self.subTest(run=run, signal=sig.name, syncs=syncs):
+                master, slave = os.openpty()
+                editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,
+                                          stderr=subprocess.PIPE, cwd=self.work, env=env, pass_fds=(tell,))
+                os.close(slave)
+                shown = bytearray()
+                stop = threading.Event()
+                reader = threading.Thread(target=self.drain, args=(master, shown, stop))
+                reader.start()
+                try:
+                    wait_until(lambda: "摂津".encode() in shown, "the first frame")
+                    for keys in (b"\x1bOC", b" ", b"500\r"):
+                        os.write(master, keys)
+                        time.sleep(0.02)
+                    wait_until(lambda: "未保存".encode() in shown, "the change")
+                finally:
+                    stop.set()
+                    reader.join(10)
+                    os.close(master)  # the end of input
+                for _ in range(syncs):
+                    self.assertTrue(select.select([told], [], [], 10)[0], "the copy's sync")
+                    os.read(told, 1)
+                editor.send_signal(sig)
+                err = editor.stderr.read().decode()
+                editor.stderr.close()
+                self.assertEqual(editor.wait(10), -sig)
+                while select.select([told], [], [], 0)[0]:  # the syncs after the signal
+                    os.read(told, 64)
+                self.assertEqual(err, COPY_NOTE + "rida.ini.save\n")
+                self.assertEqual(self.names(), ["rida.ini.save"])
+                self.assertEqual(self.read("rida.ini.save"), saved)
+                os.remove(self.path("rida.ini.save"))
 
     def test_a_folder_that_takes_no_copy_sends_it_home(self):
         """The data file's folder is not the user's to write: the copy goes to the home folder, readable
