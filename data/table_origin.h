@@ -39,8 +39,8 @@ struct table_file {
 
 // The calls that come from outside the program's flow, and that nothing can
 // hand a value (a signal handler's emergency copy, the web page's questions
-// between two keys), reach the table file through this alone. The program
-// points it at its own while the table screen may run.
+// between two keys), reach the table file through this alone.
+// prepare_emergency_copy() points it at the program's own.
 struct signal_handler_reach {
     const table_file* file = nullptr;
 };

@@ -15,9 +15,13 @@
 
 namespace {
 
-// The temporary name a signal handler must remove: its folder, or -1 while there is none.
-volatile std::sig_atomic_t unfinished_dir = -1;
-char unfinished_name[TEMP_NAME_SIZE];
+// The temporary name a signal handler must remove: its folder, or -1 while
+// there is none.
+struct for_signal_handlers {
+    volatile std::sig_atomic_t unfinished_dir = -1;
+    char unfinished_name[TEMP_NAME_SIZE];
+};
+for_signal_handlers handlers;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -32,8 +36,8 @@ bool link_under_temp_name(int dir, const char* name, char (&temp)[TEMP_NAME_SIZE
     return take_temp_name(temp, name, [&](const char* taken) {
                return made_and_noted([&] { return linkat(dir, name, dir, taken, 0) == 0; },
                                      [&] {
-                                         std::memcpy(unfinished_name, taken, TEMP_NAME_SIZE);
-                                         unfinished_dir = dir;
+                                         std::memcpy(handlers.unfinished_name, taken, TEMP_NAME_SIZE);
+                                         handlers.unfinished_dir = dir;
                                      });
            }) == 0;
 }
@@ -48,7 +52,7 @@ bool keep_backup(int dir, const char* name, const struct stat& old) {
         // The name was linked, not the file the save opened: another one put there meanwhile is not kept.
         const std::string backup = std::string(name) + BACKUP_SUFFIX;
         kept = is_file(dir, temp, old) && renameat(dir, temp, dir, backup.c_str()) == 0;
-        unfinished_dir = -1;
+        handlers.unfinished_dir = -1;
         // Where NAME~ was this file already (a save ended at this step), the rename leaves both names.
         if (!kept || is_file(dir, temp, old)) unlinkat(dir, temp, 0);
     }
@@ -64,6 +68,6 @@ void drop_backup(int dir, const char* name, const struct stat& old) {
 }
 
 void remove_unfinished_backup() {
-    const int dir = unfinished_dir;
-    if (dir >= 0) unlinkat(dir, unfinished_name, 0);
+    const int dir = handlers.unfinished_dir;
+    if (dir >= 0) unlinkat(dir, handlers.unfinished_name, 0);
 }

@@ -25,18 +25,22 @@
 
 namespace {
 
-// The temporary file a signal handler must remove: a descriptor of its folder
-// and its name there, or -1 while there is none.
-volatile std::sig_atomic_t unfinished_dir = -1;
-char unfinished_name[TEMP_NAME_SIZE];
-volatile std::sig_atomic_t replaced = 0;
-// For the handler, set while the new file is exchanged with the old one: the
-// new file, the old one, and the name that keeps what the exchange brings out
-// (NAME~).
-volatile std::sig_atomic_t exchanging = 0;
-struct stat unfinished_new = {};
-struct stat unfinished_old = {};
-char unfinished_backup[TEMP_NAME_SIZE + sizeof BACKUP_SUFFIX - 1];
+// All that a signal handler reads of a save under way (remove_unfinished_file,
+// file_was_replaced), set before it may run.
+struct for_signal_handlers {
+    // The temporary file it must remove: a descriptor of its folder and its
+    // name there, or -1 while there is none.
+    volatile std::sig_atomic_t unfinished_dir = -1;
+    char unfinished_name[TEMP_NAME_SIZE];
+    volatile std::sig_atomic_t replaced = 0;
+    // Set while the new file is exchanged with the old one: the new file, the
+    // old one, and the name that keeps what the exchange brings out (NAME~).
+    volatile std::sig_atomic_t exchanging = 0;
+    struct stat unfinished_new = {};
+    struct stat unfinished_old = {};
+    char unfinished_backup[TEMP_NAME_SIZE + sizeof BACKUP_SUFFIX - 1];
+};
+for_signal_handlers handlers;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -91,10 +95,10 @@ void remove_abandoned_files(int dir, std::string_view base) {
 // writer's that replaced it after the comparison, which is kept as NAME~ so
 // that nothing is lost. Async-signal-safe, for remove_unfinished_file.
 void settle_what_came_out(int dir, const struct stat& out) {
-    if (out.st_dev == unfinished_old.st_dev && out.st_ino == unfinished_old.st_ino) {
-        unlinkat(dir, unfinished_name, 0);
+    if (out.st_dev == handlers.unfinished_old.st_dev && out.st_ino == handlers.unfinished_old.st_ino) {
+        unlinkat(dir, handlers.unfinished_name, 0);
     } else {
-        renameat(dir, unfinished_name, dir, unfinished_backup);
+        renameat(dir, handlers.unfinished_name, dir, handlers.unfinished_backup);
     }
 }
 
@@ -198,8 +202,8 @@ public:
     int deliver(std::string_view) override { return 0; }
     int put_in_place(bool compared) override {
         if (!put_new_in_place(compared)) return errno;
-        unfinished_dir = -1;
-        replaced = 1;
+        handlers.unfinished_dir = -1;
+        handlers.replaced = 1;
         name[0] = '\0';
         if (lock >= 0) ::close(std::exchange(lock, -1));
         return 0;
@@ -210,9 +214,9 @@ public:
         if (name[0] != '\0') unlinkat(dir, name, 0);
         name[0] = '\0';
         if (lock >= 0) ::close(std::exchange(lock, -1));
-        unfinished_dir = -1;
+        handlers.unfinished_dir = -1;
     }
-    void note_replaced() override { replaced = 1; }
+    void note_replaced() override { handlers.replaced = 1; }
 
 private:
     int fd_of(save_file file) const { return file == save_file::fresh ? fd : found.fd; }
@@ -229,8 +233,8 @@ private:
 
     void note_unfinished(const char* taken) {
         std::memcpy(name, taken, TEMP_NAME_SIZE);
-        std::memcpy(unfinished_name, taken, TEMP_NAME_SIZE);
-        unfinished_dir = dir;
+        std::memcpy(handlers.unfinished_name, taken, TEMP_NAME_SIZE);
+        handlers.unfinished_dir = dir;
     }
 
     // Exchanged with the old file where the system can (renameat2,
@@ -242,20 +246,20 @@ private:
     bool put_new_in_place(bool compared) {
         const char* target = found.name.c_str();
         if (found.fd >= 0) {
-            unfinished_old = found.st;
+            handlers.unfinished_old = found.st;
             const std::size_t length = found.name.size();
-            std::memcpy(unfinished_backup, target, length);
-            std::memcpy(unfinished_backup + length, BACKUP_SUFFIX, sizeof BACKUP_SUFFIX);
-            fstatat(dir, name, &unfinished_new, AT_SYMLINK_NOFOLLOW);
-            exchanging = 1;
+            std::memcpy(handlers.unfinished_backup, target, length);
+            std::memcpy(handlers.unfinished_backup + length, BACKUP_SUFFIX, sizeof BACKUP_SUFFIX);
+            fstatat(dir, name, &handlers.unfinished_new, AT_SYMLINK_NOFOLLOW);
+            handlers.exchanging = 1;
             if (file_ops.renameat(dir, name, dir, target, RENAME_EXCHANGE) == 0) {
                 struct stat out {};
-                replaced = 1;
+                handlers.replaced = 1;
                 if (fstatat(dir, name, &out, AT_SYMLINK_NOFOLLOW) == 0) settle_what_came_out(dir, out);
-                exchanging = 0;
+                handlers.exchanging = 0;
                 return true;
             }
-            exchanging = 0;
+            handlers.exchanging = 0;
             if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) return false;
         }
         if (compared && (found.fd < 0 || errno == ENOENT)) {
@@ -277,7 +281,7 @@ private:
 
 file_outcome write_file(found_file& found, std::string_view bytes, const file_stamp* expected, old_file kept,
                         std::string_view temp_base) {
-    replaced = 0;
+    handlers.replaced = 0;
     linux_save calls(found);
     return save_through(calls, bytes, expected, kept, temp_base.empty() ? std::string_view(found.name) : temp_base);
 }
@@ -300,19 +304,20 @@ bool stamp_read_file(const found_file& found, const std::string& head, file_stam
 }
 
 void remove_unfinished_file() {
-    const int dir = unfinished_dir;
+    const int dir = handlers.unfinished_dir;
     struct stat named {};
     if (dir < 0) {
-    } else if (fstatat(dir, unfinished_name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    } else if (fstatat(dir, handlers.unfinished_name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
         // Gone from under its name: a signal came just after the rename took it.
-        if (errno == ENOENT) replaced = 1;
-    } else if (!exchanging || (named.st_dev == unfinished_new.st_dev && named.st_ino == unfinished_new.st_ino)) {
-        unlinkat(dir, unfinished_name, 0);  // not yet in place
+        if (errno == ENOENT) handlers.replaced = 1;
+    } else if (!handlers.exchanging ||
+               (named.st_dev == handlers.unfinished_new.st_dev && named.st_ino == handlers.unfinished_new.st_ino)) {
+        unlinkat(dir, handlers.unfinished_name, 0);  // not yet in place
     } else {
-        replaced = 1;  // exchanged: what stood there came out under its name
+        handlers.replaced = 1;  // exchanged: what stood there came out under its name
         settle_what_came_out(dir, named);
     }
     remove_unfinished_backup();
 }
 
-bool file_was_replaced() { return replaced != 0; }
+bool file_was_replaced() { return handlers.replaced != 0; }
