@@ -2,6 +2,7 @@
 // the system's errors into it, made by each system's own code.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Why a read, a save or the emergency copy failed, in one vocabulary for every
@@ -48,3 +49,9 @@ struct missing_part {
 // of it would follow. Where the look-up now finds every part there (another
 // program made it meanwhile), or the file alone missing, none. Each system's own.
 missing_part missing_part_of(const char* name);
+// The same for the emergency copy, in a signal handler: how long the first
+// part of folder that is missing is (the name of it is folder's first that
+// many bytes), 0 where every part is there now or what is missing is a link's
+// target, which a signal handler cannot show safely. Async-signal-safe where
+// the system's signals are: scratch holds at least folder's length and one.
+std::size_t missing_folder_length(const char* folder, char* scratch);

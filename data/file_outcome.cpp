@@ -71,19 +71,19 @@ fault_said words_for(file_fault fault) {
 }
 
 // What is missing, in the words of each place: the screen's say the fault's
-// too, the phrase follows them.
+// too; standard error's follow them, around the name.
 struct missing_said {
     msg screen;
-    const char* error;
+    missing_phrase error;
 };
 missing_said words_for(missing_part::kind missing) {
     switch (missing) {
         case missing_part::kind::none: break;
-        case missing_part::kind::folder: return {msg::problem_no_folder, "the folder \"%s\" is missing"};
+        case missing_part::kind::folder: return {msg::problem_no_folder, {"; the folder \"", "\" is missing"}};
         case missing_part::kind::link_target:
-            return {msg::problem_no_link_target, "the link's target \"%s\" is missing"};
+            return {msg::problem_no_link_target, {"; the link's target \"", "\" is missing"}};
     }
-    return {msg::problem_no_such_file, ""};
+    return {msg::problem_no_such_file, {"", ""}};
 }
 bool says_missing(const file_outcome& outcome) {
     return outcome.fault == file_fault::no_such_file && outcome.missing.what != missing_part::kind::none;
@@ -94,7 +94,8 @@ std::string fault_phrase(const file_outcome& outcome) {
     if (outcome.fault == file_fault::other) return std::strerror(outcome.error);
     std::string phrase = words_for(outcome.fault).error;
     if (says_missing(outcome)) {
-        phrase += "; " + filled(words_for(outcome.missing.what).error, {visible_text(outcome.missing.name)});
+        const missing_phrase words = missing_words(outcome.missing.what);
+        phrase += words.before + visible_text(outcome.missing.name) + words.after;
     }
     return phrase;
 }
@@ -173,6 +174,7 @@ std::string reason_words(const file_outcome& outcome) {
 }
 
 const char* fault_words(file_fault fault) { return words_for(fault).error; }
+missing_phrase missing_words(missing_part::kind missing) { return words_for(missing).error; }
 
 std::string error_line(const file_outcome& outcome) {
     const std::string program = is_write(outcome.result) ? "zerariri: " : "";

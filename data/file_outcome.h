@@ -51,6 +51,13 @@ void name_file(file_outcome& outcome, std::string_view path);
 // other, "error" and its number. Async-signal-safe: the emergency copy's line
 // is put together in a signal handler.
 const char* fault_words(file_fault fault);
+// The words of standard error that go after a fault's (no_such_file's) around
+// what is missing: "; the folder \"" and "\" is missing". Async-signal-safe.
+struct missing_phrase {
+    const char* before;
+    const char* after;
+};
+missing_phrase missing_words(missing_part::kind missing);
 file_outcome too_short(const char* path, std::uint64_t size);
 file_outcome too_long(const char* path, std::uint64_t limit);
 

@@ -1,6 +1,7 @@
 #include "editor/emergency_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ namespace {
 constexpr int MAX_COPIES = 100;         // NAME.save, then .save.1 to .save.99
 constexpr std::size_t NUMBER_ROOM = 3;  // ".99"
 
-constexpr std::size_t REASON_ROOM = 32;  // the longest words of a fault, or "error" and a number
+constexpr std::size_t REASON_ROOM =
+    64;  // a fault's longest words, or "error" and a number; a missing folder's around it
 constexpr std::string_view WRITTEN = "zerariri: the unsaved changes are in ";
 constexpr std::string_view LOST = "zerariri: the unsaved changes are lost: ";
 constexpr std::string_view ALL_TAKEN = " and every name before it exist";
@@ -51,6 +53,7 @@ public:
         return *this << std::string_view(digits, write_decimal(static_cast<unsigned>(n), digits));
     }
     const char* c_str() const { return bytes_ ? bytes_.get() : ""; }
+    char* room() { return bytes_.get(); }  // for a call that writes its capacity and a terminator
     std::string_view view() const { return {c_str(), size_}; }
 
 private:
@@ -62,8 +65,10 @@ private:
 struct copy_place {
     std::string folder;
     std::string name;
-    std::string shown;  // the folder and the name as the line shows them
-    bool private_only;  // readable by the user alone, whatever the data file allows
+    std::string shown;                      // the folder and the name as the line shows them
+    bool private_only;                      // readable by the user alone, whatever the data file allows
+    std::string shown_folder;               // the folder as the line shows it
+    std::vector<std::size_t> shown_length;  // of each part's end in folder: how long it is shown
 };
 
 // All that the signal handler reaches but the table file (signal_handlers),
@@ -72,6 +77,7 @@ struct copy_for_signals {
     std::vector<copy_place> places;
     text_buffer name;
     text_buffer note;
+    text_buffer scratch;     // a part of a place's folder, looked at when no copy can be made there
     char image[IMAGE_SIZE];  // the file's bytes, put together where nothing need be allocated
 };
 copy_for_signals for_signals;
@@ -93,16 +99,35 @@ std::string flat_name(const std::string& full) {
     return flat + COPY_SUFFIX;
 }
 
-void add_place(const std::string& folder, const std::string& file_name, bool private_only) {
+// The place, and its folder as the line shows it from the start to each
+// part's end, as a missing folder is named there.
+void add_place(const std::string& folder, const std::string& file_name, std::string shown, bool private_only) {
     if (folder.empty()) return;
-    for_signals.places.push_back({folder, file_name, visible_text(join_path(folder, file_name)), private_only});
+    copy_place place{folder, file_name, std::move(shown), private_only, visible_text(folder), {}};
+    place.shown_length.assign(folder.size() + 1, 0);
+    for (std::size_t end = 1; end <= folder.size(); ++end) {
+        if (end == folder.size() || folder[end] == '/' || folder[end] == '\\') {
+            place.shown_length[end] = visible_text(folder.substr(0, end)).size();
+        }
+    }
+    for_signals.places.push_back(std::move(place));
+}
+void add_place(const std::string& folder, const std::string& file_name, bool private_only) {
+    add_place(folder, file_name, visible_text(join_path(folder, file_name)), private_only);
 }
 
-// In the words of every read and save: one fault is said one way.
-void append_reason(int error, text_buffer& out) {
+// In the words of every read and save: one fault is said one way, and where
+// the place's folder is missing, its first part that is.
+void append_reason(int error, const copy_place& place, text_buffer& out) {
     const file_fault fault = fault_of(error);
     out << fault_words(fault);
     if (fault == file_fault::other) out << " " << error;
+    if (error != ENOENT) return;
+    if (const std::size_t missing = missing_folder_length(place.folder.c_str(), for_signals.scratch.room())) {
+        const missing_phrase words = missing_words(missing_part::kind::folder);
+        out << words.before << std::string_view(place.shown_folder).substr(0, place.shown_length[missing])
+            << words.after;
+    }
 }
 
 }  // namespace
@@ -113,18 +138,21 @@ void prepare_emergency_copy(const table_file& file) {
     places.clear();
     const path_parts data = split_path(file.name);
     // Beside the file, under the name it was given, as the user knows it.
-    places.push_back({data.folder.empty() ? "." : data.folder, data.file + COPY_SUFFIX,
-                      visible_text(std::string(file.name) + COPY_SUFFIX), false});
+    add_place(data.folder.empty() ? "." : data.folder, data.file + COPY_SUFFIX,
+              visible_text(std::string(file.name) + COPY_SUFFIX), false);
     const std::string flat = flat_name(full_path(file.name));
     add_place(home_folder(), flat, true);
     add_place(temp_folder(), flat, true);
 
-    std::size_t longest = 0, all = 0;
+    std::size_t longest = 0, all = 0, longest_folder = 0;
     for (const auto& place : places) {
         longest = std::max(longest, place.name.size());
-        all += 2 * place.shown.size() + ALL_TAKEN.size() + REASON_ROOM + 2 * NUMBER_ROOM + 4;
+        longest_folder = std::max(longest_folder, place.folder.size());
+        all += 2 * place.shown.size() + ALL_TAKEN.size() + REASON_ROOM + 2 * NUMBER_ROOM + 4 +
+               place.shown_folder.size();
     }
     for_signals.name.make_room(longest + NUMBER_ROOM);
+    for_signals.scratch.make_room(longest_folder);
     for_signals.note.make_room(std::max(WRITTEN.size(), LOST.size()) + all + 1);
 }
 
@@ -144,7 +172,7 @@ void visit_emergency_copy_names(const std::function<void(const copy_name&)>& vis
 std::string_view write_emergency_copy() {
     const table_file* file = signal_handlers.file;
     if (file == nullptr || !tables_changed(*file)) return {};
-    auto& [places, name, note, image] = for_signals;
+    auto& [places, name, note, scratch, image] = for_signals;
     copy_tables(image);
     note.clear();
     note << LOST;
@@ -170,7 +198,7 @@ std::string_view write_emergency_copy() {
             note << place.shown;
             if (n > 0) note << "." << n;
             note << ": ";
-            append_reason(outcome.error, note);
+            append_reason(outcome.error, place, note);
             break;
         }
         if (n == MAX_COPIES) note << place.shown << "." << MAX_COPIES - 1 << ALL_TAKEN;

@@ -303,8 +303,28 @@ TEST_F(EmergencyCopy, WhereNoPlaceTakesACopyTheLineSaysWhyForEach) {
     prepare_emergency_copy(file);
     const std::string note(write_emergency_copy());
     EXPECT_TRUE(note.starts_with(LOST + "rida.ini.save: error " + std::to_string(EXDEV) + "; /")) << note;
-    EXPECT_TRUE(note.ends_with("; /nowhere/" + flat + ": no such file\n")) << note;
+    EXPECT_TRUE(note.ends_with("; /nowhere/" + flat + ": no such file; the folder \"/nowhere\" is missing\n")) << note;
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1);
+}
+
+// Where a place's folder is missing, the line names its first missing part,
+// as it shows other names; a link there that leads nowhere, it does not name.
+TEST_F(EmergencyCopy, AMissingFolderIsNamedWhereNoCopyCanBeMade) {
+    fs::create_directory("a");
+    fs::create_symlink("gone", "link");
+    setenv("HOME", "/nowhere/home", 1);
+    setenv("TMPDIR", (game / "link" / "tmp").c_str(), 1);
+    file.name = "a/\x1b[2J/b/rida.ini";
+    prepare_emergency_copy(file);
+    province_table[0].gold = 500;
+    std::string flat_here = (game / file.name).string() + ".save";
+    std::replace(flat_here.begin(), flat_here.end(), '/', '%');
+    flat_here.replace(flat_here.find('\x1b'), 1, "\\x1b");
+    EXPECT_EQ(write_emergency_copy(),
+              LOST + "a/\\x1b[2J/b/rida.ini.save: no such file; the folder \"a/\\x1b[2J\" is missing; " +
+                  "/nowhere/home/" + flat_here + ": no such file; the folder \"/nowhere\" is missing; " +
+                  (game / "link" / "tmp").string() + "/" + flat_here + ": no such file\n");
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"a", "link"}));
 }
 
 // Root writes into any folder, so the copy is tried as nobody, whose home

@@ -94,9 +94,13 @@ TEST_F(emergency_copy_windows, a_folder_that_takes_no_copy_sends_it_on) {
     use_folders(home / "gone", temp / "gone");
     prepare_emergency_copy(editor.file);
     const std::string note(write_emergency_copy());
-    EXPECT_EQ(note, "zerariri: the unsaved changes are lost: gone\\rida.ini.save: no such file; " +
-                        utf8(home / "gone" / named(flat)) + ": no such file; " + utf8(temp / "gone" / named(flat)) +
-                        ": no such file\n");
+    // Each names the folder that is missing.
+    const auto missing = [](const fs::path& folder) {
+        return "no such file; the folder \"" + utf8(folder) + "\" is missing";
+    };
+    EXPECT_EQ(note, "zerariri: the unsaved changes are lost: gone\\rida.ini.save: " + missing("gone") + "; " +
+                        utf8(home / "gone" / named(flat)) + ": " + missing(home / "gone") + "; " +
+                        utf8(temp / "gone" / named(flat)) + ": " + missing(temp / "gone") + "\n");
     EXPECT_EQ(names_in(home), std::set<std::string>{flat});
     EXPECT_EQ(names_in(temp), std::set<std::string>{flat});
 }

@@ -224,6 +224,29 @@ bool open_found(found_file& found, int flags) {
 
 void found_file_closer::operator()(found_file* file) const { delete file; }
 
+// Each part of folder in turn, by its path: one that is not there at all ends
+// the missing folder's name; a link there that leads nowhere is not named.
+std::size_t missing_folder_length(const char* folder, char* scratch) {
+    const int saved = errno;
+    std::size_t length = 0;
+    for (std::size_t end = 0;; ++end) {
+        const char c = folder[end];
+        if ((c == '/' || c == '\0') && end > 0 && folder[end - 1] != '/') {
+            scratch[end] = '\0';
+            struct stat st {};
+            if (fstatat(AT_FDCWD, scratch, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) length = end;
+                break;
+            }
+            if (S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, scratch, F_OK, 0) != 0) break;
+        }
+        if (c == '\0') break;
+        scratch[end] = c;
+    }
+    errno = saved;
+    return length;
+}
+
 missing_part missing_part_of(const char* name) {
     const int saved = errno;
     found_file found;

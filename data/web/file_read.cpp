@@ -24,6 +24,7 @@ bool file_exists(const found_file& file) { return !file.absent; }
 // The page's files stand in one folder of the page's own, by the names of
 // the files the player picked: no folder or link of theirs is on the way.
 missing_part missing_part_of(const char*) { return {}; }
+std::size_t missing_folder_length(const char*, char*) { return 0; }
 
 bool file_exists(const char* name) {
     struct stat st {};

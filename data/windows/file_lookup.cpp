@@ -73,15 +73,13 @@ std::string link_target(const std::wstring& path) {
 
 bool separator(char c) { return c == '/' || c == '\\'; }
 
-}  // namespace
-
 // Each part of the name in turn, as given: the first that is not there, where
-// it is not the last, is the missing folder; a link on the way that cannot be
-// followed for want of its target names that target. Attributes do not follow
-// a link, and the one open follows only a link of the name.
-missing_part missing_part_of(const char* name) {
+// it is not the file's own (the last, of a file's name), is the missing
+// folder; a link on the way that cannot be followed for want of its target
+// names that target. Attributes do not follow a link, and the one open
+// follows only a link of the name.
+missing_part missing_on_the_way(std::string_view whole, bool last_is_file) {
     const DWORD saved = GetLastError();
-    const std::string_view whole(name);
     std::size_t end = 0;
     // A share's server and name (\\server\share) are no folders to look for.
     if (whole.size() > 1 && separator(whole[0]) && separator(whole[1])) {
@@ -96,7 +94,7 @@ missing_part missing_part_of(const char* name) {
         while (end < whole.size() && !separator(whole[end])) ++end;
         std::size_t rest = end;
         while (rest < whole.size() && separator(whole[rest])) ++rest;
-        const bool last = rest == whole.size();
+        const bool last = last_is_file && rest == whole.size();
         const std::string prefix(whole.substr(0, end));
         const std::wstring path = wide_path(prefix.c_str());
         const DWORD attributes = windows_file_ops.attributes(path.c_str());
@@ -116,6 +114,17 @@ missing_part missing_part_of(const char* name) {
     }
     SetLastError(saved);
     return missing;
+}
+
+}  // namespace
+
+missing_part missing_part_of(const char* name) { return missing_on_the_way(name, true); }
+
+// The copy is made outside any signal handler here (in a console event's
+// thread, or in the crash filter, whose paths allocate already).
+std::size_t missing_folder_length(const char* folder, char*) {
+    const missing_part missing = missing_on_the_way(folder, false);
+    return missing.what == missing_part::kind::folder ? missing.name.size() : 0;
 }
 
 void found_file_closer::operator()(found_file* file) const { delete file; }
