@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -571,6 +572,29 @@ TEST_F(TextCommands, WhatIsMissingOnTheWayIsNamed) {
     for (const char* name : {"missing.ini", "a/missing.ini", "folder-link/missing.ini", "file/rida.ini"}) {
         EXPECT_EQ(run({"--export", name}).err, std::string(name) + ": no such file\n");
     }
+}
+
+// A file there when the program looks, and gone when it reads: removed
+// meanwhile, or back again for the look at what is missing, which then finds
+// nothing to name and keeps the plain words.
+TEST_F(TextCommands, AFileThatVanishesIsSaidPlainly) {
+    for (const char* name : {"vanishing.ini", "flickering.ini", "a/vanishing.ini"}) {
+        SCOPED_TRACE(name);
+        fs::create_directories("a");
+        write_bytes(name, std::string(IMAGE_SIZE, '\0'));
+        const auto preload = [] {
+            setenv("LD_PRELOAD", VANISHING_FILES, 1);
+            // The sanitizers' runtime would refuse a library loaded before it.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS",
+                   (std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0").c_str(), 1);
+        };
+        const child_result checked = run({"--check", name}, "", preload);
+        EXPECT_EQ(checked.err, std::string(name) + ": no such file\n");
+        EXPECT_EQ(checked.status, 2);
+    }
+    EXPECT_FALSE(fs::exists("vanishing.ini")) << "the library took the file away";
+    EXPECT_TRUE(fs::exists("flickering.ini"));
 }
 
 // Each command names the file it cannot read and why; "/l" keeps its own messages.
