@@ -415,6 +415,9 @@ TEST_F(file_windows, what_is_missing_on_the_way_is_named) {
          "no such file; the link's target \"C:\\\\x1b[2J\" is missing"},
         // The link reaches its target now: made meanwhile, so the plain words.
         {"dang", link_data(IO_REPARSE_TAG_SYMLINK, L"nowhere", true), 0, "no such file"},
+        // A link that reaches its folder is walked through, to what is missing after it.
+        {"dang\\b\\rida.ini", link_data(IO_REPARSE_TAG_SYMLINK, L"a", true), 0,
+         "no such file; the folder \"dang\\b\" is missing"},
         {"dang", link_data(IO_REPARSE_TAG_SYMLINK, L"nowhere", true), ERROR_ACCESS_DENIED, "no such file"},
     };
     for (const auto& c : cases) {
