@@ -3,6 +3,7 @@
 // (save_faults_test.cpp) runs on Linux, Windows and the page alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -53,6 +54,14 @@ void arm_step(const step_fault& fault);
 int fault_now(save_step step);
 // Whether the step is armed at all (write_short works differently even without an error).
 bool armed(save_step step);
+// What a write of size bytes does under the armed steps: fails with error, or
+// takes the first `take` bytes (none where writes take nothing, 100 where they
+// come short). Each system's stand-in for its write does what this says.
+struct planned_write {
+    int error = 0;
+    std::size_t take = 0;
+};
+planned_write plan_write(std::size_t size);
 // What another writer does where another_writer_first is armed: makes
 // rida.ini, where nothing has that name yet.
 void another_writer_makes_the_file();

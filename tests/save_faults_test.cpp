@@ -535,6 +535,16 @@ int fault_now(save_step step) {
     return fault.error;
 }
 
+planned_write plan_write(std::size_t size) {
+    if (const int error = fault_now(save_step::write)) return {error, 0};
+    if (armed(save_step::write_nothing)) return {0, 0};
+    if (armed(save_step::write_short)) {
+        if (size > 100) return {0, 100};
+        if (const int error = fault_now(save_step::write_short)) return {error, 0};
+    }
+    return {0, size};
+}
+
 void another_writer_makes_the_file() {
     if (!std::filesystem::exists("rida.ini")) write_bytes("rida.ini", std::string(IMAGE_SIZE, 't'));
 }

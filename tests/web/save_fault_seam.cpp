@@ -39,13 +39,8 @@ int open_file(const char* path, int flags, mode_t mode) {
 }
 
 ssize_t write_to(int fd, const void* data, std::size_t size) {
-    if (const int error = fault_now(save_step::write)) return fails_with(error);
-    if (armed(save_step::write_nothing)) return 0;
-    if (armed(save_step::write_short)) {
-        if (size > 100) return ::write(fd, data, 100);
-        if (const int error = fault_now(save_step::write_short)) return fails_with(error);
-    }
-    return ::write(fd, data, size);
+    const planned_write planned = plan_write(size);
+    return planned.error != 0 ? fails_with(planned.error) : ::write(fd, data, planned.take);
 }
 
 }  // namespace

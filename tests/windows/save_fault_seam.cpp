@@ -43,16 +43,9 @@ HANDLE create(const wchar_t* path, DWORD access, DWORD share, DWORD disposition)
 }
 
 BOOL write_to(HANDLE file, const void* data, DWORD size, DWORD* written) {
-    if (const int error = fault_now(save_step::write)) return fails_with(error);
-    if (armed(save_step::write_nothing)) {
-        *written = 0;
-        return TRUE;
-    }
-    if (armed(save_step::write_short)) {
-        if (size > 100) return WriteFile(file, data, 100, written, nullptr);
-        if (const int error = fault_now(save_step::write_short)) return fails_with(error);
-    }
-    return WriteFile(file, data, size, written, nullptr);
+    const planned_write planned = plan_write(size);
+    if (planned.error != 0) return fails_with(planned.error);
+    return WriteFile(file, data, static_cast<DWORD>(planned.take), written, nullptr);
 }
 
 }  // namespace
