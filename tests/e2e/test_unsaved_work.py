@@ -1,6 +1,7 @@
 """Work that is not saved: the status line, the changed values' attribute, the question before Esc
 drops changes, the bell on a refused line, the emergency copy, and the backup of the session's first save."""
 
+import contextlib
 import os
 import select
 import shutil
@@ -134,27 +135,10 @@ class UnsavedWork(unittest.TestCase):
             f.write(b"older copy")
         for edit, expected in ((True, "rida.ini.save.1"), (False, None)):
             with self.subTest(edit=edit):
-                master, slave = os.openpty()
-                editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,
-                                          stderr=subprocess.PIPE, cwd=self.work,
-                                          env=dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8"))
-                os.close(slave)
-                shown = bytearray()
-                stop = threading.Event()
-                reader = threading.Thread(target=self.drain, args=(master, shown, stop))
-                reader.start()
-                wait_until(lambda: "摂津".encode() in shown, "the first frame")
-                if edit:
-                    for keys in (b"\x1bOC", b" ", b"500\r"):
-                        os.write(master, keys)
-                        time.sleep(0.1)
-                    wait_until(lambda: "未保存".encode() in shown, "the change")
-                # A read still waiting on the other side would keep it open.
-                stop.set()
-                reader.join(10)
-                os.close(master)
+                env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                with self.on_a_pty([os.path.abspath(BINARY)], self.work, env, edit=edit) as editor:
+                    pass
                 err = editor.stderr.read().decode()
-                editor.stderr.close()
                 self.assertEqual(editor.wait(10), 1 if edit else 0)
                 if expected:
                     self.assertEqual(err, COPY_NOTE + expected + "\n")
@@ -184,30 +168,14 @@ class UnsavedWork(unittest.TestCase):
         for run in range(50):
             sig, syncs = (signal.SIGHUP, signal.SIGTERM)[run % 2], 1 + run // 2 % 2
             with self.subTest(run=run, signal=sig.name, syncs=syncs):
-                master, slave = os.openpty()
-                editor = subprocess.Popen([os.path.abspath(BINARY)], stdin=slave, stdout=slave,
-                                          stderr=subprocess.PIPE, cwd=self.work, env=env, pass_fds=(tell,))
-                os.close(slave)
-                shown = bytearray()
-                stop = threading.Event()
-                reader = threading.Thread(target=self.drain, args=(master, shown, stop))
-                reader.start()
-                try:
-                    wait_until(lambda: "摂津".encode() in shown, "the first frame")
-                    for keys in (b"\x1bOC", b" ", b"500\r"):
-                        os.write(master, keys)
-                        time.sleep(0.02)
-                    wait_until(lambda: "未保存".encode() in shown, "the change")
-                finally:
-                    stop.set()
-                    reader.join(10)
-                    os.close(master)  # the end of input
+                with self.on_a_pty([os.path.abspath(BINARY)], self.work, env, pause=0.02,
+                                   pass_fds=(tell,)) as editor:
+                    pass
                 for _ in range(syncs):
                     self.assertTrue(select.select([told], [], [], 10)[0], "the copy's sync")
                     os.read(told, 1)
                 editor.send_signal(sig)
                 err = editor.stderr.read().decode()
-                editor.stderr.close()
                 self.assertEqual(editor.wait(10), -sig)
                 while select.select([told], [], [], 0)[0]:  # the syncs after the signal
                     os.read(told, 64)
@@ -236,11 +204,25 @@ class UnsavedWork(unittest.TestCase):
             os.chown(home, 65534, 65534)
         os.chmod(home, 0o700)
         os.chmod(game, 0o555)
+        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home, TMPDIR=self.path("nowhere"))
+        with self.on_a_pty(prefix + [os.path.abspath(BINARY)], game, env) as editor:
+            editor.send_signal(signal.SIGTERM)
+            err = editor.stderr.read().decode()
+            self.assertEqual(editor.wait(10), -signal.SIGTERM)
+        copy = os.path.join(home, os.path.join(game, "rida.ini").replace("/", "%") + ".save")
+        self.assertEqual(err, COPY_NOTE + copy + "\n")
+        self.assertEqual(self.read(copy), saved)
+        self.assertEqual(os.stat(copy).st_mode & 0o777, 0o600)
+        self.assertEqual(os.listdir(game), [])
+
+    @contextlib.contextmanager
+    def on_a_pty(self, argv, cwd, env, edit=True, pause=0.1, **popen):
+        """The editor on a pseudo-terminal that is not its controlling terminal, its first frame shown
+        and, with edit, one value changed (pause between the keys); leaving the block closes the other
+        side, which is the end of the editor's input. Its standard error is a pipe."""
         master, slave = os.openpty()
-        editor = subprocess.Popen(prefix + [os.path.abspath(BINARY)], stdin=slave, stdout=slave,
-                                  stderr=subprocess.PIPE, cwd=game,
-                                  env=dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home,
-                                           TMPDIR=self.path("nowhere")))
+        editor = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=subprocess.PIPE, cwd=cwd, env=env, **popen)
+        self.addCleanup(editor.stderr.close)
         os.close(slave)
         shown = bytearray()
         stop = threading.Event()
@@ -248,23 +230,17 @@ class UnsavedWork(unittest.TestCase):
         reader.start()
         try:
             wait_until(lambda: "摂津".encode() in shown, "the first frame")
-            for keys in (b"\x1bOC", b" ", b"500\r"):
-                os.write(master, keys)
-                time.sleep(0.1)
-            wait_until(lambda: "未保存".encode() in shown, "the change")
-            editor.send_signal(signal.SIGTERM)
-            err = editor.stderr.read().decode()
-            self.assertEqual(editor.wait(10), -signal.SIGTERM)
+            if edit:
+                for keys in (b"\x1bOC", b" ", b"500\r"):
+                    os.write(master, keys)
+                    time.sleep(pause)
+                wait_until(lambda: "未保存".encode() in shown, "the change")
+            yield editor
         finally:
+            # A read still waiting on the other side would keep it open.
             stop.set()
             reader.join(10)
             os.close(master)
-            editor.stderr.close()
-        copy = os.path.join(home, os.path.join(game, "rida.ini").replace("/", "%") + ".save")
-        self.assertEqual(err, COPY_NOTE + copy + "\n")
-        self.assertEqual(self.read(copy), saved)
-        self.assertEqual(os.stat(copy).st_mode & 0o777, 0o600)
-        self.assertEqual(os.listdir(game), [])
 
     @staticmethod
     def drain(fd, into, stop):
